@@ -3,6 +3,7 @@
 #include "tablepacket.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace platform {
@@ -28,6 +29,7 @@ TablePacket readTableFile(const QString &path);
 void writeTableFile(const QString &path, const TablePacket &packet);
 
 // Day numbers of the Date type: 1 January of the year 1 is day 1.
+// Table files hold days 1 (01.01.0001) to 3652059 (31.12.9999); an invalid date gives 0.
 int dateToDayNumber(const QDate &date);
 QDate dayNumberToDate(int day);
 
