@@ -147,10 +147,20 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         bytes += toCp1251(l);
         bytes += "\r\n";
     }
+    // Unbuffered, so that a failed write is seen before the file is replaced.
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; ok && done < bytes.size();) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        ok = n > 0;
+        done += n;
+    }
+    if (!ok || !f.flush() || !f.commit()) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
         throw FileError(QStringLiteral("Не удалось записать файл настроек %1: %2")
-                            .arg(QDir::toNativeSeparators(m_fileName), f.errorString()));
+                            .arg(QDir::toNativeSeparators(m_fileName), reason));
+    }
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "uiseam.h"
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+// The platform's plain message box: the application title as caption, one OK button.
+void showMessage(const QString &text);
+
+// The platform's plain confirmation box (OK/Cancel or Yes/No); the button pressed, None
+// when the box was closed otherwise.
+MessageButton confirm(const QString &text, MessageButtons buttons);
+
+// The application's general error box, for an exception that reached an event handler.
+void showErrorBox(const QString &text);
+void showException(const std::exception &error);
+
+// Runs an event handler's body; a platform::AppError or other std::exception that
+// leaves it is shown in the general error box. What the body did before stays done.
+// Returns false when an exception was shown.
+template <typename Body>
+bool runHandler(Body &&body)
+{
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const std::exception &error) {
+        showException(error);
+    }
+    return false;
+}
+
+} // namespace platform

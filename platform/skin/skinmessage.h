@@ -1,0 +1,62 @@
+#pragma once
+
+#include "uiseam.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace platform {
+
+// Captions the program gives its boxes.
+inline constexpr QStringView kCaptionError = u"ОШИБКА!";     // errors, with OK
+inline constexpr QStringView kCaptionWarning = u"ВНИМАНИЕ!"; // results and warnings, with OK
+inline constexpr QStringView kCaptionQuestion = u"Внимание!"; // most questions
+
+// Colour scheme component of the skinned windows. The message box is used only when
+// both it and a SkinMessage are given to a helper.
+class SkinData {
+public:
+    SkinData() = default;
+    SkinData(const SkinData &) = delete;
+    SkinData &operator=(const SkinData &) = delete;
+    virtual ~SkinData() = default;
+};
+
+// The skinned message box of the data module: caption, kind and buttons are given by
+// the caller; an optional "do not show again" check box whose state is read back after
+// the box closed.
+class SkinMessage {
+public:
+    SkinMessage() = default;
+    SkinMessage(const SkinMessage &) = delete;
+    SkinMessage &operator=(const SkinMessage &) = delete;
+
+    // Shows the box and returns the button pressed (None when it was closed otherwise).
+    // An empty caption takes the kind's own caption ("Внимание", "Ошибка"), or the
+    // application title for the other kinds.
+    MessageButton messageDlg(const QString &text, const QString &caption, MessageKind kind,
+                             MessageButtons buttons);
+
+    // The check box is shown, unticked, with every box while this is on.
+    void setShowCheckBox(bool show) { m_showCheckBox = show; }
+    bool showCheckBox() const { return m_showCheckBox; }
+    // State of the check box when the last box closed.
+    bool checkBoxChecked() const { return m_checkBoxChecked; }
+
+    // The texts of the skin's resource strings.
+    static QString buttonText(MessageButton button);
+    static QString kindCaption(MessageKind kind);
+    static QString checkBoxCaption();
+    static QString textFontFamily();
+    static QString buttonFontFamily();
+
+    // The request this box hands to the UI seam.
+    UiRequest request(const QString &text, const QString &caption, MessageKind kind,
+                      MessageButtons buttons) const;
+
+private:
+    bool m_showCheckBox = false;
+    bool m_checkBoxChecked = false;
+};
+
+} // namespace platform

@@ -1,0 +1,126 @@
+#pragma once
+
+// Test helper for the UI seam: records every box and dialog the code under test asks
+// for and answers them from a queue. A request that finds no queued answer, or an
+// answer of the wrong kind, fails the running test; answers left unused fail it when
+// the helper goes out of scope.
+
+#include "platform/skin/uiseam.h"
+
+#include <QList>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace platform::testing {
+
+inline const char *messageSourceName(MessageSource s)
+{
+    switch (s) {
+    case MessageSource::Skinned:
+        return "skinned box";
+    case MessageSource::Plain:
+        return "plain box";
+    case MessageSource::PlainConfirm:
+        return "plain confirmation";
+    case MessageSource::AppError:
+        return "error box";
+    }
+    return "?";
+}
+
+inline std::string describe(const UiRequest &r)
+{
+    QString s;
+    switch (r.kind) {
+    case UiRequestKind::Message:
+        s = QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(messageSourceName(r.source)), r.caption, r.text);
+        break;
+    case UiRequestKind::OpenFile:
+        s = QStringLiteral("open-file dialog \"%1\"").arg(r.caption);
+        break;
+    case UiRequestKind::SaveFile:
+        s = QStringLiteral("save-file dialog \"%1\"").arg(r.caption);
+        break;
+    case UiRequestKind::Folder:
+        s = QStringLiteral("folder dialog \"%1\"").arg(r.caption);
+        break;
+    }
+    return s.toStdString();
+}
+
+class ScriptedUi {
+public:
+    ScriptedUi()
+    {
+        setUiResponder([this](const UiRequest &r) { return respond(r); });
+    }
+    ~ScriptedUi()
+    {
+        setUiResponder({});
+        for (const Expected &e : m_queue)
+            ADD_FAILURE() << "UI answer never used: "
+                          << (e.kind == UiRequestKind::Message ? "message box" : "dialog");
+    }
+    ScriptedUi(const ScriptedUi &) = delete;
+    ScriptedUi &operator=(const ScriptedUi &) = delete;
+
+    // Queues the answer to the next message box.
+    ScriptedUi &press(MessageButton button, bool checkBoxChecked = false)
+    {
+        Expected e;
+        e.kind = UiRequestKind::Message;
+        e.answer.button = button;
+        e.answer.checkBoxChecked = checkBoxChecked;
+        m_queue << e;
+        return *this;
+    }
+    // Queues the answer to the next file or folder dialog (empty = cancelled).
+    ScriptedUi &choose(UiRequestKind kind, const QString &path)
+    {
+        Expected e;
+        e.kind = kind;
+        e.answer.path = path;
+        m_queue << e;
+        return *this;
+    }
+
+    const QList<UiRequest> &requests() const { return m_requests; }
+    const UiRequest &last() const { return m_requests.last(); }
+    qsizetype count() const { return m_requests.size(); }
+    qsizetype pending() const { return m_queue.size(); }
+    // Texts of the message boxes asked so far, in order.
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const UiRequest &r : m_requests)
+            if (r.kind == UiRequestKind::Message)
+                out << r.text;
+        return out;
+    }
+
+private:
+    struct Expected {
+        UiRequestKind kind = UiRequestKind::Message;
+        UiAnswer answer;
+    };
+
+    UiAnswer respond(const UiRequest &r)
+    {
+        m_requests << r;
+        if (m_queue.isEmpty()) {
+            ADD_FAILURE() << "Unexpected " << describe(r);
+            return UiAnswer{};
+        }
+        const Expected e = m_queue.takeFirst();
+        if (e.kind != r.kind) {
+            ADD_FAILURE() << "Queued answer of another kind for " << describe(r);
+            return UiAnswer{};
+        }
+        return e.answer;
+    }
+
+    QList<UiRequest> m_requests;
+    QList<Expected> m_queue;
+};
+
+} // namespace platform::testing

@@ -1,0 +1,187 @@
+#include "uiseam.h"
+#include "skinmessage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+UiResponder &responderSlot()
+{
+    static UiResponder responder;
+    return responder;
+}
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    case MessageKind::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole roleOf(MessageButton button)
+{
+    switch (button) {
+    case MessageButton::Ok:
+        return QMessageBox::AcceptRole;
+    case MessageButton::Cancel:
+    case MessageButton::Close:
+        return QMessageBox::RejectRole;
+    case MessageButton::Yes:
+        return QMessageBox::YesRole;
+    case MessageButton::No:
+        return QMessageBox::NoRole;
+    case MessageButton::None:
+        break;
+    }
+    return QMessageBox::InvalidRole;
+}
+
+const char *const kButtonProperty = "kelvoranButton";
+
+UiAnswer runMessageBox(const UiRequest &request)
+{
+    std::unique_ptr<QMessageBox> box(createMessageBox(request, QApplication::activeWindow()));
+    box->exec();
+    UiAnswer answer;
+    if (QAbstractButton *clicked = box->clickedButton()) {
+        const QVariant v = clicked->property(kButtonProperty);
+        if (v.isValid())
+            answer.button = MessageButton(v.toInt());
+    }
+    if (QCheckBox *check = box->checkBox())
+        answer.checkBoxChecked = check->isChecked();
+    return answer;
+}
+
+UiAnswer runFileDialog(const UiRequest &request)
+{
+    QWidget *parent = QApplication::activeWindow();
+    UiAnswer answer;
+    switch (request.kind) {
+    case UiRequestKind::OpenFile:
+        answer.path = QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter);
+        break;
+    case UiRequestKind::SaveFile:
+        answer.path = QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter);
+        break;
+    case UiRequestKind::Folder:
+        answer.path = QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
+        break;
+    case UiRequestKind::Message:
+        break;
+    }
+    return answer;
+}
+
+QString askPath(UiRequestKind kind, const QString &caption, const QString &directory, const QString &filter)
+{
+    UiRequest request;
+    request.kind = kind;
+    request.caption = caption;
+    request.directory = directory;
+    request.filter = filter;
+    return askUser(request).path;
+}
+
+} // namespace
+
+QList<MessageButton> buttonsOf(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return {MessageButton::Ok};
+    case MessageButtons::OkCancel:
+        return {MessageButton::Ok, MessageButton::Cancel};
+    case MessageButtons::YesNo:
+        return {MessageButton::Yes, MessageButton::No};
+    case MessageButtons::Close:
+        return {MessageButton::Close};
+    }
+    return {MessageButton::Ok};
+}
+
+void setUiResponder(UiResponder responder)
+{
+    responderSlot() = std::move(responder);
+}
+
+bool hasUiResponder()
+{
+    return bool(responderSlot());
+}
+
+UiAnswer askUser(const UiRequest &request)
+{
+    if (const UiResponder &responder = responderSlot())
+        return responder(request);
+    if (request.kind == UiRequestKind::Message)
+        return runMessageBox(request);
+    return runFileDialog(request);
+}
+
+QMessageBox *createMessageBox(const UiRequest &request, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setWindowTitle(request.caption);
+    box->setIcon(iconOf(request.messageKind));
+    box->setTextFormat(Qt::PlainText);
+    QString text = request.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box->setText(text);
+    const bool skinned = request.source == MessageSource::Skinned;
+    if (skinned)
+        box->setFont(QFont(SkinMessage::textFontFamily()));
+    for (qsizetype i = 0; i < request.buttons.size(); ++i) {
+        const MessageButton b = request.buttons.at(i);
+        const QString caption = i < request.buttonTexts.size() ? request.buttonTexts.at(i) : QString();
+        QPushButton *button = box->addButton(caption, roleOf(b));
+        button->setProperty(kButtonProperty, int(b));
+        if (skinned)
+            button->setFont(QFont(SkinMessage::buttonFontFamily()));
+        if (i == 0)
+            box->setDefaultButton(button);
+    }
+    if (request.checkBoxShown) {
+        box->setCheckBox(new QCheckBox(request.checkBoxText, box));
+    }
+    return box;
+}
+
+QString getOpenFileName(const QString &caption, const QString &directory, const QString &filter)
+{
+    return askPath(UiRequestKind::OpenFile, caption, directory, filter);
+}
+
+QString getSaveFileName(const QString &caption, const QString &directory, const QString &filter)
+{
+    return askPath(UiRequestKind::SaveFile, caption, directory, filter);
+}
+
+QString getExistingDirectory(const QString &caption, const QString &directory)
+{
+    return askPath(UiRequestKind::Folder, caption, directory, QString());
+}
+
+QString applicationTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace platform {
+
+// Buttons of the message boxes.
+enum class MessageButton { None, Ok, Cancel, Yes, No, Close };
+
+// Button sets a caller can ask for.
+enum class MessageButtons { Ok, OkCancel, YesNo, Close };
+
+// Icon kind of a message box.
+enum class MessageKind { None, Warning, Error, Information, Confirmation };
+
+// Buttons of a button set, in the order shown.
+QList<MessageButton> buttonsOf(MessageButtons buttons);
+
+// Which box of the program asked.
+enum class MessageSource {
+    Skinned,      // the skinned box of the data module (SkinMessage)
+    Plain,        // the platform's plain message box
+    PlainConfirm, // the platform's plain confirmation box
+    AppError,     // the application's general error box
+};
+
+enum class UiRequestKind { Message, OpenFile, SaveFile, Folder };
+
+// What the program asked the user: a message box or a file or folder dialog.
+struct UiRequest {
+    UiRequestKind kind = UiRequestKind::Message;
+    QString caption;
+    // Message boxes.
+    MessageSource source = MessageSource::Plain;
+    QString text;
+    MessageKind messageKind = MessageKind::None;
+    QList<MessageButton> buttons;
+    QStringList buttonTexts; // as shown, in the order of buttons
+    bool checkBoxShown = false;
+    QString checkBoxText;
+    // File and folder dialogs.
+    QString directory;
+    QString filter;
+};
+
+// The user's answer. Message boxes: the button pressed (None when the box was closed
+// otherwise) and the state of the check box. Dialogs: the chosen path, empty when
+// cancelled.
+struct UiAnswer {
+    MessageButton button = MessageButton::None;
+    bool checkBoxChecked = false;
+    QString path;
+};
+
+// Process-wide responder: when installed, every box and dialog is handed to it instead
+// of being shown. An empty function removes it.
+using UiResponder = std::function<UiAnswer(const UiRequest &)>;
+void setUiResponder(UiResponder responder);
+bool hasUiResponder();
+
+// Asks the user: through the responder when one is installed, otherwise through a real
+// modal box or dialog.
+UiAnswer askUser(const UiRequest &request);
+
+// The real box shown for a message request when no responder is installed (not yet
+// executed; the caller owns it).
+QMessageBox *createMessageBox(const UiRequest &request, QWidget *parent = nullptr);
+
+// File and folder dialogs; the chosen path, or empty when cancelled.
+QString getOpenFileName(const QString &caption, const QString &directory, const QString &filter);
+QString getSaveFileName(const QString &caption, const QString &directory, const QString &filter);
+QString getExistingDirectory(const QString &caption, const QString &directory);
+
+// Title of the application, the caption of the plain boxes.
+QString applicationTitle();
+
+} // namespace platform
