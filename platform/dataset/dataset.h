@@ -156,7 +156,7 @@ public:
     void saveToFile(const QString &path);   // throws FileError; previous file kept on failure
     void emptyDataSet();
 
-    int recordCount() const;      // visible rows
+    int recordCount() const;      // visible rows (a new row in insert state counts)
     int totalRecordCount() const; // every stored row
     bool isEmpty() const { return recordCount() == 0; }
 
@@ -196,6 +196,9 @@ public:
     void addIndex(const QString &name, const QString &fields, const QString &descFields = QString(),
                   bool caseInsensitive = false, bool unique = false);
     void deleteIndex(const QString &name); // the selected one: back to file order
+    // Removes only the definition from the list: when it is the selected index, the
+    // table keeps its order (indexName() becomes ""). Unknown names are ignored.
+    void removeIndexDef(const QString &name);
     QList<IndexDef> indexDefs() const;
     int indexDefPosition(const QString &name) const; // -1 when absent
     void setIndexName(const QString &name);          // "" = file order; throws when unknown
@@ -232,7 +235,11 @@ public:
     QString detailFields() const;
     QList<Dataset *> detailDatasets() const; // datasets linked to this one as master
 
-    // Nothing is refreshed until the matching enableControls (nested).
+    // Nothing is refreshed until the matching enableControls (nested): the control
+    // signals (contentReset, rowChanged, rowsInserted, rowsRemoved, currentChanged,
+    // stateChanged, fieldChanged) are held back and replaced by one contentReset,
+    // stateChanged and currentChanged at the end; the before/after events still come.
+    // Detail datasets follow the master at once all the same.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;

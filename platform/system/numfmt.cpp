@@ -232,7 +232,7 @@ QString shortDateTimeText(const QDateTime &dt)
     QString s = shortDateText(dt.date());
     const QTime t = dt.time();
     if (t != QTime(0, 0))
-        s += QLatin1Char(' ') + QLocale().toString(t, QLocale::LongFormat);
+        s += QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
     return s;
 }
 
