@@ -1,13 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "programstart.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
-    QMainWindow window;
-    window.setWindowTitle(QApplication::applicationName());
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    return app::ProgramStart(argc, argv);
 }

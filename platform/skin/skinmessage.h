@@ -1,5 +1,7 @@
 #pragma once
 
+// A helper uses the skinned box only when it is given both a SkinData and a SkinMessage.
+#include "skindata.h"
 #include "uiseam.h"
 
 #include <QString>
@@ -11,16 +13,6 @@ namespace platform {
 inline constexpr QStringView kCaptionError = u"ОШИБКА!";     // errors, with OK
 inline constexpr QStringView kCaptionWarning = u"ВНИМАНИЕ!"; // results and warnings, with OK
 inline constexpr QStringView kCaptionQuestion = u"Внимание!"; // most questions
-
-// Colour scheme component of the skinned windows. The message box is used only when
-// both it and a SkinMessage are given to a helper.
-class SkinData {
-public:
-    SkinData() = default;
-    SkinData(const SkinData &) = delete;
-    SkinData &operator=(const SkinData &) = delete;
-    virtual ~SkinData() = default;
-};
 
 // The skinned message box of the data module: caption, kind and buttons are given by
 // the caller; an optional "do not show again" check box whose state is read back after

@@ -3,9 +3,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -70,6 +74,27 @@ UiAnswer runMessageBox(const UiRequest &request)
     return answer;
 }
 
+// A list of entries with OK and Cancel; a double click chooses at once.
+QString runListChooser(const UiRequest &request, QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(request.caption);
+    auto *list = new QListWidget(&dialog);
+    list->addItems(request.items);
+    const int preselected = int(request.items.indexOf(request.selectedItem));
+    list->setCurrentRow(preselected >= 0 ? preselected : 0);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return QString();
+    return list->currentItem()->text();
+}
+
 UiAnswer runFileDialog(const UiRequest &request)
 {
     QWidget *parent = QApplication::activeWindow();
@@ -83,6 +108,9 @@ UiAnswer runFileDialog(const UiRequest &request)
         break;
     case UiRequestKind::Folder:
         answer.path = QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
+        break;
+    case UiRequestKind::SkinFolder:
+        answer.path = runListChooser(request, parent);
         break;
     case UiRequestKind::Message:
         break;
@@ -120,6 +148,11 @@ QList<MessageButton> buttonsOf(MessageButtons buttons)
 void setUiResponder(UiResponder responder)
 {
     responderSlot() = std::move(responder);
+}
+
+UiResponder uiResponder()
+{
+    return responderSlot();
 }
 
 bool hasUiResponder()

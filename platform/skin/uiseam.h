@@ -31,7 +31,13 @@ enum class MessageSource {
     AppError,     // the application's general error box
 };
 
-enum class UiRequestKind { Message, OpenFile, SaveFile, Folder };
+enum class UiRequestKind {
+    Message,
+    OpenFile,
+    SaveFile,
+    Folder,
+    SkinFolder, // the colour-scheme chooser: one of `items`, answered by its name
+};
 
 // What the program asked the user: a message box or a file or folder dialog.
 struct UiRequest {
@@ -48,11 +54,14 @@ struct UiRequest {
     // File and folder dialogs.
     QString directory;
     QString filter;
+    // Choosers from a list: the entries offered and the one preselected (may be empty).
+    QStringList items;
+    QString selectedItem;
 };
 
 // The user's answer. Message boxes: the button pressed (None when the box was closed
 // otherwise) and the state of the check box. Dialogs: the chosen path, empty when
-// cancelled.
+// cancelled; choosers from a list: the chosen entry, empty when cancelled.
 struct UiAnswer {
     MessageButton button = MessageButton::None;
     bool checkBoxChecked = false;
@@ -63,6 +72,8 @@ struct UiAnswer {
 // of being shown. An empty function removes it.
 using UiResponder = std::function<UiAnswer(const UiRequest &)>;
 void setUiResponder(UiResponder responder);
+// The responder in force (empty when none).
+UiResponder uiResponder();
 bool hasUiResponder();
 
 // Asks the user: through the responder when one is installed, otherwise through a real

@@ -87,8 +87,17 @@ TEST_F(ExplainFixture, CorrectionPercentInTheFormula)
     struct Case {
         double percent;
         Runs formula;
+        QString vector = {}; // not empty: vector mode
     };
     const Case cases[] = {
+        // The vector's total (15 %) replaces the percentage the caller set.
+        {40,
+         {{"Расход бензина за рейс = ", 0},
+          {"(Увеличенная на ", 4},
+          {"15% ", 7},
+          {"норма расхода бензина * Пробег авто / 100) = ", 4},
+          {"20,7 л.", 2}},
+         "Э=1;Д=1;М2=3;"},
         {15,
          {{"Расход бензина за рейс = ", 0},
           {"(Увеличенная на ", 4},
@@ -107,6 +116,8 @@ TEST_F(ExplainFixture, CorrectionPercentInTheFormula)
         view.clear();
         fill(1000, 1200, 35, 10, 9);
         trip.setCorrectionPercent(c.percent);
+        trip.setUseVector(c.vector.isEmpty() ? 0 : 1);
+        trip.setVector(c.vector);
         EXPECT_EQ(explain().at(11), c.formula);
     }
 }

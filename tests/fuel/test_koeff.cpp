@@ -94,6 +94,39 @@ TEST(KoeffTest, IdleTermsAreAddedUnrounded)
     EXPECT_DOUBLE_EQ(k.NormConsumption(), 0.4995 + 19.98);
 }
 
+// Hours set by the caller count only as the vector gives them: the percentage mode adds
+// no idling, and the vector mode replaces all three hours, absent ones by 0.
+TEST(KoeffTest, IdlingHoursComeOnlyFromTheVector)
+{
+    struct Case {
+        const char *name;
+        int useVector;
+        QString vector;
+        double norm;
+        double airCon, warmUp, loading; // hours afterwards
+    };
+    const Case cases[] = {
+        {"percentage mode", 0, "З0=1;З4=2;", 20, 4, 5, 6},
+        {"vector without hours", 1, "Э=1;Д=1;", 20, 0, 0, 0},
+        {"warm-up outside winter is not read", 1, "З4=2;З2=1;", 21, 0, 0, 1},
+        {"air conditioning switched off", 1, "А2=0;А3=2;", 20, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TKoeff k;
+        fillTrip(k, 10);
+        k.setParkedAirConHours(4);
+        k.setWarmUpHours(5);
+        k.setLoadingHours(6);
+        k.setUseVector(c.useVector);
+        k.setVector(c.vector);
+        EXPECT_DOUBLE_EQ(k.NormConsumption(), c.norm);
+        EXPECT_DOUBLE_EQ(k.ParkedAirConHours(), c.airCon);
+        EXPECT_DOUBLE_EQ(k.WarmUpHours(), c.warmUp);
+        EXPECT_DOUBLE_EQ(k.LoadingHours(), c.loading);
+    }
+}
+
 TEST(KoeffTest, InvalidTripLeavesOnlyTheIdlingInVectorMode)
 {
     TKoeff k;

@@ -61,6 +61,8 @@ TEST(ValidateTripTest, FirstProblemInOrderIsReported)
         {"no gas", {1000, 1200, -1, 0, 9, 1, 0},
          "НЕ УКАЗАНО СКОЛЬКО ЛИТРОВ ГАЗА ЗАПРАВЛЕНО В\r\nАВТОМОБИЛЬ ПЕРЕД ВЫЕЗДОМ В РЕЙС. ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !"},
         {"fuel left only is enough", {1000, 1200, 0, 5, 9, 0, 0}, ""},
+        {"no fuel and no norm: the fuel check comes first", {1000, 1200, 0, -2, 0, 0, 0},
+         "НЕ УКАЗАНО СКОЛЬКО ЛИТРОВ БЕНЗИНА ЗАЛИТО В БАК\r\nАВТОМОБИЛЯ ПЕРЕД ВЫЕЗДОМ В РЕЙС. ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !"},
         {"no petrol norm", {1000, 1200, 10, 0, 0, 0, 0},
          "НЕ УКАЗАНО ЗНАЧЕНИЕ НОРМЫ РАСХОДА БЕНЗИНА (л/100 км.). ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !"},
         {"no gas norm", {1000, 1200, 10, 0, -1, 1, 0},
@@ -91,6 +93,7 @@ TEST(ValidateTripTest, OverflowMessages)
         {"exactly full", {1000, 1200, 40, 10, 9, 0, 50}, ""},
         {"no tank capacity", {1000, 1200, 400, 10, 9, 0, 0}, ""},
         {"nothing issued", {1000, 1200, 0, 0, 9, 0, -10}, ""},
+        {"negative tank capacity", {1000, 1200, 40, 10, 9, 0, -10}, ""},
     };
     for (const OverflowCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,13 +170,17 @@ TEST(ValidateTripTest, ModesShowOrWriteTheRightMessages)
 TEST(ValidateTripTest, WithoutBothSkinObjectsThePlainBoxIsUsed)
 {
     platform::SkinMessage box;
-    for (int withBox = 0; withBox < 2; ++withBox) {
+    platform::SkinData skin;
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
         ScriptedUi ui;
         ui.press(MessageButton::Ok);
         TShassi t;
         fill(t, {0, 1200, 10, 35, 9, 0, 0});
-        if (withBox)
+        if (which == 1)
             t.setSkinMessage(&box); // skin data missing
+        if (which == 2)
+            t.setSkinData(&skin); // message box missing
         QString text;
         t.ValidateTrip(fuel::kCheckWarn, text);
         ASSERT_EQ(ui.count(), 1);

@@ -101,6 +101,11 @@ TEST(VectorTest, ReadingOnlySwitchesLocationFlagsOn)
     EXPECT_TRUE(p.InSuburb());
     EXPECT_TRUE(p.Roads1_3()); // through the setter
     EXPECT_TRUE(p.Roads4_5()); // not switched off
+
+    // Values outside the lists switch nothing on.
+    TPrintPopravka q;
+    q.ParseVector("Э=4;Д=3;");
+    EXPECT_FALSE(q.InCity() || q.InSuburb() || q.OutsideTowns() || q.Roads1_3() || q.Roads4_5());
 }
 
 TEST(VectorTest, SurchargeAndWarmUpAreReadOnlyInWinter)
@@ -218,6 +223,10 @@ TEST(VectorTest, StoredFieldKeeps140Characters)
     EXPECT_EQ(stored.size(), 140);
     EXPECT_EQ(platform::toCp1251(stored).size(), 140);
     EXPECT_EQ(fuel::storedVector("Э=1;"), "Э=1;");
+    // Hours typed with characters outside the code page still take one byte each.
+    const QString odd = "З2=1" + QString(200, QChar(0x00BD)) + ";";
+    EXPECT_EQ(platform::toCp1251(fuel::storedVector(odd)).size(), 140);
+    EXPECT_EQ(fuel::storedVector(odd), odd.left(140));
 
     // A vector cut inside its last entry still reads that value to the end.
     const QString vector = QString("Э=3;Д=2;Р1=3;М4=1;Р0=2;Р4=1;Р7=2;Р8=1;Р9=2;З0=1;З1=12;З4=3;") + "З2=" + QString(90, '1') + ";";

@@ -44,19 +44,22 @@ inline std::string describe(const UiRequest &r)
     case UiRequestKind::Folder:
         s = QStringLiteral("folder dialog \"%1\"").arg(r.caption);
         break;
+    case UiRequestKind::SkinFolder:
+        s = QStringLiteral("skin-folder dialog \"%1\"").arg(r.caption);
+        break;
     }
     return s.toStdString();
 }
 
 class ScriptedUi {
 public:
-    ScriptedUi()
+    ScriptedUi() : m_previous(uiResponder())
     {
         setUiResponder([this](const UiRequest &r) { return respond(r); });
     }
     ~ScriptedUi()
     {
-        setUiResponder({});
+        setUiResponder(m_previous);
         for (const Expected &e : m_queue)
             ADD_FAILURE() << "UI answer never used: "
                           << (e.kind == UiRequestKind::Message ? "message box" : "dialog");
@@ -74,7 +77,8 @@ public:
         m_queue << e;
         return *this;
     }
-    // Queues the answer to the next file or folder dialog (empty = cancelled).
+    // Queues the answer to the next file or folder dialog (empty = cancelled); for a
+    // chooser from a list, the entry chosen.
     ScriptedUi &choose(UiRequestKind kind, const QString &path)
     {
         Expected e;
@@ -119,8 +123,19 @@ private:
         return e.answer;
     }
 
+    UiResponder m_previous;
     QList<UiRequest> m_requests;
     QList<Expected> m_queue;
 };
+
+// Installed by a test program's main: a box that no ScriptedUi expects fails the running
+// test at once instead of waiting on a real modal loop.
+inline void failOnUnexpectedUi()
+{
+    setUiResponder([](const UiRequest &r) {
+        ADD_FAILURE() << "Unexpected " << describe(r) << " (no ScriptedUi installed)";
+        return UiAnswer{};
+    });
+}
 
 } // namespace platform::testing

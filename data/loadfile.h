@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Dataset;
+}
+
+namespace data {
+
+// Loads a table from its file under the program folder ("Base\\List_Cars.cds"). A missing
+// or unreadable file shows the fatal message in the plain message box, asks the
+// application to terminate and returns false; the caller goes on.
+bool LoadTableFile(platform::Dataset *table, const QString &relativeName);
+
+// Saves a table whole to its file under the program folder, atomically; ends a pending
+// edit first. A failed write throws platform::FileError (the previous file stays whole).
+void SaveTableFile(platform::Dataset *table, const QString &relativeName);
+
+// The fatal message of a file that cannot be loaded: four lines separated by a carriage
+// return alone.
+QString fatalLoadMessage(const QString &firstLine, const QString &path);
+// Shows the fatal message for a report template and asks the application to terminate.
+void reportLoadFailed(const QString &path);
+
+} // namespace data

@@ -1,0 +1,92 @@
+#include "tableschema.h"
+
+#include "platform/system/errors.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace data {
+
+QList<TableSchema> parseTableSchema(const QString &text)
+{
+    QList<TableSchema> out;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            out.append(TableSchema{line.mid(1, line.size() - 2).trimmed(), {}});
+            continue;
+        }
+        const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        auto fail = [&] {
+            throw platform::AppError(QStringLiteral("Ошибка в описании таблиц, строка %1: %2").arg(i + 1).arg(line));
+        };
+        if (out.isEmpty() || parts.size() < 2 || parts.size() > 3)
+            fail();
+        platform::FieldDef def;
+        def.name = parts[0];
+        const QString type = parts[1];
+        if (type == QLatin1String("Integer"))
+            def.type = platform::FieldType::Integer;
+        else if (type == QLatin1String("Boolean"))
+            def.type = platform::FieldType::Boolean;
+        else if (type == QLatin1String("Float"))
+            def.type = platform::FieldType::Float;
+        else if (type == QLatin1String("Date"))
+            def.type = platform::FieldType::Date;
+        else if (type == QLatin1String("DateTime"))
+            def.type = platform::FieldType::DateTime;
+        else if (type == QLatin1String("String"))
+            def.type = platform::FieldType::String;
+        else if (type == QLatin1String("Memo"))
+            def.type = platform::FieldType::Memo;
+        else
+            fail();
+        if (def.type == platform::FieldType::String) {
+            bool ok = false;
+            def.size = parts.size() == 3 ? parts[2].toInt(&ok) : 0;
+            if (!ok || def.size < 1 || def.size > 255)
+                fail();
+        } else if (parts.size() == 3) {
+            fail();
+        }
+        out.last().fields.append(def);
+    }
+    return out;
+}
+
+const QList<TableSchema> &builtInSchema()
+{
+    static const QList<TableSchema> schema = [] {
+        QFile f(QStringLiteral(":/base/schema.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return QList<TableSchema>();
+        QList<TableSchema> s = parseTableSchema(QString::fromUtf8(f.readAll()));
+        for (TableSchema &t : s)
+            if (t.fileName.compare(QLatin1String("LinkTable.cds"), Qt::CaseInsensitive) == 0)
+                t.fields = linkTableFields();
+        return s;
+    }();
+    return schema;
+}
+
+QList<platform::FieldDef> schemaFields(const QString &fileName)
+{
+    for (const TableSchema &t : builtInSchema())
+        if (t.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return t.fields;
+    return {};
+}
+
+QList<platform::FieldDef> linkTableFields()
+{
+    QList<platform::FieldDef> fields;
+    fields.reserve(400);
+    for (int i = 0; i < 400; ++i)
+        fields.append(platform::FieldDef{QString::number(i), platform::FieldType::Float, 0});
+    return fields;
+}
+
+} // namespace data

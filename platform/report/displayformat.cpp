@@ -1,0 +1,493 @@
+#include "displayformat.h"
+
+#include "../system/numfmt.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+
+QString groupDigits(const QString &digits)
+{
+    const QString sep = QLocale().groupSeparator();
+    QString out;
+    const int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += sep;
+        out += digits.at(i);
+    }
+    return out;
+}
+
+// |value| in fixed notation with `decimals` digits ("1234.57"), an exact half rounded
+// away from zero.
+QString decimalText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    // The exact expansion carries far enough to tell a half from a near half.
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals + 30, std::fabs(value));
+    if (n <= 0 || n >= int(sizeof buf)) // too large for fixed notation to matter
+        return QString::asprintf("%.*f", decimals, std::fabs(value));
+    QByteArray s(buf, n);
+    const int dot = s.indexOf('.');
+    const int cut = dot + 1 + decimals; // first digit dropped
+    const bool up = s.at(cut) >= '5';
+    s.truncate(decimals > 0 ? cut : dot);
+    if (up) {
+        int i = s.size() - 1;
+        for (; i >= 0; --i) {
+            if (s.at(i) == '.')
+                continue;
+            if (s.at(i) == '9') {
+                s[i] = '0';
+            } else {
+                s[i] = char(s.at(i) + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            s.prepend('1');
+    }
+    return QString::fromLatin1(s);
+}
+
+// Fixed notation with `decimals` digits, the locale's separators.
+QString fixedText(double value, int decimals, bool grouping)
+{
+    const QString s = decimalText(value, decimals);
+    QString intPart = s;
+    QString fracPart;
+    const int dot = s.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        intPart = s.left(dot);
+        fracPart = s.mid(dot + 1);
+    }
+    // "-0,00" prints without its sign
+    const bool negative = value < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += grouping ? groupDigits(intPart) : intPart;
+    if (!fracPart.isEmpty()) {
+        out += decimalSeparator();
+        out += fracPart;
+    }
+    return out;
+}
+
+// General format with `digits` significant digits.
+QString generalText(double value, int digits)
+{
+    if (digits <= 0 || digits >= 15)
+        return formatGeneral(value);
+    if (value == 0 || !std::isfinite(value))
+        return formatGeneral(value);
+    const QString s = QString::asprintf("%.*e", digits - 1, value);
+    return formatGeneral(s.toDouble());
+}
+
+QString scientificText(double value, int digits)
+{
+    if (digits <= 0)
+        digits = 15;
+    QString s = QString::asprintf("%.*E", digits - 1, value);
+    const int e = s.indexOf(QLatin1Char('E'));
+    QString mantissa = s.left(e);
+    QString exponent = s.mid(e + 1);
+    const QChar sign = exponent.at(0);
+    exponent = exponent.mid(1);
+    while (exponent.size() < 3)
+        exponent.prepend(QLatin1Char('0'));
+    mantissa.replace(QLatin1Char('.'), decimalSeparator());
+    return mantissa + QLatin1Char('E') + sign + exponent;
+}
+
+} // namespace
+
+double dayNumber(const QDate &date)
+{
+    if (!date.isValid())
+        return 0;
+    return double(kDayZero.daysTo(date));
+}
+
+double dayNumber(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return 0;
+    const double days = dayNumber(dateTime.date());
+    const double frac = dateTime.time().msecsSinceStartOfDay() / kMsPerDay;
+    return days < 0 ? days - frac : days + frac;
+}
+
+QDateTime dateTimeFromDayNumber(double day)
+{
+    if (!std::isfinite(day))
+        return QDateTime(kDayZero, QTime(0, 0));
+    const double whole = std::trunc(day);
+    qint64 ms = qint64(std::llround(std::fabs(day - whole) * kMsPerDay));
+    QDate date = kDayZero.addDays(qint64(whole));
+    if (ms >= qint64(kMsPerDay)) {
+        ms -= qint64(kMsPerDay);
+        date = date.addDays(day < 0 ? -1 : 1);
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QString dayNumberText(double day)
+{
+    const QDateTime dt = dateTimeFromDayNumber(day);
+    const bool hasTime = dt.time() != QTime(0, 0);
+    if (!hasTime)
+        return shortDateText(dt.date());
+    const QString time = dt.time().toString(QStringLiteral("hh:mm:ss"));
+    if (std::trunc(day) == 0)
+        return time;
+    return shortDateText(dt.date()) + QLatin1Char(' ') + time;
+}
+
+QString formatPrintf(const QString &format, double value)
+{
+    if (format.isEmpty())
+        return formatGeneral(value);
+    QString out;
+    bool done = false;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('%')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        bool leftAlign = false;
+        if (j < format.size() && format.at(j) == QLatin1Char('-')) {
+            leftAlign = true;
+            ++j;
+        }
+        int width = 0;
+        while (j < format.size() && format.at(j).isDigit())
+            width = width * 10 + format.at(j++).digitValue();
+        int precision = -1;
+        if (j < format.size() && format.at(j) == QLatin1Char('.')) {
+            ++j;
+            precision = 0;
+            while (j < format.size() && format.at(j).isDigit())
+                precision = precision * 10 + format.at(j++).digitValue();
+        }
+        if (j >= format.size() || done) {
+            out += format.mid(i, j - i);
+            i = j - 1;
+            continue;
+        }
+        const QChar type = format.at(j).toLower();
+        QString text;
+        if (type == QLatin1Char('f'))
+            text = fixedText(value, precision < 0 ? 2 : precision, false);
+        else if (type == QLatin1Char('n') || type == QLatin1Char('m'))
+            text = fixedText(value, precision < 0 ? 2 : precision, true);
+        else if (type == QLatin1Char('e'))
+            text = scientificText(value, precision < 0 ? 15 : precision);
+        else if (type == QLatin1Char('g'))
+            text = generalText(value, precision < 0 ? 15 : precision);
+        else if (type == QLatin1Char('d'))
+            text = fixedText(std::round(value), 0, false);
+        else {
+            out += format.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (text.size() < width) {
+            const QString pad(width - text.size(), QLatin1Char(' '));
+            text = leftAlign ? text + pad : pad + text;
+        }
+        out += text;
+        done = true; // one value: a second specifier stays as written
+        i = j;
+    }
+    return out;
+}
+
+QString formatFloatMask(const QString &mask, double value)
+{
+    if (mask.isEmpty())
+        return formatGeneral(value);
+
+    // Sections, with quoted text kept whole.
+    QStringList sections;
+    {
+        QString cur;
+        QChar quote;
+        for (QChar c : mask) {
+            if (!quote.isNull()) {
+                cur += c;
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+                cur += c;
+            } else if (c == QLatin1Char(';')) {
+                sections << cur;
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        sections << cur;
+    }
+
+    auto parse = [](const QString &section, QString *prefix, QString *suffix, int *minInt,
+                    int *minDec, int *maxDec, bool *grouping) {
+        *minInt = 0;
+        *minDec = 0;
+        *maxDec = 0;
+        *grouping = false;
+        bool inNumber = false, afterNumber = false, afterPoint = false;
+        QChar quote;
+        for (QChar c : section) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                else
+                    (inNumber || afterNumber ? *suffix : *prefix) += c;
+                continue;
+            }
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+                if (inNumber) {
+                    inNumber = false;
+                    afterNumber = true;
+                }
+                continue;
+            }
+            const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#')
+                || c == QLatin1Char('.') || c == QLatin1Char(',');
+            if (placeholder && !afterNumber) {
+                inNumber = true;
+                if (c == QLatin1Char('.'))
+                    afterPoint = true;
+                else if (c == QLatin1Char(','))
+                    *grouping = true;
+                else if (afterPoint) {
+                    ++*maxDec;
+                    if (c == QLatin1Char('0'))
+                        *minDec = *maxDec;
+                } else if (c == QLatin1Char('0')) {
+                    ++*minInt;
+                }
+                continue;
+            }
+            if (inNumber) {
+                inNumber = false;
+                afterNumber = true;
+            }
+            (afterNumber ? *suffix : *prefix) += c;
+        }
+    };
+
+    QString section = sections.value(0);
+    double v = value;
+    bool useOwnSign = false;
+    if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty()) {
+        section = sections.at(1);
+        v = -value;
+        useOwnSign = true;
+    }
+    QString prefix, suffix;
+    int minInt, minDec, maxDec;
+    bool grouping;
+    parse(section, &prefix, &suffix, &minInt, &minDec, &maxDec, &grouping);
+
+    const bool roundsToZero = !decimalText(v, maxDec).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (roundsToZero && sections.size() > 2 && !sections.at(2).isEmpty()) {
+        section = sections.at(2);
+        prefix.clear();
+        suffix.clear();
+        parse(section, &prefix, &suffix, &minInt, &minDec, &maxDec, &grouping);
+        v = 0;
+        useOwnSign = true;
+    }
+
+    const QString s = decimalText(v, maxDec);
+    QString intPart = s, frac;
+    const int dot = s.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        intPart = s.left(dot);
+        frac = s.mid(dot + 1);
+    }
+    while (frac.size() > minDec && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    intPart.remove(QRegularExpression(QStringLiteral("^0+")));
+    while (intPart.size() < minInt)
+        intPart.prepend(QLatin1Char('0'));
+    QString number = grouping ? groupDigits(intPart) : intPart;
+    if (!frac.isEmpty())
+        number += decimalSeparator() + frac;
+    const bool negative = !useOwnSign && v < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (negative ? QStringLiteral("-") : QString()) + prefix + number + suffix;
+}
+
+QString formatDateTimeMask(const QString &mask, double day)
+{
+    if (mask.isEmpty())
+        return dayNumberText(day);
+    const QDateTime dt = dateTimeFromDayNumber(day);
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    const QLocale loc;
+    QString dateSep = QStringLiteral(".");
+    {
+        const QString fmt = loc.dateFormat(QLocale::ShortFormat);
+        for (QChar c : fmt)
+            if (!c.isLetter()) {
+                dateSep = c;
+                break;
+            }
+    }
+    auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, QLatin1Char('0')); };
+
+    QString out;
+    bool lastWasHour = false;
+    int i = 0;
+    auto run = [&](QChar c) {
+        int n = 0;
+        while (i + n < mask.size() && mask.at(i + n).toLower() == c)
+            ++n;
+        return n;
+    };
+    while (i < mask.size()) {
+        const QChar c = mask.at(i);
+        const QChar lc = c.toLower();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int end = mask.indexOf(c, i + 1);
+            out += mask.mid(i + 1, (end < 0 ? mask.size() : end) - i - 1);
+            i = end < 0 ? mask.size() : end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('/')) {
+            out += dateSep;
+            ++i;
+            continue;
+        }
+        if (lc == QLatin1Char('y')) {
+            const int n = run(lc);
+            out += n <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
+            i += n;
+            lastWasHour = false;
+        } else if (lc == QLatin1Char('m')) {
+            int n = run(lc);
+            if (lastWasHour && n <= 2) {
+                out += n == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
+            } else if (n == 1) {
+                out += QString::number(d.month());
+            } else if (n == 2) {
+                out += pad(d.month(), 2);
+            } else if (n == 3) {
+                out += loc.monthName(d.month(), QLocale::ShortFormat);
+            } else {
+                n = 4;
+                out += loc.monthName(d.month(), QLocale::LongFormat);
+            }
+            i += n;
+            lastWasHour = false;
+        } else if (lc == QLatin1Char('d')) {
+            int n = std::min(run(lc), 4);
+            if (n == 1)
+                out += QString::number(d.day());
+            else if (n == 2)
+                out += pad(d.day(), 2);
+            else if (n == 3)
+                out += loc.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += loc.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            i += n;
+            lastWasHour = false;
+        } else if (lc == QLatin1Char('h')) {
+            const int n = std::min(run(lc), 2);
+            out += n == 1 ? QString::number(t.hour()) : pad(t.hour(), 2);
+            i += n;
+            lastWasHour = true;
+        } else if (lc == QLatin1Char('n')) {
+            const int n = std::min(run(lc), 2);
+            out += n == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
+            i += n;
+            lastWasHour = false;
+        } else if (lc == QLatin1Char('s')) {
+            const int n = std::min(run(lc), 2);
+            out += n == 1 ? QString::number(t.second()) : pad(t.second(), 2);
+            i += n;
+            lastWasHour = false;
+        } else if (lc == QLatin1Char('z')) {
+            const int n = run(lc);
+            out += n >= 3 ? pad(t.msec(), 3) : QString::number(t.msec());
+            i += n;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const int type = value.typeId();
+    const bool isDate = type == QMetaType::QDate || type == QMetaType::QDateTime;
+    const bool isBool = type == QMetaType::Bool;
+    const bool isText = type == QMetaType::QString;
+    const bool isNumber = !isDate && !isBool && !isText && value.canConvert<double>();
+
+    auto day = [&]() {
+        return type == QMetaType::QDate ? dayNumber(value.toDate()) : dayNumber(value.toDateTime());
+    };
+
+    switch (format.kind) {
+    case DisplayFormat::Numeric:
+        if (isNumber)
+            return formatPrintf(format.formatStr, value.toDouble());
+        if (isDate)
+            return formatPrintf(format.formatStr, day());
+        break;
+    case DisplayFormat::DateTime:
+        if (isDate)
+            return formatDateTimeMask(format.formatStr, day());
+        if (isNumber)
+            return formatDateTimeMask(format.formatStr, value.toDouble());
+        break;
+    case DisplayFormat::Boolean:
+        if (isBool || isNumber) {
+            const bool b = isBool ? value.toBool() : value.toDouble() != 0;
+            const QStringList names = format.formatStr.split(QLatin1Char(','));
+            if (names.size() >= 2)
+                return b ? names.at(1) : names.at(0);
+            return b ? QStringLiteral("True") : QStringLiteral("False");
+        }
+        break;
+    case DisplayFormat::Text:
+        break;
+    }
+    if (isNumber)
+        return formatGeneral(value.toDouble());
+    if (isBool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (isDate)
+        return dayNumberText(day());
+    return value.toString();
+}
+
+} // namespace platform

@@ -1,0 +1,341 @@
+#pragma once
+
+#include "displayformat.h"
+
+#include <QImage>
+#include <QVariant>
+#include <algorithm>
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+namespace platform {
+
+// Colours as the templates store them: 0x00BBGGRR; clNone is no colour at all.
+constexpr int clNone = 0x1FFFFFFF;
+constexpr int clBlack = 0x000000;
+constexpr int clWhite = 0xFFFFFF;
+constexpr int clRed = 0x0000FF;
+QColor toQColor(int reportColor); // invalid for clNone and system colours
+int fromRgb(int r, int g, int b);
+
+// Font style bits.
+enum ReportFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// Frame sides.
+enum ReportFrameSide { ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8 };
+
+struct ReportFont {
+    QString name = QStringLiteral("Arial");
+    int height = -13; // pixels at 96 dpi; negative: the character height
+    int color = clBlack;
+    int style = 0;    // ReportFontStyle bits
+
+    double pointSize() const { return (height < 0 ? -height : height) * 72.0 / 96.0; }
+    void setPointSize(double pt) { height = -int(pt * 96.0 / 72.0 + 0.5); }
+    bool operator==(const ReportFont &) const = default;
+};
+
+struct ReportFrame {
+    int sides = 0; // ReportFrameSide bits
+    int color = clBlack;
+    double width = 1;
+    bool operator==(const ReportFrame &) const = default;
+};
+
+enum class HAlign { Left = 0, Right = 1, Center = 2, Block = 3 };
+enum class VAlign { Top = 0, Bottom = 1, Center = 2 };
+
+class ReportPage;
+class ReportBand;
+
+// An object of a template: page, band or view. Positions and sizes are in pixels at
+// 96 dpi, a view's relative to its band. The objects are reached from scripts under
+// their names, with the properties named as in the templates (Text, Visible, Color,
+// Font.Style, DisplayFormat.FormatStr, ...).
+class ReportComponent : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ name CONSTANT)
+    Q_PROPERTY(double Left READ left WRITE setLeft)
+    Q_PROPERTY(double Top READ top WRITE setTop)
+    Q_PROPERTY(double Width READ width WRITE setWidth)
+    Q_PROPERTY(double Height READ height WRITE setHeight)
+    Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
+public:
+    enum class Kind { Page, Band, Memo, Line, Shape, Picture, Subreport };
+
+    virtual Kind kind() const = 0;
+    // The element name of the template format ("TfrxMemoView", ...).
+    virtual QString typeName() const = 0;
+    // A deep copy (children included), without parent.
+    virtual ReportComponent *clone() const = 0;
+
+    QString name() const { return objectName(); }
+    double left() const { return m_rect.left(); }
+    double top() const { return m_rect.top(); }
+    double width() const { return m_rect.width(); }
+    double height() const { return m_rect.height(); }
+    QRectF rect() const { return m_rect; }
+    void setLeft(double v) { m_rect.moveLeft(v); }
+    void setTop(double v) { m_rect.moveTop(v); }
+    void setWidth(double v) { m_rect.setWidth(v); }
+    void setHeight(double v) { m_rect.setHeight(v); }
+    void setRect(const QRectF &r) { m_rect = r; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool v) { m_visible = v; }
+
+    // Name of the script function run before the object prints (OnBeforePrint).
+    QString onBeforePrint() const { return m_onBeforePrint; }
+    void setOnBeforePrint(const QString &f) { m_onBeforePrint = f; }
+
+    ReportComponent *parentComponent() const { return m_parent; }
+    const QList<ReportComponent *> &childComponents() const { return m_children; }
+    void addChild(ReportComponent *child); // takes ownership
+
+protected:
+    void copyBaseTo(ReportComponent *other) const;
+
+private:
+    QRectF m_rect;
+    bool m_visible = true;
+    QString m_onBeforePrint;
+    ReportComponent *m_parent = nullptr;
+    QList<ReportComponent *> m_children;
+};
+
+class ReportPage : public ReportComponent {
+    Q_OBJECT
+public:
+    Kind kind() const override { return Kind::Page; }
+    QString typeName() const override { return QStringLiteral("TfrxReportPage"); }
+    ReportComponent *clone() const override;
+
+    // Paper and margins in millimetres.
+    double paperWidth = 210;
+    double paperHeight = 297;
+    double leftMargin = 10;
+    double rightMargin = 10;
+    double topMargin = 10;
+    double bottomMargin = 10;
+    bool landscape = false;
+    bool titleBeforeHeader = true;
+
+    QList<ReportBand *> bands() const;
+};
+
+enum class BandType {
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    MasterData,
+    DetailData,
+    SubdetailData,
+    GroupHeader,
+    GroupFooter,
+};
+
+class ReportBand : public ReportComponent {
+    Q_OBJECT
+public:
+    explicit ReportBand(BandType type) : m_type(type) {}
+    Kind kind() const override { return Kind::Band; }
+    QString typeName() const override;
+    ReportComponent *clone() const override;
+    BandType bandType() const { return m_type; }
+    bool isDataBand() const
+    {
+        return m_type == BandType::MasterData || m_type == BandType::DetailData
+            || m_type == BandType::SubdetailData;
+    }
+
+    QString dataSetName; // data bands: the report name of the dataset
+    int rowCount = 0;    // data bands without a dataset: rows to print
+    QString condition;   // group header: the expression whose change starts a group
+    bool startNewPage = false;
+
+private:
+    BandType m_type;
+};
+
+// A view on a band: memo, line, shape, picture or sub-report.
+class ReportView : public ReportComponent {
+    Q_OBJECT
+    Q_PROPERTY(int Color READ color WRITE setColor)
+public:
+    int color() const { return m_color; }
+    void setColor(int c) { m_color = c; }
+    const ReportFrame &frame() const { return m_frame; }
+    ReportFrame &frame() { return m_frame; }
+    ReportBand *band() const;
+
+protected:
+    void copyViewTo(ReportView *other) const;
+
+private:
+    int m_color = clNone;
+    ReportFrame m_frame;
+};
+
+class MemoView;
+
+// The Font of a text box as scripts see it.
+class ReportFontObject : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ fontName WRITE setFontName)
+    Q_PROPERTY(double Size READ size WRITE setSize)
+    Q_PROPERTY(int Height READ fontHeight WRITE setFontHeight)
+    Q_PROPERTY(int Color READ fontColor WRITE setFontColor)
+    Q_PROPERTY(int Style READ style WRITE setStyle)
+public:
+    explicit ReportFontObject(MemoView *memo);
+    QString fontName() const;
+    void setFontName(const QString &v);
+    double size() const;
+    void setSize(double v);
+    int fontHeight() const;
+    void setFontHeight(int v);
+    int fontColor() const;
+    void setFontColor(int v);
+    int style() const;
+    void setStyle(int v);
+
+private:
+    MemoView *m_memo;
+};
+
+// The DisplayFormat of a text box as scripts see it.
+class DisplayFormatObject : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Kind READ formatKind WRITE setFormatKind)
+    Q_PROPERTY(QString FormatStr READ formatStr WRITE setFormatStr)
+public:
+    explicit DisplayFormatObject(MemoView *memo);
+    int formatKind() const;
+    void setFormatKind(int v);
+    QString formatStr() const;
+    void setFormatStr(const QString &v);
+
+private:
+    MemoView *m_memo;
+};
+
+// A text box. Its text may hold expressions in [...], each replaced by its value
+// written by the display format.
+class MemoView : public ReportView {
+    Q_OBJECT
+    Q_PROPERTY(QVariant Text READ textValue WRITE setTextValue)
+    Q_PROPERTY(QObject *Font READ fontObject CONSTANT)
+    Q_PROPERTY(QObject *DisplayFormat READ displayFormatObject CONSTANT)
+    Q_PROPERTY(int HAlign READ hAlignValue WRITE setHAlignValue)
+    Q_PROPERTY(int VAlign READ vAlignValue WRITE setVAlignValue)
+    Q_PROPERTY(bool WordWrap READ wordWrap WRITE setWordWrap)
+public:
+    MemoView();
+    Kind kind() const override { return Kind::Memo; }
+    QString typeName() const override { return QStringLiteral("TfrxMemoView"); }
+    ReportComponent *clone() const override;
+
+    QString text() const { return m_text; }
+    void setText(const QString &t) { m_text = t; }
+    const ReportFont &font() const { return m_font; }
+    ReportFont &font() { return m_font; }
+    const DisplayFormat &displayFormat() const { return m_format; }
+    DisplayFormat &displayFormat() { return m_format; }
+    void setDisplayFormat(const DisplayFormat &f) { m_format = f; }
+    HAlign hAlign() const { return m_hAlign; }
+    void setHAlign(HAlign a) { m_hAlign = a; }
+    VAlign vAlign() const { return m_vAlign; }
+    void setVAlign(VAlign a) { m_vAlign = a; }
+    bool wordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool w) { m_wordWrap = w; }
+    bool allowExpressions() const { return m_allowExpressions; }
+    void setAllowExpressions(bool a) { m_allowExpressions = a; }
+    double gapX = 2;
+    double gapY = 1;
+
+    // Scripts: a number written into Text is in the general format, a date in the
+    // short date format.
+    QVariant textValue() const { return m_text; }
+    void setTextValue(const QVariant &v);
+    QObject *fontObject() const { return m_fontObject; }
+    QObject *displayFormatObject() const { return m_formatObject; }
+    int hAlignValue() const { return int(m_hAlign); }
+    void setHAlignValue(int v) { m_hAlign = HAlign(std::clamp(v, 0, 3)); }
+    int vAlignValue() const { return int(m_vAlign); }
+    void setVAlignValue(int v) { m_vAlign = VAlign(std::clamp(v, 0, 2)); }
+
+private:
+    QString m_text;
+    ReportFont m_font;
+    DisplayFormat m_format;
+    HAlign m_hAlign = HAlign::Left;
+    VAlign m_vAlign = VAlign::Top;
+    bool m_wordWrap = true;
+    bool m_allowExpressions = true;
+    ReportFontObject *m_fontObject;
+    DisplayFormatObject *m_formatObject;
+};
+
+// A line from (Left, Top) to (Left + Width, Top + Height), drawn with the frame's
+// colour and width; without Diagonal it is horizontal or vertical.
+class LineView : public ReportView {
+    Q_OBJECT
+public:
+    Kind kind() const override { return Kind::Line; }
+    QString typeName() const override { return QStringLiteral("TfrxLineView"); }
+    ReportComponent *clone() const override;
+    bool diagonal = false;
+};
+
+class ShapeView : public ReportView {
+    Q_OBJECT
+public:
+    enum class Shape { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
+    Kind kind() const override { return Kind::Shape; }
+    QString typeName() const override { return QStringLiteral("TfrxShapeView"); }
+    ReportComponent *clone() const override;
+    Shape shape = Shape::Rectangle;
+};
+
+class PictureView : public ReportView {
+    Q_OBJECT
+public:
+    Kind kind() const override { return Kind::Picture; }
+    QString typeName() const override { return QStringLiteral("TfrxPictureView"); }
+    ReportComponent *clone() const override;
+    QImage picture;
+    bool stretched = true;
+    bool keepAspectRatio = true;
+    bool center = false;
+};
+
+// Prints the bands of another page of the template at its place, after its band.
+class SubreportView : public ReportView {
+    Q_OBJECT
+public:
+    Kind kind() const override { return Kind::Subreport; }
+    QString typeName() const override { return QStringLiteral("TfrxSubreport"); }
+    ReportComponent *clone() const override;
+    QString pageName;
+};
+
+// A whole template: its script and its pages (the owner of every object).
+class ReportTemplate : public QObject {
+    Q_OBJECT
+public:
+    ReportTemplate() = default;
+    ReportTemplate *clone() const;
+
+    QString scriptLanguage = QStringLiteral("JScript");
+    QString scriptText;
+    QList<ReportPage *> pages;
+
+    void addPage(ReportPage *page); // takes ownership
+    ReportPage *findPage(const QString &name) const;
+    // Every page, band and view, depth first in template order.
+    QList<ReportComponent *> allObjects() const;
+    ReportComponent *findObject(const QString &name) const;
+};
+
+} // namespace platform

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <QFlags>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+
+namespace platform {
+
+class PreparedReport;
+
+// The buttons a caller chooses for the preview.
+enum class PreviewButton {
+    Print = 0x01,     // print, with the printer dialog
+    PageSetup = 0x02, // page setup of the printer
+    Save = 0x04,      // save as PDF
+    Export = 0x08,    // export to a spreadsheet (.xlsx), then open it
+    Zoom = 0x10,
+    Find = 0x20,
+    Navigator = 0x40, // first, previous, next, last page and the page number
+};
+Q_DECLARE_FLAGS(PreviewButtons, PreviewButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(PreviewButtons)
+
+inline PreviewButtons defaultPreviewButtons()
+{
+    return PreviewButton::Print | PreviewButton::PageSetup | PreviewButton::Save | PreviewButton::Zoom
+        | PreviewButton::Find | PreviewButton::Navigator;
+}
+
+// Test seam: while a responder is set, showing a preview hands it the prepared pages
+// and the buttons instead of opening the modal window; the same for the engine's
+// error box. An empty function restores the real window.
+using ReportPreviewResponder = std::function<void(const PreparedReport &report, PreviewButtons buttons)>;
+void setReportPreviewResponder(ReportPreviewResponder responder);
+using ReportErrorResponder = std::function<void(const QString &message)>;
+void setReportErrorResponder(ReportErrorResponder responder);
+
+// The modal preview (or the responder).
+void showReportPreview(const PreparedReport &report, PreviewButtons buttons, QWidget *parent = nullptr);
+// The engine's error box, caption "Ошибка" (or the responder).
+void showReportError(const QString &message, QWidget *parent = nullptr);
+
+class ReportPageView;
+
+// The preview window: one page at a time, scaled by the zoom.
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreview(const PreparedReport &report, PreviewButtons buttons, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    QAction *action(PreviewButton button) const; // nullptr for a button not offered
+    int currentPage() const { return m_page; }   // 0-based
+    void setCurrentPage(int page);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // Shows the next text (after the one found last) that holds `text`, ignoring case.
+    bool findNext(const QString &text);
+
+    bool saveToPdf(const QString &fileName, QString *error = nullptr);
+    bool exportToSpreadsheet(const QString &fileName, bool open, QString *error = nullptr);
+
+private:
+    void print();
+    void pageSetup();
+    void save();
+    void exportSheet();
+    void find();
+    void updatePage();
+    QPrinter &printer();
+
+    const PreparedReport &m_report;
+    PreviewButtons m_buttons;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    int m_foundPage = -1;
+    int m_foundItem = -1;
+    QHash<int, QAction *> m_actions;
+    ReportPageView *m_view = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace platform

@@ -1,0 +1,295 @@
+#include "reporttestutil.h"
+
+#include "platform/system/errors.h"
+#include "platform/system/numfmt.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace reporttest;
+
+namespace {
+
+const char *kMonthDeclaration = "Function MyMonth_propis(day_ok: Boolean; Present: TDateTime       ): String ;";
+
+struct Call {
+    QString name;
+    QVariantList args;
+};
+
+// The sample template over the sample tables, with a month function that tells what
+// it was given.
+struct WaybillReport : Tables {
+    Report report;
+    QList<Call> calls;
+    UiRecorder ui;
+
+    WaybillReport()
+    {
+        EXPECT_TRUE(report.loadFromFile(dataPath(QStringLiteral("waybills.fr3")))) << report.errorText().toStdString();
+        report.setDatasets(&datasets);
+        report.addFunction(QString::fromUtf8(kMonthDeclaration), QStringLiteral("Даты прописью"),
+                           QStringLiteral("Функция MyMonth_propis возвращает месяц прописью"));
+        report.setOnUserFunction([this](const QString &name, const QVariantList &args) -> QVariant {
+            calls.append({name, args});
+            return QStringLiteral("M:%1:%2").arg(int(args.value(0).toBool())).arg(formatGeneral(args.value(1).toDouble()));
+        });
+    }
+};
+
+} // namespace
+
+TEST(ReportEngine, PreparesBandsGroupsDetailsAndScript)
+{
+    WaybillReport w;
+    w.f3.setRecNo(2);
+    ASSERT_TRUE(w.report.prepareReport()) << w.ui.errors.join(QLatin1Char('\n')).toStdString();
+    const Report &r = w.report;
+    ASSERT_EQ(r.preparedReport().pageCount(), 1);
+
+    EXPECT_EQ(textsOf(r, QStringLiteral("mTitle")), QStringList{QStringLiteral("Путевые листы")});
+    EXPECT_EQ(textsOf(r, QStringLiteral("mPageNo")), QStringList{QStringLiteral("Лист 1 из 1")});
+    EXPECT_EQ(textsOf(r, QStringLiteral("mGroupCar")),
+              (QStringList{QStringLiteral("Автомобиль А111АА"), QStringLiteral("Автомобиль В222ВВ")}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mLine")), (QStringList{"1.", "2.", "3."}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mNum")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mDate")), (QStringList{"05.03.2008", "06.03.2008", "07.03.2008"}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("Probeg")), (QStringList{"50,50", "0,00", "60,00"}));
+    // The detail rows follow their waybill; Line counts them afresh for each.
+    EXPECT_EQ(textsOf(r, QStringLiteral("mPunkt")),
+              (QStringList{QStringLiteral("Гараж - Склад"), QStringLiteral("Склад - Завод"),
+                           QStringLiteral("Завод - Гараж"), QStringLiteral("Гараж - Аэропорт")}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mLeg")), (QStringList{"1.", "2.", "3.", "1."}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mRasst")), (QStringList{"10", "20,5", "20", "60"}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mGroupSum")),
+              (QStringList{QStringLiteral("Итого по автомобилю, км: 50,5"), QStringLiteral("Итого по автомобилю, км: 60,0")}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mTotal")), QStringList{QStringLiteral("Всего путевых листов: 3")});
+    EXPECT_EQ(textsOf(r, QStringLiteral("mPrinted")),
+              QStringList{QStringLiteral("Напечатано ") + shortDateText(QDate::currentDate())});
+
+    // The script filled and hid boxes, and coloured the zero mileage.
+    EXPECT_EQ(textsOf(r, QStringLiteral("mMonth")), (QStringList{"M:1:39512", "M:1:39513", "M:1:39514"}));
+    EXPECT_EQ(textsOf(r, QStringLiteral("mNote")),
+              (QStringList{QStringLiteral("Пробег 50,5 км"), QStringLiteral("Пробег 60 км")}));
+    const auto probeg = itemsOf(r, QStringLiteral("Probeg"));
+    ASSERT_EQ(probeg.size(), 3);
+    EXPECT_EQ(probeg[0]->color, clNone);
+    EXPECT_EQ(probeg[1]->color, clRed);
+    EXPECT_EQ(probeg[1]->font.style, fsBold);
+    EXPECT_EQ(probeg[2]->font.style, 0);
+
+    // Bands go down the page in print order: the first group's footer comes after
+    // the last leg of its waybills and before the second group.
+    const auto y = [&](const QString &name, int i) { return r.preparedReport().textsOf(name).at(i).rect.top(); };
+    EXPECT_LT(y(QStringLiteral("mTitle"), 0), y(QStringLiteral("mPageNo"), 0));
+    EXPECT_LT(y(QStringLiteral("mPunkt"), 2), y(QStringLiteral("mNum"), 1));
+    EXPECT_LT(y(QStringLiteral("mNum"), 1), y(QStringLiteral("mGroupSum"), 0));
+    EXPECT_LT(y(QStringLiteral("mGroupSum"), 0), y(QStringLiteral("mGroupCar"), 1));
+    EXPECT_LT(y(QStringLiteral("mGroupSum"), 1), y(QStringLiteral("mTotal"), 0));
+    // Positions: the page's left margin (5 mm) plus the box's place on its band.
+    EXPECT_NEAR(r.preparedReport().textsOf(QStringLiteral("mNum")).at(0).rect.left(), 5 * 96 / 25.4 + 22, 1e-9);
+    EXPECT_NEAR(y(QStringLiteral("mPrinted"), 0), (210 - 5) * 96 / 25.4 - 20, 1e-9);
+
+    // The handler got the upper-case name and the arguments in order, dates as day numbers.
+    ASSERT_EQ(w.calls.size(), 3);
+    EXPECT_EQ(w.calls[0].name, QStringLiteral("MYMONTH_PROPIS"));
+    EXPECT_EQ(w.calls[0].args, (QVariantList{true, 39512.0}));
+
+    // The tables are back on their rows.
+    EXPECT_EQ(w.f3.recNo(), 2);
+    EXPECT_TRUE(w.ui.errors.isEmpty());
+}
+
+TEST(ReportEngine, ReadsTheTablesThroughTheirFilterAndOrder)
+{
+    WaybillReport w;
+    w.f3.setFilter(QStringLiteral("Gos_N = 'В222ВВ'"));
+    w.f3.setFiltered(true);
+    ASSERT_TRUE(w.report.prepareReport());
+    EXPECT_EQ(textsOf(w.report, QStringLiteral("mNum")), QStringList{"3"});
+    EXPECT_EQ(textsOf(w.report, QStringLiteral("mTotal")), QStringList{QStringLiteral("Всего путевых листов: 1")});
+
+    w.f3.setFiltered(false);
+    w.f3.setIndexFieldNames(QStringLiteral("Date_Car_List"));
+    w.f3.addIndex(QStringLiteral("byDateDesc"), QStringLiteral("Date_Car_List"), QStringLiteral("Date_Car_List"));
+    w.f3.setIndexName(QStringLiteral("byDateDesc"));
+    ASSERT_TRUE(w.report.prepareReport());
+    EXPECT_EQ(textsOf(w.report, QStringLiteral("mNum")), (QStringList{"3", "2", "1"}));
+}
+
+TEST(ReportEngine, ProgramChangesPrintAndScriptChangesDoNotStay)
+{
+    WaybillReport w;
+    w.report.findMemo(QStringLiteral("Probeg"))->displayFormat().formatStr = QStringLiteral("%2.0f");
+    w.report.findObject(QStringLiteral("mTitle"))->setVisible(false);
+    w.report.findMemo(QStringLiteral("mPrinted"))->setText(QStringLiteral("за период с 01.03.2008 г."));
+    ASSERT_TRUE(w.report.prepareReport());
+    EXPECT_EQ(textsOf(w.report, QStringLiteral("Probeg")), (QStringList{"51", " 0", "60"}));
+    EXPECT_TRUE(textsOf(w.report, QStringLiteral("mTitle")).isEmpty());
+    EXPECT_EQ(textsOf(w.report, QStringLiteral("mPrinted")), QStringList{QStringLiteral("за период с 01.03.2008 г.")});
+
+    // The script hid mNote and wrote into it while preparing; the template is as it was.
+    MemoView *note = w.report.findMemo(QStringLiteral("mNote"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().isEmpty());
+    const QList<PreparedText> first = w.report.preparedReport().textItems();
+    ASSERT_TRUE(w.report.prepareReport());
+    EXPECT_EQ(w.report.preparedReport().textItems().size(), first.size());
+}
+
+TEST(ReportEngine, PageBreaksRepeatHeadersAndFooters)
+{
+    // Body: 200 mm (755.9 px) less header and footer of 20 px: 23 rows of 30 px a page.
+    const QString bands = QStringLiteral(R"(
+    <TfrxPageHeader Name="PH" Top="0" Height="20"><TfrxMemoView Name="mHead" Width="200" Height="18" Text="[Page] / [TotalPages]"/></TfrxPageHeader>
+    <TfrxMasterData Name="MD" Top="30" Height="30" RowCount="60"><TfrxMemoView Name="mRow" Width="100" Height="30" Text="[Line]"/></TfrxMasterData>
+    <TfrxPageFooter Name="PF" Top="70" Height="20"><TfrxMemoView Name="mFoot" Width="200" Height="18" Text="Лист [Page#]"/></TfrxPageFooter>)");
+    Report report;
+    UiRecorder ui;
+    ASSERT_TRUE(report.loadFromData(templateXml(bands))) << report.errorText().toStdString();
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    const PreparedReport &p = report.preparedReport();
+    ASSERT_EQ(p.pageCount(), 3);
+    EXPECT_EQ(textsOf(report, QStringLiteral("mHead")), (QStringList{"1 / 3", "2 / 3", "3 / 3"}));
+    EXPECT_EQ(textsOf(report, QStringLiteral("mFoot")), (QStringList{QStringLiteral("Лист 1"), QStringLiteral("Лист 2"), QStringLiteral("Лист 3")}));
+
+    int expected = 1;
+    const double footerTop = (210 - 5) * 96 / 25.4 - 20;
+    for (int page = 0; page < 3; ++page) {
+        int rows = 0;
+        for (const PreparedText &t : p.textItems()) {
+            if (t.page != page || t.name != QLatin1String("mRow"))
+                continue;
+            EXPECT_EQ(t.text, QString::number(expected++));
+            EXPECT_LE(t.rect.bottom(), footerTop + 1e-6);
+            ++rows;
+        }
+        EXPECT_EQ(rows, page < 2 ? 23 : 14);
+    }
+
+    // A band that starts a new page prints each row on a page of its own.
+    QString own = bands;
+    own.replace(QStringLiteral("RowCount=\"60\""), QStringLiteral("RowCount=\"3\" StartNewPage=\"True\""));
+    ASSERT_TRUE(report.loadFromData(templateXml(own)));
+    ASSERT_TRUE(report.prepareReport());
+    EXPECT_EQ(report.preparedReport().pageCount(), 3);
+}
+
+TEST(ReportEngine, SubreportPrintsTheDetailsAtItsPlace)
+{
+    const QString bands = QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="40" DataSetName="f3">
+      <TfrxMemoView Name="mNum" Width="40" Height="18" Text="[f3.&quot;N_Car_List&quot;]"/>
+      <TfrxSubreport Name="Sub" Left="50" Top="20" Width="300" Height="20" Page="Page2"/>
+    </TfrxMasterData>)");
+    const QString page2 = QStringLiteral(R"(
+  <TfrxReportPage Name="Page2">
+    <TfrxMasterData Name="MDRez" Top="0" Height="16" DataSetName="Rez">
+      <TfrxMemoView Name="mLeg" Left="10" Width="200" Height="16" Text="[Rez.&quot;Punkt&quot;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>)");
+    Tables t;
+    Report report;
+    UiRecorder ui;
+    report.setDatasets(&t.datasets);
+    ASSERT_TRUE(report.loadFromData(templateXml(bands, QString(), page2))) << report.errorText().toStdString();
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(report.preparedReport().pageCount(), 1); // the sub-report's page is not a page of its own
+
+    const QList<PreparedText> nums = report.preparedReport().textsOf(QStringLiteral("mNum"));
+    const QList<PreparedText> legs = report.preparedReport().textsOf(QStringLiteral("mLeg"));
+    ASSERT_EQ(nums.size(), 3);
+    ASSERT_EQ(legs.size(), 4);
+    const double margin = 5 * 96 / 25.4;
+    EXPECT_NEAR(legs[0].rect.left(), margin + 50 + 10, 1e-9);
+    EXPECT_NEAR(legs[0].rect.top(), nums[0].rect.top() + 20, 1e-9);
+    EXPECT_NEAR(nums[1].rect.top(), legs[2].rect.bottom(), 1e-9); // the band ends below its legs
+    EXPECT_NEAR(nums[2].rect.top(), nums[1].rect.top() + 40, 1e-9); // no legs: the band's height
+    EXPECT_NEAR(legs[3].rect.top(), nums[2].rect.top() + 20, 1e-9);
+}
+
+TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
+{
+    const QString bands = QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Height="20" RowCount="1">
+      <TfrxMemoView Name="m1" Width="200" Height="18" Text="[Kinds(1.5, 'два', true, &lt;f3.&quot;Date_Car_List&quot;&gt;, null)]"/>
+      <TfrxMemoView Name="m2" Width="200" Height="18" Text="[Translate_Progrev_Kondits(true, 15, 'А3=2;')]"/>
+    </TfrxMasterData>)");
+    Tables t;
+    Report report;
+    UiRecorder ui;
+    QList<Call> calls;
+    report.setDatasets(&t.datasets);
+    report.addFunction(QStringLiteral("Function Kinds(a: Real; b: String; c: Boolean; d: TDate; e: Variant): Variant;"));
+    report.addFunction(QStringLiteral("function Translate_Progrev_Kondits(myPopravka    : Boolean;                              ;myPoprav_kf   : Real; myVector : String   ) : String; "));
+    report.addFunction(QStringLiteral("function Translate_Progrev_Kondits(myPopravka    : Boolean;                              ;myPoprav_kf   : Real; myVector : String   ) : String; "));
+    EXPECT_EQ(report.functions().size(), 2); // registering again changes nothing
+    report.setOnUserFunction([&](const QString &name, const QVariantList &args) -> QVariant {
+        calls.append({name, args});
+        return name == QLatin1String("KINDS") ? QVariant(20.5) : QVariant();
+    });
+    ASSERT_TRUE(report.loadFromData(templateXml(bands)));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].name, QStringLiteral("KINDS"));
+    EXPECT_EQ(calls[0].args, (QVariantList{1.5, QStringLiteral("два"), true, 39512.0, QVariant()}));
+    EXPECT_EQ(calls[1].name, QStringLiteral("TRANSLATE_PROGREV_KONDITS"));
+    EXPECT_EQ(calls[1].args, (QVariantList{true, 15.0, QStringLiteral("А3=2;")}));
+    EXPECT_EQ(textsOf(report, QStringLiteral("m1")), QStringList{"20,5"});
+    EXPECT_EQ(textsOf(report, QStringLiteral("m2")), QStringList{""}); // an empty result prints nothing
+}
+
+TEST(ReportEngine, ScriptErrorsAreReportedAndStopThePreparation)
+{
+    struct Case {
+        const char *what;
+        QString bands;
+        QString script;
+        const char *message;
+    };
+    const QString md = QStringLiteral(R"(<TfrxMasterData Name="MD" Height="20" RowCount="3" %1><TfrxMemoView Name="m" Width="100" Height="18" Text="%2"/></TfrxMasterData>)");
+    const Case cases[] = {
+        {"unknown function", md.arg(QString(), QStringLiteral("[NoSuch(1)]")), QString(), "NoSuch"},
+        {"wrong argument count", md.arg(QString(), QStringLiteral("[F(1)]")), QString(), "параметров: 2, передано: 1"},
+        {"handler's conversion error", md.arg(QString(), QStringLiteral("[F(1, 2)]")), QString(), "не является числом"},
+        {"syntax error in a box", md.arg(QString(), QStringLiteral("[1 +]")), QString(), "m: [1 +]"},
+        {"syntax error in the script", md.arg(QString(), QString()), QStringLiteral("function ("), "Сценарий"},
+        {"error in an event", md.arg(QStringLiteral("OnBeforePrint=\"MDBefore\""), QString()),
+         QStringLiteral("function MDBefore(Sender) { if (Line == 2) undefinedThing.x = 1; }"), "undefinedThing"},
+        {"event without its function", md.arg(QStringLiteral("OnBeforePrint=\"Gone\""), QString()), QString(), "Gone"},
+        {"unknown table", md.arg(QString(), QStringLiteral("[Nobody.&quot;X&quot;]")), QString(), "Nobody"},
+        {"unknown field", md.arg(QString(), QStringLiteral("[f3.&quot;Nothing&quot;]")), QString(), "Nothing"},
+        {"thrown text", md.arg(QStringLiteral("OnBeforePrint=\"MDBefore\""), QString()),
+         QStringLiteral("function MDBefore(Sender) { throw 'стоп'; }"), "стоп"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tables t;
+        Report report;
+        UiRecorder ui;
+        report.setDatasets(&t.datasets);
+        report.addFunction(QStringLiteral("Function F(a, b: Real): Real;"));
+        report.setOnUserFunction([](const QString &, const QVariantList &) -> QVariant {
+            throw ConversionError(QStringLiteral("'x' не является числом"));
+        });
+        t.f3.setRecNo(3);
+        ASSERT_TRUE(report.loadFromData(templateXml(c.bands, c.script))) << report.errorText().toStdString();
+        EXPECT_FALSE(report.showReport());
+        ASSERT_EQ(ui.errors.size(), 1);
+        EXPECT_TRUE(ui.errors[0].contains(QString::fromUtf8(c.message))) << ui.errors[0].toStdString();
+        EXPECT_EQ(ui.previews, 0);
+        EXPECT_TRUE(report.preparedReport().isEmpty());
+        EXPECT_EQ(t.f3.recNo(), 3);
+    }
+}
+
+TEST(ReportEngine, ShowReportHandsThePagesToThePreview)
+{
+    WaybillReport w;
+    w.report.setPreviewButtons(defaultPreviewButtons() | PreviewButton::Export);
+    EXPECT_TRUE(w.report.showReport());
+    EXPECT_EQ(w.ui.previews, 1);
+    EXPECT_EQ(w.ui.lastPageCount, 1);
+    EXPECT_TRUE(w.ui.lastButtons & PreviewButton::Export);
+}

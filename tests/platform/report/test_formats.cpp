@@ -1,0 +1,139 @@
+#include "platform/report/displayformat.h"
+#include "platform/report/scripttranslate.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+const QString nbsp(QChar(0x00A0));
+}
+
+TEST(DisplayFormat, PrintfNumbers)
+{
+    struct Case {
+        const char *format;
+        double value;
+        QString text;
+    };
+    const Case cases[] = {
+        {"%2.2f", 18, QStringLiteral("18,00")},
+        {"%2.0f", 5, QStringLiteral(" 5")}, // at least two characters wide
+        {"%2.0f", 2.5, QStringLiteral(" 3")}, // a half is rounded away from zero
+        {"%2.1f", 0.25, QStringLiteral("0,3")},
+        {"%2.2f", 1.005, QStringLiteral("1,00")}, // 1.005 is a little less than that
+        {"%2.4f", 1.23456, QStringLiteral("1,2346")},
+        {"%2.2f", -0.001, QStringLiteral("0,00")}, // no "-0,00"
+        {"%2.2f", -20.7, QStringLiteral("-20,70")},
+        {"%g", 20.7, QStringLiteral("20,7")},
+        {"%g", 18, QStringLiteral("18")},
+        {"%.3g", 3.14159, QStringLiteral("3,14")},
+        {"%n", 1234567.891, QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567,89")},
+        {"%d", 7.6, QStringLiteral("8")},
+        {"%.1f км", 12.25, QStringLiteral("12,3 км")},
+        {"%-6.1f|", 1.5, QStringLiteral("1,5   |")},
+        {"", 0.1 + 0.2, QStringLiteral("0,3")}, // no format: the general number format
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(formatPrintf(QString::fromUtf8(c.format), c.value), c.text);
+    }
+}
+
+TEST(DisplayFormat, ValuesByKind)
+{
+    using K = DisplayFormat;
+    struct Case {
+        DisplayFormat format;
+        QVariant value;
+        QString text;
+    };
+    const Case cases[] = {
+        {{K::Numeric, QStringLiteral("%2.2f")}, 18.0, QStringLiteral("18,00")},
+        {{K::Numeric, QStringLiteral("%2.2f")}, QStringLiteral("нет"), QStringLiteral("нет")},
+        {{K::Numeric, QString()}, 20.75, QStringLiteral("20,75")},
+        {{K::Text, QString()}, 20.7, QStringLiteral("20,7")},
+        {{K::Text, QString()}, 57, QStringLiteral("57")},
+        {{K::Text, QString()}, true, QStringLiteral("True")},
+        {{K::Text, QString()}, QDate(2008, 3, 5), QStringLiteral("05.03.2008")},
+        {{K::DateTime, QStringLiteral("dd.mm.yyyy")}, QDate(2008, 3, 5), QStringLiteral("05.03.2008")},
+        {{K::DateTime, QString()}, QDateTime(QDate(2008, 3, 5), QTime(14, 30)), QStringLiteral("05.03.2008 14:30:00")},
+        {{K::DateTime, QStringLiteral("d mmmm yyyy")}, 39512.0, QStringLiteral("5 марта 2008")},
+        {{K::Boolean, QStringLiteral("Нет,Да")}, true, QStringLiteral("Да")},
+        {{K::Boolean, QStringLiteral("Нет,Да")}, 0.0, QStringLiteral("Нет")},
+        {{K::Numeric, QStringLiteral("%2.2f")}, QVariant(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(formatDisplayValue(c.value, c.format), c.text);
+    }
+}
+
+TEST(DisplayFormat, DayNumbers)
+{
+    EXPECT_EQ(dayNumber(QDate(2008, 3, 5)), 39512);
+    EXPECT_EQ(dayNumberText(0), QStringLiteral("30.12.1899"));
+    EXPECT_EQ(dateTimeFromDayNumber(39512.75), QDateTime(QDate(2008, 3, 5), QTime(18, 0)));
+    EXPECT_EQ(dayNumberText(0.5), QStringLiteral("12:00:00")); // a time alone
+}
+
+TEST(DisplayFormat, DateAndNumberMasks)
+{
+    EXPECT_EQ(formatDateTimeMask(QStringLiteral("dd.mm.yyyy hh:nn"), 39512.5), QStringLiteral("05.03.2008 12:00"));
+    EXPECT_EQ(formatDateTimeMask(QStringLiteral("hh:mm"), 0.75), QStringLiteral("18:00")); // m after h: minutes
+    EXPECT_EQ(formatDateTimeMask(QStringLiteral("dd/mm/yy 'г.'"), 39512), QStringLiteral("05.03.08 г."));
+
+    EXPECT_EQ(formatFloatMask(QStringLiteral("0.00"), 3.14159), QStringLiteral("3,14"));
+    EXPECT_EQ(formatFloatMask(QStringLiteral("#,##0.##"), 1234.5), QStringLiteral("1") + nbsp + QStringLiteral("234,5"));
+    EXPECT_EQ(formatFloatMask(QStringLiteral("0"), 2.5), QStringLiteral("3"));
+    EXPECT_EQ(formatFloatMask(QStringLiteral("0.00;(0.00)"), -1.5), QStringLiteral("(1,50)"));
+    EXPECT_EQ(formatFloatMask(QStringLiteral("0.0;-0.0;'ноль'"), 0.01), QStringLiteral("ноль"));
+    EXPECT_EQ(formatFloatMask(QStringLiteral("0.0 л"), 12.34), QStringLiteral("12,3 л"));
+    EXPECT_EQ(formatFloatMask(QStringLiteral("0.00"), -0.001), QStringLiteral("0,00"));
+}
+
+TEST(ScriptTranslation, TemplateFormsBecomeCalls)
+{
+    struct Case {
+        const char *code;
+        const char *js;
+    };
+    const Case cases[] = {
+        {R"(<f3."N_Car_List"> + 1)", R"(__r.field("f3", "N_Car_List") + 1)"},
+        {R"(f3."Gos_N")", R"(__r.field("f3", "Gos_N"))"},
+        {R"(< Rez . "Punkt" >)", R"(__r.field("Rez", "Punkt"))"},
+        {R"('<f3."X">' + "f3.""")", R"('<f3."X">' + "f3.""")"}, // strings stay
+        {R"(a < b && c > d)", R"(a < b && c > d)"},
+        {R"([Page#] <Line#> TotalPages)", R"([__r.sys("Page")] __r.sys("Line") __r.sys("TotalPages"))"},
+        {R"(x.Page + new Date() + Date.now() + Date)", R"(x.Page + new Date() + Date.now() + __r.sys("Date"))"},
+        {R"(var Line = 1; // <f3."X">)", R"(var Line = 1; // <f3."X">)"},
+        {R"(IIF(Line == 1, Page, 0))", R"(IIF(__r.sys("Line") == 1, __r.sys("Page"), 0))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(translateScript(QString::fromUtf8(c.code)), QString::fromUtf8(c.js));
+    }
+}
+
+TEST(ScriptTranslation, AggregatesAndBracketExpressions)
+{
+    QList<AggregateCall> calls;
+    const QString js = translateScript(QStringLiteral(R"(SUM(<Rez."Rasstoyanie">, DetailData1) + Sum(IIF(x, 1, 2)))"),
+                                       [&](const AggregateCall &c) {
+                                           calls << c;
+                                           return int(calls.size()) - 1;
+                                       });
+    EXPECT_EQ(js, QStringLiteral("__r.agg(0) + __r.agg(1)"));
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].expression, QStringLiteral(R"(__r.field("Rez", "Rasstoyanie"))"));
+    EXPECT_EQ(calls[0].bandName, QStringLiteral("DetailData1"));
+    EXPECT_EQ(calls[1].expression, QStringLiteral("IIF(x, 1, 2)"));
+    EXPECT_TRUE(calls[1].bandName.isEmpty());
+
+    const QList<TextSegment> segs = splitExpressions(QStringLiteral(R"(Итого: [a[1] + ']'] км [не закрыта)"));
+    ASSERT_EQ(segs.size(), 3);
+    EXPECT_EQ(segs[0].text, QStringLiteral("Итого: "));
+    EXPECT_TRUE(segs[1].isExpression);
+    EXPECT_EQ(segs[1].text, QStringLiteral("a[1] + ']'"));
+    EXPECT_EQ(segs[2].text, QStringLiteral(" км [не закрыта"));
+}

@@ -1,0 +1,134 @@
+#include "reporttestutil.h"
+
+#include "platform/report/reportexport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <quazip.h>
+#include <quazipfile.h>
+
+using namespace platform;
+using namespace reporttest;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray zipEntry(const QString &zipPath, const QString &entry)
+{
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(entry))
+        return QByteArray();
+    QuaZipFile file(&zip);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int pdfPages(const QByteArray &pdf)
+{
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page/")
+               + pdf.count("/Type /Page>"));
+}
+
+// The sample report prepared over the sample tables, two pages long.
+struct Prepared : Tables {
+    Report report;
+    UiRecorder ui;
+    Prepared()
+    {
+        EXPECT_TRUE(report.loadFromFile(dataPath(QStringLiteral("waybills.fr3"))));
+        report.setDatasets(&datasets);
+        report.addFunction(QStringLiteral("Function MyMonth_propis(day_ok: Boolean; Present: TDateTime ): String"));
+        auto *band = qobject_cast<ReportBand *>(report.findObject(QStringLiteral("MasterData1")));
+        band->startNewPage = true; // three waybills, three pages
+        EXPECT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+} // namespace
+
+TEST(ReportOutput, PdfHasEveryPage)
+{
+    Prepared p;
+    ASSERT_EQ(p.report.preparedReport().pageCount(), 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    ASSERT_TRUE(exportToPdf(p.report.preparedReport(), path, &error)) << error.toStdString();
+    const QByteArray pdf = readAll(path);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdfPages(pdf), 3);
+
+    EXPECT_FALSE(exportToPdf(p.report.preparedReport(), dir.filePath(QStringLiteral("no/such/folder/r.pdf")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(exportToPdf(PreparedReport(), path, &error));
+}
+
+TEST(ReportOutput, PrintsThroughAPrinter)
+{
+    Prepared p;
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    setPrinterPaper(p.report.preparedReport(), printer);
+    EXPECT_NEAR(printer.pageLayout().fullRect(QPageLayout::Millimeter).width(), 148, 0.5);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    ASSERT_TRUE(printReport(p.report.preparedReport(), printer));
+    EXPECT_EQ(pdfPages(readAll(dir.filePath(QStringLiteral("printed.pdf")))), 2);
+}
+
+// QuaZip is loaded in this process, as in the program: the workbook must still be written
+// through libxlsxwriter's own zip functions.
+TEST(ReportOutput, SpreadsheetHoldsTheTextsAndNumbers)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "libxlsxwriter and QuaZip cannot share a sanitized process";
+    Prepared p;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportToXlsx(p.report.preparedReport(), path, &error)) << error.toStdString();
+    const QString strings = QString::fromUtf8(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Путевые листы")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Итого по автомобилю, км: 50,5")));
+    EXPECT_FALSE(strings.contains(QStringLiteral(">50,50<"))); // the mileage went in as a number
+    const QString sheet = QString::fromUtf8(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>50.5</v>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ")));
+
+    EXPECT_FALSE(exportToXlsx(p.report.preparedReport(), dir.filePath(QStringLiteral("no/such/folder/r.xlsx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ReportOutput, PreviewOffersTheCallersButtonsAndFindsText)
+{
+    Prepared p;
+    ReportPreview plain(p.report.preparedReport(), defaultPreviewButtons());
+    EXPECT_TRUE(plain.action(PreviewButton::Print));
+    EXPECT_TRUE(plain.action(PreviewButton::Save));
+    EXPECT_FALSE(plain.action(PreviewButton::Export));
+
+    ReportPreview preview(p.report.preparedReport(), PreviewButton::Export | PreviewButton::Navigator);
+    EXPECT_TRUE(preview.action(PreviewButton::Export));
+    EXPECT_FALSE(preview.action(PreviewButton::Print));
+    preview.setCurrentPage(7);
+    EXPECT_EQ(preview.currentPage(), 2);
+    preview.setCurrentPage(0);
+    EXPECT_TRUE(preview.findNext(QStringLiteral("Аэропорт")));
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_FALSE(preview.findNext(QStringLiteral("Луна")));
+
+    QTemporaryDir dir;
+    EXPECT_TRUE(preview.saveToPdf(dir.filePath(QStringLiteral("p.pdf"))));
+    if (!kSanitized) {
+        EXPECT_TRUE(preview.exportToSpreadsheet(dir.filePath(QStringLiteral("p.xlsx")), false));
+    }
+}
