@@ -568,9 +568,11 @@ public:
     throw TableFileError(QStringLiteral("Таблицу нельзя записать: %1.").arg(what));
 }
 
+// Only an invalid QVariant is null; a QVariant holding an empty (even a null) QString
+// is the empty text.
 bool isNull(const QVariant &v)
 {
-    return !v.isValid() || v.isNull();
+    return !v.isValid();
 }
 
 std::optional<qint32> toInteger(const QVariant &v)

@@ -45,6 +45,8 @@ const Tables &tables()
 QString fromCp1251(const char *data, qsizetype size)
 {
     const auto &t = tables();
+    if (size <= 0)
+        return QString(QLatin1String("")); // empty, not null
     QString out(size, Qt::Uninitialized);
     QChar *dst = out.data();
     for (qsizetype i = 0; i < size; ++i)

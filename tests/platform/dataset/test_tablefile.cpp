@@ -645,3 +645,22 @@ TEST(TableFile, FailedWriteKeepsThePreviousFile)
 }
 
 } // namespace
+
+// Found by the fuzzer: a null QString read from an empty stored text must stay the empty
+// text, not turn into a null value on the next write.
+TEST(TableFile, EmptyTextsStayEmptyTextsThroughRepeatedWrites)
+{
+    TablePacket p;
+    p.fields = {{"S", FieldType::String, 5}, {"M", FieldType::Memo}};
+    p.rows = {{QVariant(QString()), QVariant(QString())}, {QString(""), QString("")}, {QVariant(), QVariant()}};
+    const QByteArray once = buildTablePacket(p);
+    const TablePacket back = parseTablePacket(once);
+    ASSERT_EQ(back.rows.size(), 3u);
+    for (int r = 0; r < 2; ++r)
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_TRUE(back.rows[r][f].isValid()) << r << "/" << f;
+            EXPECT_EQ(back.rows[r][f].toString(), "");
+        }
+    EXPECT_FALSE(back.rows[2][0].isValid());
+    EXPECT_EQ(buildTablePacket(back), once);
+}

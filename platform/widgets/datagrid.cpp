@@ -1,0 +1,1076 @@
+#include "datagrid.h"
+#include "finddialog.h"
+#include "gridfilter.h"
+
+#include "platform/dataset/values.h"
+#include "platform/skin/messageboxes.h"
+#include "platform/system/numfmt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr int EditButtonWidth = 16;
+constexpr int IndicatorWidth = 14;
+const char *const LoadedTextProperty = "gridLoadedText";
+
+// Distinct display texts of a field over the visible rows of a dataset, in its order.
+QStringList distinctValues(const Dataset *ds, const QString &fieldName)
+{
+    QStringList out;
+    if (!ds || !ds->active())
+        return out;
+    const Field *f = ds->findField(fieldName);
+    if (!f)
+        return out;
+    QSet<QString> seen;
+    const int n = ds->recordCount();
+    for (int r = 0; r < n; ++r) {
+        const QString text = values::displayText(ds->valueAt(r, f->index()), f->dataType());
+        if (text.isEmpty() || seen.contains(text))
+            continue;
+        seen.insert(text);
+        out << text;
+    }
+    return out;
+}
+
+QRect editButtonRect(const QRect &cell)
+{
+    const int w = std::min(EditButtonWidth, cell.width());
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+// An editable filter cell with a drop-down list read afresh every time it opens.
+class FilterCombo : public QComboBox {
+public:
+    FilterCombo(std::function<QStringList()> source, QWidget *parent)
+        : QComboBox(parent), m_source(std::move(source))
+    {
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+        setFrame(false);
+    }
+    void showPopup() override
+    {
+        const QString text = currentText();
+        {
+            const QSignalBlocker block(this);
+            clear();
+            addItems(m_source());
+            setCurrentIndex(-1);
+            setEditText(text);
+        }
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<QStringList()> m_source;
+};
+
+} // namespace
+
+// =================================================================================
+// Footer
+// =================================================================================
+
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+
+    QSize sizeHint() const override
+    {
+        QFont bold = font();
+        bold.setBold(true);
+        return QSize(100, QFontMetrics(bold).height() + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QHeaderView *h = m_grid->horizontalHeader();
+        const int left = m_grid->viewport()->geometry().left() - geometry().left();
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        for (int c = 0; c < m_grid->m_columns.size(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const QRect cell(left + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+            if (cell.right() < left || cell.left() > width())
+                continue;
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.right(), 0, cell.right(), height());
+            const GridColumn &col = m_grid->m_columns[c];
+            const QString text = m_grid->footerText(c);
+            if (text.isEmpty())
+                continue;
+            QFont f = font();
+            f.setBold(col.footerBold);
+            p.setFont(f);
+            p.setPen(palette().color(QPalette::ButtonText));
+            Qt::Alignment align = col.alignment;
+            if (!align) {
+                const Field *field = m_grid->m_model->fieldOf(c);
+                const bool numeric = col.footer == FooterKind::Sum || col.footer == FooterKind::Count
+                    || (field && (field->dataType() == FieldType::Integer || field->dataType() == FieldType::Float));
+                align = numeric ? Qt::AlignRight : Qt::AlignLeft;
+            }
+            p.drawText(cell.adjusted(3, 0, -4, 0), int(align | Qt::AlignVCenter), text);
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// =================================================================================
+// Delegate: edit buttons, pick lists, input masks
+// =================================================================================
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!hasEditButton(index) || index.row() != m_grid->currentIndex().row())
+            return;
+        QStyleOptionButton button;
+        button.rect = editButtonRect(option.rect);
+        button.text = QStringLiteral("…");
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        button.palette = option.palette;
+        m_grid->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_grid);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const QEvent::Type t = event->type();
+        if (hasEditButton(index)
+            && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick)) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (editButtonRect(option.rect).contains(me->position().toPoint())) {
+                if (t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
+                    m_grid->setCurrentIndex(index);
+                    emit m_grid->editButtonClicked(index.column());
+                }
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const GridColumn *col = column(index);
+        QStringList list;
+        if (col) {
+            list = col->pickList;
+            const Field *f = m_grid->m_model->fieldOf(index.column());
+            if (list.isEmpty() && f && f->isLookup())
+                list = distinctValues(f->lookupDataset.data(), f->lookupResultField);
+        }
+        QWidget *editor = nullptr;
+        QLineEdit *line = nullptr;
+        if (!list.isEmpty()) {
+            auto *combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->addItems(list);
+            line = combo->lineEdit();
+            editor = combo;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+            line = qobject_cast<QLineEdit *>(editor);
+        }
+        if (line && col) {
+            if (!col->inputMask.isEmpty())
+                line->setInputMask(col->inputMask);
+            const Field *f = m_grid->m_model->fieldOf(index.column());
+            if (f && f->dataType() == FieldType::String && f->size() > 0 && !f->isLookup())
+                line->setMaxLength(f->size());
+        }
+        return editor;
+    }
+
+    static QString editorText(const QWidget *editor)
+    {
+        if (const auto *combo = qobject_cast<const QComboBox *>(editor))
+            return combo->currentText();
+        if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+            return line->text();
+        return QString();
+    }
+
+    // True when the user has not changed what the editor was loaded with.
+    static bool untouched(const QWidget *editor)
+    {
+        const QVariant loaded = editor->property(LoadedTextProperty);
+        return loaded.isValid() && editorText(editor) == loaded.toString();
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(combo->findText(text));
+            combo->setEditText(text);
+        } else {
+            QStyledItemDelegate::setEditorData(editor, index);
+        }
+        editor->setProperty(LoadedTextProperty, editorText(editor));
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        // A cell the user did not change is not written: the row is not put into edit
+        // mode, and a value set meanwhile by code is not overwritten.
+        if (untouched(editor))
+            return;
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    const GridColumn *column(const QModelIndex &index) const
+    {
+        const int c = index.column();
+        return c >= 0 && c < m_grid->m_columns.size() ? &m_grid->m_columns[c] : nullptr;
+    }
+    bool hasEditButton(const QModelIndex &index) const
+    {
+        const GridColumn *col = column(index);
+        return col && col->editButton;
+    }
+
+    DataGrid *m_grid;
+};
+
+// =================================================================================
+// GridHeader
+// =================================================================================
+
+GridHeader::GridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+{
+    setDefaultAlignment(Qt::AlignCenter);
+    setHighlightSections(false);
+    setSectionsClickable(true);
+    connect(this, &QHeaderView::sectionResized, this, &GridHeader::layoutCells);
+    connect(this, &QHeaderView::sectionMoved, this, &GridHeader::layoutCells);
+    connect(this, &QHeaderView::geometriesChanged, this, &GridHeader::layoutCells);
+    connect(this, &QHeaderView::sectionCountChanged, this, &GridHeader::layoutCells);
+    // A click is a press and a release on the same title that did not resize it.
+    connect(this, &QHeaderView::sectionClicked, this,
+            [this](int section) { emit titleClicked(section, m_releaseModifiers); });
+}
+
+int GridHeader::filterRowHeight() const
+{
+    return fontMetrics().height() + 8;
+}
+
+int GridHeader::titleHeight() const
+{
+    return height() - (m_filterVisible ? filterRowHeight() : 0);
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    if (m_filterVisible)
+        s.rheight() += filterRowHeight();
+    return s;
+}
+
+void GridHeader::setFilterRowVisible(bool visible)
+{
+    if (m_filterVisible == visible)
+        return;
+    m_filterVisible = visible;
+    updateGeometry();
+    emit geometriesChanged();
+    viewport()->update();
+}
+
+void GridHeader::setCellWidgets(const QList<QWidget *> &cells)
+{
+    qDeleteAll(m_cells);
+    m_cells = cells;
+    for (QWidget *w : std::as_const(m_cells))
+        if (w)
+            w->setParent(viewport());
+    layoutCells();
+}
+
+QWidget *GridHeader::cellWidget(int column) const
+{
+    return column >= 0 && column < m_cells.size() ? m_cells[column] : nullptr;
+}
+
+void GridHeader::setSortMarkers(const QList<SortMarker> &markers)
+{
+    m_markers = markers;
+    viewport()->update();
+}
+
+void GridHeader::layoutCells()
+{
+    const int top = titleHeight();
+    const int h = filterRowHeight();
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        QWidget *w = m_cells[i];
+        if (!w)
+            continue;
+        const int c = int(i);
+        if (!m_filterVisible || c >= count() || isSectionHidden(c)) {
+            w->hide();
+            continue;
+        }
+        w->setGeometry(sectionViewportPosition(c), top, sectionSize(c), h);
+        w->show();
+    }
+}
+
+bool GridHeader::inFilterRow(const QPoint &pos) const
+{
+    return m_filterVisible && pos.y() >= titleHeight();
+}
+
+void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QRect title = rect;
+    if (m_filterVisible) {
+        title.setHeight(std::max(0, rect.height() - filterRowHeight()));
+        painter->fillRect(QRect(rect.left(), title.bottom() + 1, rect.width(), rect.height() - title.height()),
+                          palette().color(QPalette::Base));
+    }
+    int order = -1;
+    bool descending = false;
+    for (qsizetype i = 0; i < m_markers.size(); ++i) {
+        if (m_markers[i].column == logicalIndex) {
+            order = int(i);
+            descending = m_markers[i].descending;
+        }
+    }
+    // The marker takes the right end of the title; the text keeps out of it.
+    const int markerWidth = order < 0 ? 0 : (m_markers.size() > 1 ? 20 : 12);
+
+    QStyleOptionHeader opt;
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = title;
+    opt.sortIndicator = QStyleOptionHeader::None;
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    QStyleOptionHeader label = opt;
+    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+    label.rect.setRight(label.rect.right() - markerWidth);
+    if (label.rect.isValid())
+        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    painter->restore();
+
+    if (order < 0 || title.width() < markerWidth + 4)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const int cx = title.right() - 7;
+    const int cy = title.center().y();
+    QPolygon arrow;
+    if (descending)
+        arrow << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
+    else
+        arrow << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette().color(QPalette::ButtonText));
+    painter->drawPolygon(arrow);
+    if (m_markers.size() > 1) {
+        QFont f = font();
+        f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
+        painter->setFont(f);
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(QRect(cx - 17, title.top(), 10, title.height()), Qt::AlignRight | Qt::AlignVCenter,
+                          QString::number(order + 1));
+    }
+    painter->restore();
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *e)
+{
+    if (inFilterRow(e->position().toPoint()))
+        return;
+    QHeaderView::mousePressEvent(e);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent *e)
+{
+    m_releaseModifiers = e->modifiers();
+    QHeaderView::mouseReleaseEvent(e);
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (inFilterRow(e->position().toPoint()))
+        return;
+    QHeaderView::mouseDoubleClickEvent(e);
+}
+
+void GridHeader::resizeEvent(QResizeEvent *e)
+{
+    QHeaderView::resizeEvent(e);
+    layoutCells();
+}
+
+void GridHeader::showEvent(QShowEvent *e)
+{
+    QHeaderView::showEvent(e);
+    layoutCells();
+}
+
+// =================================================================================
+// DataGrid
+// =================================================================================
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
+{
+    m_model = new DatasetModel(this);
+    m_header = new GridHeader(this);
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    m_follower = new DatasetCursorFollower(this, m_model);
+    m_follower->setDefaultColumn([this] {
+        if (m_currentColumn >= 0 && m_currentColumn < m_columns.size() && !isColumnHidden(m_currentColumn))
+            return m_currentColumn;
+        return std::max(firstVisibleColumn(), 0);
+    });
+    setItemDelegate(new GridDelegate(this));
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(true);
+
+    QHeaderView *vh = verticalHeader();
+    vh->setSectionResizeMode(QHeaderView::Fixed);
+    vh->setMinimumSectionSize(1);
+    vh->setDefaultSectionSize(fontMetrics().height() + 6);
+    vh->setMinimumWidth(IndicatorWidth);
+    vh->setMaximumWidth(IndicatorWidth);
+    vh->setSectionsClickable(false);
+    vh->hide();
+
+    // The selected row stays marked when the grid has no focus.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(pal);
+
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::invalidateFooter);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
+    connect(m_model, &DatasetModel::cellWritten, this, [this](int, int column) { emit cellWritten(column); });
+    connect(m_header, &GridHeader::titleClicked, this, [this](int column, Qt::KeyboardModifiers mods) {
+        titleClick(column, mods.testFlag(Qt::ControlModifier));
+    });
+    connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    setReadOnly(false);
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataSource(DataSource *source)
+{
+    m_model->setDataSource(source);
+    invalidateFooter();
+}
+
+DataSource *DataGrid::dataSource() const
+{
+    return m_model->dataSource();
+}
+
+Dataset *DataGrid::dataset() const
+{
+    return m_model->dataset();
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_columns = columns;
+    rebuildColumns();
+}
+
+void DataGrid::rebuildColumns()
+{
+    QList<ModelColumn> mc;
+    for (const GridColumn &c : std::as_const(m_columns))
+        mc << ModelColumn{c.field, c.title, c.checkBox, c.readOnly, c.alignment, c.color};
+    m_model->setColumns(mc);
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const GridColumn &c = m_columns[i];
+        setColumnHidden(int(i), !c.visible);
+        m_header->resizeSection(int(i), c.width);
+    }
+    buildFilterCells();
+    layoutColumns();
+    invalidateFooter();
+    updateGeometries();
+}
+
+int DataGrid::columnOfField(const QString &field) const
+{
+    return m_model->columnOfField(field);
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_model->setReadOnly(readOnly);
+    if (readOnly)
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else
+        setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+                        | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                        | QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::setAutoFitColumns(bool on)
+{
+    m_autoFit = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    layoutColumns();
+}
+
+void DataGrid::setRowIndicator(bool on)
+{
+    verticalHeader()->setVisible(on);
+    updateGeometries();
+}
+
+void DataGrid::setCellParamsHandler(CellParamsHandler handler)
+{
+    m_model->setCellParamsHandler(std::move(handler));
+    viewport()->update();
+}
+
+void DataGrid::layoutColumns()
+{
+    if (!m_autoFit || m_layingOut || m_columns.isEmpty())
+        return;
+    m_layingOut = true;
+    int fixed = 0;
+    int stretch = 0;
+    int lastStretch = -1;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const GridColumn &c = m_columns[i];
+        if (!c.visible)
+            continue;
+        if (c.fixedWidth) {
+            fixed += c.width;
+        } else {
+            stretch += c.width;
+            lastStretch = int(i);
+        }
+    }
+    const int avail = viewport()->width() - fixed;
+    if (lastStretch >= 0 && stretch > 0 && avail > 0) {
+        int left = avail;
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            const GridColumn &c = m_columns[i];
+            if (!c.visible || c.fixedWidth)
+                continue;
+            int w = int(i) == lastStretch ? left : int(std::lround(double(c.width) * avail / stretch));
+            w = std::max(w, 16);
+            left -= w;
+            m_header->resizeSection(int(i), w);
+        }
+    }
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].fixedWidth)
+            m_header->resizeSection(int(i), m_columns[i].width);
+    m_layingOut = false;
+}
+
+void DataGrid::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    layoutColumns();
+    layoutFooter();
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    layoutFooter();
+}
+
+void DataGrid::layoutFooter()
+{
+    if (!m_footer)
+        return;
+    if (!hasFooter()) {
+        m_footer->hide();
+        return;
+    }
+    const QRect vg = viewport()->geometry();
+    const int fh = m_footer->sizeHint().height();
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->geometry().left() : vg.left();
+    m_footer->setGeometry(left, vg.bottom() - fh + 1, vg.right() - left + 1, fh);
+    m_footer->show();
+    m_footer->raise();
+    // The footer covers the bottom of the rows: let the last rows scroll above it.
+    const int rh = verticalHeader()->defaultSectionSize();
+    if (rh > 0) {
+        const int fit = std::max(1, (vg.height() - fh) / rh);
+        const int max = std::max(0, m_model->rowCount() - fit);
+        QScrollBar *sb = verticalScrollBar();
+        if (max > sb->maximum())
+            sb->setMaximum(max);
+        sb->setPageStep(fit);
+    }
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid() || !m_footer || !m_footer->isVisible())
+        return;
+    const int rh = rowHeight(index.row());
+    const int bottom = rowViewportPosition(index.row()) + rh;
+    const int limit = viewport()->height() - m_footer->height();
+    if (rh > 0 && bottom > limit) {
+        const int rows = (bottom - limit + rh - 1) / rh;
+        QScrollBar *sb = verticalScrollBar();
+        if (sb->value() + rows > sb->maximum())
+            sb->setMaximum(sb->value() + rows);
+        sb->setValue(sb->value() + rows);
+    }
+}
+
+// --- navigation -------------------------------------------------------------------
+
+int DataGrid::currentColumn() const
+{
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? cur.column() : m_currentColumn;
+}
+
+void DataGrid::setCurrentColumn(int column)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_currentColumn = column;
+    const QModelIndex cur = currentIndex();
+    const int row = cur.isValid() ? cur.row() : m_model->currentRow();
+    if (row >= 0)
+        setCurrentIndex(m_model->index(row, column));
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_currentColumn = current.column();
+    if (previous.isValid() && current.isValid() && previous.row() != current.row())
+        viewport()->update();
+}
+
+int DataGrid::firstVisibleColumn() const
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        if (!isColumnHidden(int(i)))
+            return int(i);
+    return -1;
+}
+
+void DataGrid::setEnterNavigation(bool on)
+{
+    m_enterNavigation = on;
+}
+
+void DataGrid::moveToNextColumn()
+{
+    const int from = currentColumn();
+    for (int c = from + 1; c < m_columns.size(); ++c) {
+        if (!isColumnHidden(c)) {
+            setCurrentColumn(c);
+            return;
+        }
+    }
+    addRow();
+}
+
+void DataGrid::addRow()
+{
+    setCurrentColumn(firstVisibleColumn());
+    if (m_addRow) {
+        m_addRow();
+        return;
+    }
+    Dataset *ds = dataset();
+    if (!ds || !ds->active() || m_readOnly)
+        return;
+    runHandler([&] { ds->append(); });
+    setCurrentColumn(firstVisibleColumn());
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && m_enterNavigation && state() != QAbstractItemView::EditingState
+        && e->modifiers() == Qt::NoModifier) {
+        moveToNextColumn();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && !m_readOnly && state() != QAbstractItemView::EditingState) {
+        Dataset *ds = dataset();
+        if (ds && (ds->state() == DatasetState::Edit || ds->state() == DatasetState::Insert)) {
+            runHandler([&] { ds->cancel(); });
+            return;
+        }
+    }
+    if (m_findEnabled && e->matches(QKeySequence::Find)) {
+        showFindDialog(QString());
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell editor commits it with this hint.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && m_enterNavigation)
+        moveToNextColumn();
+}
+
+// --- sorting ----------------------------------------------------------------------
+
+QString DataGrid::sortIndexName() const
+{
+    const QString base = objectName().isEmpty() ? QStringLiteral("DataGrid") : objectName();
+    return base + QStringLiteral("_Sort");
+}
+
+void DataGrid::titleClick(int column, bool multi)
+{
+    if (!m_titleSorting || column < 0 || column >= m_columns.size() || !m_model->fieldOf(column))
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_markers.size(); ++i)
+        if (m_markers[i].column == column)
+            at = i;
+    if (multi) {
+        if (at >= 0)
+            m_markers[at].descending = !m_markers[at].descending;
+        else
+            m_markers << SortMarker{column, false};
+    } else if (at >= 0 && m_markers.size() == 1) {
+        m_markers[0].descending = !m_markers[0].descending;
+    } else {
+        m_markers = {SortMarker{column, false}};
+    }
+    m_header->setSortMarkers(m_markers);
+    applySort();
+}
+
+void DataGrid::setSortMarker(int column, bool descending)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    bool found = false;
+    for (SortMarker &m : m_markers) {
+        if (m.column == column) {
+            m.descending = descending;
+            found = true;
+        }
+    }
+    if (!found)
+        m_markers << SortMarker{column, descending};
+    m_header->setSortMarkers(m_markers);
+}
+
+void DataGrid::clearSortMarkers()
+{
+    m_markers.clear();
+    m_header->setSortMarkers(m_markers);
+}
+
+bool DataGrid::applySort()
+{
+    Dataset *ds = dataset();
+    if (!ds)
+        return false;
+    QStringList fields;
+    QStringList desc;
+    for (const SortMarker &m : std::as_const(m_markers)) {
+        const Field *f = m_model->fieldOf(m.column);
+        if (!f)
+            continue;
+        fields << f->fieldName();
+        if (m.descending)
+            desc << f->fieldName();
+    }
+    const QString name = sortIndexName();
+    const bool ok = runHandler([&] {
+        if (fields.isEmpty()) {
+            if (ds->indexDefPosition(name) >= 0)
+                ds->deleteIndex(name);
+        } else {
+            IndexDef def;
+            def.name = name;
+            def.fields = fields.join(QLatin1Char(';'));
+            def.descFields = desc.join(QLatin1Char(';'));
+            ds->addIndex(def); // replaces the previous definition of this name
+            ds->setIndexName(name);
+        }
+        if (ds->active())
+            ds->first();
+    });
+    if (ok)
+        emit sortApplied();
+    return ok;
+}
+
+// --- footers ----------------------------------------------------------------------
+
+bool DataGrid::hasFooter() const
+{
+    for (const GridColumn &c : m_columns)
+        if (c.footer != FooterKind::None)
+            return true;
+    return false;
+}
+
+void DataGrid::invalidateFooter()
+{
+    m_footerDirty = true;
+    if (m_footer && m_footer->isVisible())
+        m_footer->update();
+}
+
+void DataGrid::computeFooter() const
+{
+    m_footerDirty = false;
+    m_footerTexts.clear();
+    const Dataset *ds = dataset();
+    const int rows = m_model->rowCount();
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        const GridColumn &col = m_columns[c];
+        QString text;
+        switch (col.footer) {
+        case FooterKind::None:
+            break;
+        case FooterKind::Text:
+            text = col.footerText;
+            break;
+        case FooterKind::Count:
+            text = QString::number(rows);
+            break;
+        case FooterKind::Sum: {
+            const Field *f = m_model->fieldOf(int(c));
+            if (!f || !ds)
+                break;
+            double sum = 0;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = ds->valueAt(r, f->index());
+                if (values::kindOf(v) == values::Kind::Number)
+                    sum += values::numberOf(v);
+            }
+            text = formatGeneral(sum);
+            break;
+        }
+        }
+        m_footerTexts << text;
+    }
+}
+
+QString DataGrid::footerText(int column) const
+{
+    if (m_footerDirty)
+        computeFooter();
+    return column >= 0 && column < m_footerTexts.size() ? m_footerTexts[column] : QString();
+}
+
+// --- filter row -------------------------------------------------------------------
+
+void DataGrid::buildFilterCells()
+{
+    QStringList old;
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        old << filterExpression(int(i));
+    QList<QWidget *> cells;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const int column = int(i);
+        const GridColumn &c = m_columns[i];
+        QLineEdit *line = nullptr;
+        QWidget *cell = nullptr;
+        if (c.filterListSource && !c.filterListField.isEmpty()) {
+            auto *combo = new FilterCombo([this, column] { return filterListValues(column); }, nullptr);
+            connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+                const QString value = combo->itemText(index);
+                combo->setEditText(filterCellValue(value));
+                applyFilter();
+            });
+            line = combo->lineEdit();
+            cell = combo;
+        } else {
+            line = new QLineEdit;
+            line->setFrame(false);
+            cell = line;
+        }
+        cell->setObjectName(QStringLiteral("filterCell%1").arg(column));
+        line->setText(old.value(i));
+        connect(line, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
+        cells << cell;
+    }
+    m_header->setCellWidgets(cells);
+}
+
+QStringList DataGrid::filterListValues(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    const GridColumn &c = m_columns[column];
+    return c.filterListSource ? distinctValues(c.filterListSource->dataset(), c.filterListField) : QStringList();
+}
+
+void DataGrid::setFilterRowVisible(bool visible)
+{
+    m_header->setFilterRowVisible(visible);
+    updateGeometries();
+    m_header->layoutCells();
+}
+
+bool DataGrid::isFilterRowVisible() const
+{
+    return m_header->isFilterRowVisible();
+}
+
+QWidget *DataGrid::filterCell(int column) const
+{
+    return m_header->cellWidget(column);
+}
+
+QString DataGrid::filterExpression(int column) const
+{
+    QWidget *w = filterCell(column);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        return line->text();
+    return QString();
+}
+
+void DataGrid::setFilterExpression(int column, const QString &expression)
+{
+    QWidget *w = filterCell(column);
+    QLineEdit *line = qobject_cast<QLineEdit *>(w);
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        combo->setEditText(expression);
+        line = combo->lineEdit();
+    } else if (line) {
+        line->setText(expression);
+    }
+    if (line)
+        line->setCursorPosition(0); // the start of the expression shows
+}
+
+void DataGrid::clearFilterExpressions(const QList<int> &columns)
+{
+    for (int c : columns)
+        setFilterExpression(c, QString());
+}
+
+void DataGrid::clearAllFilterExpressions()
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        setFilterExpression(int(i), QString());
+}
+
+QString DataGrid::filterTextFromCells() const
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const QString expr = filterExpression(int(i));
+        if (expr.trimmed().isEmpty())
+            continue;
+        const Field *f = m_model->fieldOf(int(i));
+        const QString title = m_columns[i].title.isEmpty() ? m_columns[i].field : m_columns[i].title;
+        if (!f)
+            throw AppError(QStringLiteral("Столбец «%1»: поле «%2» не найдено.").arg(title, m_columns[i].field));
+        try {
+            parts << translateFilterCell(f->fieldName(), f->dataType(), expr);
+        } catch (const AppError &e) {
+            throw AppError(QStringLiteral("Условие фильтра «%1» в столбце «%2» не принято: %3")
+                               .arg(expr.trimmed(), title, e.message()));
+        }
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+bool DataGrid::applyFilter()
+{
+    Dataset *ds = dataset();
+    if (!ds)
+        return false;
+    const bool ok = runHandler([&] {
+        const QString text = filterTextFromCells();
+        if (!text.isEmpty())
+            ds->validateFilter(text);
+        ds->disableControls();
+        try {
+            ds->setFilter(text);
+            ds->setFiltered(!text.isEmpty());
+        } catch (...) {
+            ds->enableControls();
+            throw;
+        }
+        ds->enableControls();
+    });
+    if (ok)
+        emit filterApplied();
+    return ok;
+}
+
+// --- find -------------------------------------------------------------------------
+
+int DataGrid::showFindDialog(const QString &text, bool allColumns)
+{
+    FindDialog dialog(this, window());
+    dialog.setText(text);
+    dialog.setAllColumns(allColumns);
+    return dialog.run();
+}
+
+} // namespace platform

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "datasetmodel.h"
+
+#include <QHeaderView>
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+
+class QLineEdit;
+
+namespace platform {
+
+class DataGrid;
+class GridFooter;
+
+enum class FooterKind { None, Sum, Count, Text };
+
+// A column of a DataGrid, set by the caller.
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 64;
+    bool fixedWidth = false;    // kept when the grid fits its columns to its width
+    bool visible = true;
+    bool readOnly = false;
+    Qt::Alignment alignment{};  // empty: numbers right, the rest left
+    bool checkBox = false;      // a Boolean field as a check box
+    QColor color;               // background of the cells
+    FooterKind footer = FooterKind::None;
+    QString footerText;         // FooterKind::Text
+    bool footerBold = false;
+    // Drop-down list of the column's filter cell: the values of a field of another table.
+    DataSource *filterListSource = nullptr;
+    QString filterListField;
+    // Cell editor: an input mask (QLineEdit syntax) and a drop-down list of values; a
+    // lookup field offers the values of its lookup table when pickList is empty.
+    QString inputMask;
+    QStringList pickList;
+    bool editButton = false;    // an ellipsis button in the current row's cell
+};
+
+struct SortMarker {
+    int column = -1;
+    bool descending = false;
+    bool operator==(const SortMarker &) const = default;
+};
+
+// The grid's title row with sort markers and, under it, the filter row: one editable
+// cell per column.
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GridHeader(DataGrid *grid);
+
+    void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const { return m_filterVisible; }
+    void setCellWidgets(const QList<QWidget *> &cells); // owned by the header from then on
+    QWidget *cellWidget(int column) const;
+    void setSortMarkers(const QList<SortMarker> &markers);
+    int titleHeight() const;
+    int filterRowHeight() const;
+    void layoutCells();
+
+    QSize sizeHint() const override;
+
+signals:
+    void titleClicked(int column, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    bool inFilterRow(const QPoint &pos) const;
+
+    DataGrid *m_grid;
+    bool m_filterVisible = false;
+    QList<QWidget *> m_cells;
+    QList<SortMarker> m_markers;
+    Qt::KeyboardModifiers m_releaseModifiers;
+};
+
+// The data grid: a table view over a data source with caller-defined columns, whole-row
+// selection, title sorting through a named index of the dataset, a filter row that
+// writes the dataset's filter, footers, Enter navigation for editing grids and a find
+// dialog.
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const;
+    Dataset *dataset() const;
+    DatasetModel *datasetModel() const { return m_model; }
+    GridHeader *gridHeader() const { return m_header; }
+
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &gridColumns() const { return m_columns; }
+    int columnOfField(const QString &field) const; // -1 when absent
+
+    // Read-only grids never edit; editing grids open the editor of the current cell.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    // Columns not marked fixed share the width the fixed ones leave, in proportion to
+    // their widths.
+    void setAutoFitColumns(bool on);
+    void setRowIndicator(bool on);
+    void setCellParamsHandler(CellParamsHandler handler);
+
+    // Enter moves to the next visible column; in the last one it adds a row (through
+    // the handler when one is set, otherwise by appending to the dataset) and goes to
+    // the first column.
+    void setEnterNavigation(bool on);
+    bool enterNavigation() const { return m_enterNavigation; }
+    void setAddRowHandler(std::function<void()> handler) { m_addRow = std::move(handler); }
+    void moveToNextColumn();
+
+    int currentColumn() const;
+    void setCurrentColumn(int column);
+
+    // --- sorting by titles -----------------------------------------------------
+    void setTitleSorting(bool on) { m_titleSorting = on; }
+    bool titleSorting() const { return m_titleSorting; }
+    // A click on a title: without multi the column alone is sorted (a second click turns
+    // the direction); with multi (Ctrl) the column is added to the sort or turned.
+    void titleClick(int column, bool multi);
+    void setSortMarker(int column, bool descending); // adds or changes one marker
+    void clearSortMarkers();
+    QList<SortMarker> sortMarkers() const { return m_markers; }
+    // Orders the dataset by the marked columns through the grid's own named index
+    // (defined again under the same name every time) and goes to the first row. Without
+    // markers the grid's index is dropped. False when the dataset refused.
+    bool applySort();
+    QString sortIndexName() const;
+
+    // --- footers ---------------------------------------------------------------
+    bool hasFooter() const;
+    QString footerText(int column) const;
+
+    // --- filter row ------------------------------------------------------------
+    void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
+    QString filterExpression(int column) const;
+    void setFilterExpression(int column, const QString &expression);
+    void clearFilterExpressions(const QList<int> &columns);
+    void clearAllFilterExpressions();
+    // The dataset's filter text for the filter cells; throws AppError naming the column
+    // of a cell that cannot be translated.
+    QString filterTextFromCells() const;
+    // Writes the filter cells into the dataset's filter. A cell that cannot be
+    // translated is reported through the error box and the filter stays as it was.
+    bool applyFilter();
+    QWidget *filterCell(int column) const;
+
+    // --- find ------------------------------------------------------------------
+    void setFindDialogEnabled(bool on) { m_findEnabled = on; }
+    bool findDialogEnabled() const { return m_findEnabled; }
+    int showFindDialog(const QString &text, bool allColumns = false);
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+signals:
+    void editButtonClicked(int column);
+    // A cell was written into the dataset's edit buffer.
+    void cellWritten(int column);
+    void sortApplied();
+    void filterApplied();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    friend class GridFooter;
+    friend class GridDelegate;
+    void rebuildColumns();
+    void buildFilterCells();
+    void layoutColumns();
+    void layoutFooter();
+    void invalidateFooter();
+    void computeFooter() const;
+    void addRow();
+    int firstVisibleColumn() const;
+    QStringList filterListValues(int column) const;
+
+    DatasetModel *m_model = nullptr;
+    DatasetCursorFollower *m_follower = nullptr;
+    GridHeader *m_header = nullptr;
+    GridFooter *m_footer = nullptr;
+    QList<GridColumn> m_columns;
+    QList<SortMarker> m_markers;
+    bool m_readOnly = false;
+    bool m_autoFit = false;
+    bool m_enterNavigation = false;
+    bool m_titleSorting = false;
+    bool m_findEnabled = false;
+    bool m_layingOut = false;
+    int m_currentColumn = 0;
+    std::function<void()> m_addRow;
+    mutable bool m_footerDirty = true;
+    mutable QStringList m_footerTexts;
+};
+
+} // namespace platform

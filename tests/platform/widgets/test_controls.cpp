@@ -1,0 +1,253 @@
+#include "widgettest.h"
+
+#include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/dbcontrols.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace wt;
+using platform::testing::ScriptedUi;
+
+namespace {
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override { loadJournal(ds, journalRows()); }
+
+    Field *field(const char *name) const { return ds.fieldByName(u(name)); }
+
+    Dataset ds{u("clPutevki")};
+    DataSource src{u("dsPutevki"), &ds};
+};
+
+TEST_F(Controls, EditFollowsTheCursorAndWritesWhatIsTyped)
+{
+    DBEdit edit;
+    edit.setDataSource(&src);
+    edit.setDataField(u("Voditel"));
+    EXPECT_EQ(edit.text(), "Иванов И.И.");
+    EXPECT_EQ(edit.maxLength(), 44);
+    ds.setRecNo(3);
+    EXPECT_EQ(edit.text(), "О'Нил");
+
+    edit.selectAll();
+    edit.insert(u("Сидоров")); // typed (keyClicks takes ASCII only)
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(field("Voditel")->asString(), "Сидоров");
+    EXPECT_EQ(edit.text(), "Сидоров");
+    ds.next(); // moving on posts
+    EXPECT_EQ(column(ds, "Voditel")[2], "Сидоров");
+    EXPECT_EQ(edit.text(), "Иванов И.И.");
+
+    // A change made elsewhere shows at once; a cancelled edit shows the old value again.
+    ds.edit();
+    field("Voditel")->setAsString(u("Кузнецов"));
+    EXPECT_EQ(edit.text(), "Кузнецов");
+    ds.cancel();
+    EXPECT_EQ(edit.text(), "Иванов И.И.");
+
+    // No dataset: empty and read-only.
+    edit.setDataSource(nullptr);
+    EXPECT_TRUE(edit.text().isEmpty());
+    EXPECT_TRUE(edit.isReadOnly());
+}
+
+TEST_F(Controls, EditReportsATextTheFieldDoesNotTake)
+{
+    DBEdit edit;
+    edit.setDataSource(&src);
+    edit.setDataField(u("Probeg"));
+    EXPECT_EQ(edit.text(), "10,5");
+    edit.selectAll();
+    QTest::keyClicks(&edit, u("12,"));
+    QTest::keyClicks(&edit, u("x"));
+    EXPECT_EQ(field("Probeg")->asString(), "12"); // the last value the field took
+    ScriptedUi ui;
+    ui.press(MessageButton::Ok);
+    EXPECT_FALSE(edit.updateRecord());
+    ASSERT_EQ(ui.count(), 1);
+    EXPECT_EQ(ui.last().source, MessageSource::AppError);
+    EXPECT_EQ(ui.last().text, "'12,x' не является правильным числом.");
+    EXPECT_EQ(edit.text(), "12"); // the field's value shows again
+
+    // Input still pending when the row is posted is reported first; the post goes on
+    // with the value the field holds.
+    edit.setText(u("4,x"));
+    emit edit.textEdited(edit.text());
+    ui.press(MessageButton::Ok);
+    ds.post();
+    EXPECT_EQ(ui.count(), 2);
+    EXPECT_EQ(column(ds, "Probeg")[0], "12");
+    EXPECT_EQ(edit.text(), "12");
+}
+
+// Typing into a control of an empty detail table adds the row, linked to the master.
+TEST_F(Controls, ChangeOnAnEmptyDetailAddsTheRow)
+{
+    Dataset gas{u("clFuel_Gaz")};
+    TablePacket p;
+    p.fields = {def("Poradk_N", FieldType::Integer), def("N_Fuel_list", FieldType::String, 20)};
+    gas.loadFromPacket(std::move(p));
+    gas.setMasterSource(&src, u("Poradk_N"), u("Poradk_N"));
+    DataSource gasSrc(u("dsFuel_Gaz"), &gas);
+    ds.setRecNo(2);
+    DBEdit edit;
+    edit.setDataSource(&gasSrc);
+    edit.setDataField(u("N_Fuel_list"));
+    EXPECT_TRUE(edit.text().isEmpty());
+    QTest::keyClicks(&edit, u("17"));
+    EXPECT_EQ(gas.state(), DatasetState::Insert);
+    EXPECT_EQ(edit.text(), "17");
+    gas.post();
+    EXPECT_EQ(gas.recordCount(), 1);
+    EXPECT_EQ(gas.fieldByName(u("Poradk_N"))->asInteger(), 2);
+    EXPECT_EQ(gas.fieldByName(u("N_Fuel_list"))->asString(), "17");
+}
+
+TEST_F(Controls, CheckBoxMemoAndDateEdit)
+{
+    DBCheckBox check(u("Уточнить"));
+    check.setDataSource(&src);
+    check.setDataField(u("popravka"));
+    EXPECT_FALSE(check.isChecked()); // key 1: false
+    ds.setRecNo(2);
+    EXPECT_TRUE(check.isChecked());
+    check.click();
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_FALSE(field("popravka")->asBoolean());
+    ds.post();
+
+    Dataset notes;
+    TablePacket p;
+    p.fields = {def("Prostoi_v_puti", FieldType::Memo), def("Date_Car_Vozvr", FieldType::Date)};
+    p.rows = {{u("строка 1\nстрока 2"), QVariant()}, {QVariant(), QDate(2008, 3, 5)}};
+    notes.loadFromPacket(std::move(p));
+    DataSource notesSrc(QString(), &notes);
+
+    DBMemo memo;
+    memo.setDataSource(&notesSrc);
+    memo.setDataField(u("Prostoi_v_puti"));
+    EXPECT_EQ(memo.toPlainText(), "строка 1\nстрока 2");
+    memo.setPlainText(u("простой 2 ч"));
+    EXPECT_EQ(notes.state(), DatasetState::Edit);
+    EXPECT_EQ(notes.fieldByName(u("Prostoi_v_puti"))->asString(), "простой 2 ч");
+    notes.post();
+
+    DBDateEdit date;
+    date.setDataSource(&notesSrc);
+    date.setDataField(u("Date_Car_Vozvr"));
+    EXPECT_TRUE(date.isNull());
+    EXPECT_TRUE(date.text().trimmed().isEmpty());
+    notes.next();
+    EXPECT_FALSE(date.isNull());
+    EXPECT_EQ(date.text(), "05.03.2008");
+    date.setDate(QDate(2008, 3, 7));
+    EXPECT_EQ(notes.state(), DatasetState::Edit);
+    EXPECT_EQ(notes.fieldByName(u("Date_Car_Vozvr"))->asDate(), QDate(2008, 3, 7));
+    notes.first();
+    EXPECT_TRUE(date.isNull());
+    EXPECT_EQ(notes.fieldByName(u("Date_Car_Vozvr"))->isNull(), true);
+    notes.last();
+    EXPECT_EQ(date.date(), QDate(2008, 3, 7));
+}
+
+class LookupControls : public Controls {
+protected:
+    void SetUp() override
+    {
+        Controls::SetUp();
+        TablePacket p;
+        p.fields = {def("Poradk_N", FieldType::Integer), def("Gos_N", FieldType::String, 20),
+                    def("Marka_car", FieldType::String, 30)};
+        p.rows = {{1, u("В777ОР"), u("ГАЗ-3110")}, {2, u("А123ВС"), u("ВАЗ-2107")}, {3, u("Е555КХ"), u("УАЗ")}};
+        cars.loadFromPacket(std::move(p));
+    }
+
+    Dataset cars{u("clCars")};
+    DataSource carSrc{u("dsCars"), &cars};
+};
+
+TEST_F(LookupControls, ShowsTheFieldsRowAndWritesTheChosenKey)
+{
+    DBLookupCombo combo;
+    combo.setListSource(&carSrc);
+    combo.setKeyField(u("Gos_N"));
+    combo.setDropDownColumns({{u("Gos_N"), u("Гос. №"), 0}, {u("Marka_car"), u("Марка авто"), 0}});
+    combo.setDataSource(&src);
+    combo.setDataField(u("Gos_N"));
+
+    EXPECT_EQ(combo.listModel()->columnCount(), 2);
+    EXPECT_EQ(combo.listModel()->headerData(1, Qt::Horizontal).toString(), "Марка авто");
+    EXPECT_EQ(combo.text(), "А123ВС");
+    ds.setRecNo(2);
+    EXPECT_EQ(combo.text(), "В777ОР");
+    EXPECT_EQ(combo.keyValue().toString(), "В777ОР");
+
+    // Choosing from the list: the key is written, the list's cursor is on the row, and
+    // closeUp comes after the choice.
+    QString seenAtCloseUp;
+    QObject::connect(&combo, &LookupCombo::closeUp, [&] { seenAtCloseUp = field("Gos_N")->asString(); });
+    combo.showPopup();
+    combo.hidePopup();
+    emit combo.activated(2);
+    EXPECT_EQ(seenAtCloseUp, "Е555КХ");
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(cars.fieldByName(u("Marka_car"))->asString(), "УАЗ");
+    EXPECT_EQ(combo.text(), "Е555КХ");
+    ds.post();
+
+    // A value written into the combo selects the matching row and writes its key.
+    EXPECT_TRUE(combo.setText(u("А123ВС")));
+    EXPECT_EQ(field("Gos_N")->asString(), "А123ВС");
+    EXPECT_EQ(cars.currentPosition(), 1);
+    EXPECT_FALSE(combo.setText(u("нет такого")));
+    EXPECT_EQ(field("Gos_N")->asString(), "А123ВС");
+    ds.cancel();
+
+    // The list reordered: the shown row follows its key.
+    ds.setRecNo(4);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    cars.setIndexFieldNames(u("Marka_car"));
+    EXPECT_EQ(combo.text(), "В777ОР");
+    EXPECT_EQ(combo.currentIndex(), 1);
+}
+
+TEST_F(LookupControls, KeyAndShownFieldDiffer)
+{
+    // The key (Poradk_N) is stored; the car's number is shown.
+    Dataset own;
+    TablePacket p;
+    p.fields = {def("Index_own", FieldType::Integer)};
+    p.rows = {{2}};
+    own.loadFromPacket(std::move(p));
+    DataSource ownSrc(QString(), &own);
+
+    DBLookupCombo combo;
+    combo.setListSource(&carSrc);
+    combo.setKeyField(u("Poradk_N"));
+    combo.setListField(u("Gos_N"));
+    combo.setDataSource(&ownSrc);
+    combo.setDataField(u("Index_own"));
+    EXPECT_EQ(combo.text(), "А123ВС");
+    ASSERT_TRUE(combo.chooseRow(2));
+    EXPECT_EQ(own.fieldByName(u("Index_own"))->asInteger(), 3);
+
+    // A key without a list row shows nothing.
+    own.fieldByName(u("Index_own"))->setAsInteger(9);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_TRUE(combo.text().isEmpty());
+
+    // The unbound pick list keeps its key itself.
+    LookupCombo pick;
+    pick.setListSource(&carSrc);
+    pick.setKeyField(u("Gos_N"));
+    pick.setKeyValue(u("Е555КХ"));
+    EXPECT_EQ(pick.text(), "Е555КХ");
+    QSignalSpy chosen(&pick, &LookupCombo::keyChosen);
+    EXPECT_TRUE(pick.setText(u("В777ОР")));
+    EXPECT_EQ(pick.keyValue().toString(), "В777ОР");
+    EXPECT_EQ(chosen.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+#include "widgettest.h"
+
+#include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/finddialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace wt;
+using platform::testing::ScriptedUi;
+
+namespace {
+
+class JournalGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        loadJournal(ds, journalRows());
+        grid.setObjectName(u("Grid_Zurnal"));
+        grid.setColumns(journalColumns());
+        grid.setDataSource(&src);
+        grid.setReadOnly(true);
+        grid.setTitleSorting(true);
+        grid.resize(600, 300);
+        grid.show();
+    }
+
+    void clickTitle(int column, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        GridHeader *h = grid.gridHeader();
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->titleHeight() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, at);
+    }
+
+    Dataset ds{u("clPutevki")};
+    DataSource src{u("dsPutevki"), &ds};
+    DataGrid grid;
+};
+
+TEST_F(JournalGrid, TitleClickSortsByOneColumnAndTurnsTheDirection)
+{
+    ds.setRecNo(3);
+    clickTitle(0);
+    EXPECT_EQ(grid.sortMarkers(), (QList<SortMarker>{{0, false}}));
+    EXPECT_EQ(ds.indexName(), "Grid_Zurnal_Sort");
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"55", "56", "57", "58", "60"}));
+    EXPECT_EQ(ds.currentPosition(), 0); // sorting goes to the first row
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    clickTitle(0);
+    EXPECT_EQ(grid.sortMarkers(), (QList<SortMarker>{{0, true}}));
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"60", "58", "57", "56", "55"}));
+
+    // Another title alone replaces the sort.
+    clickTitle(3);
+    EXPECT_EQ(grid.sortMarkers(), (QList<SortMarker>{{3, false}}));
+    EXPECT_EQ(column(ds, "Gos_N"), list({"А123ВС", "А123ВС", "А123ВС", "В777ОР", "В777ОР"}));
+
+    // The filter row is not a title.
+    grid.setFilterRowVisible(true);
+    GridHeader *h = grid.gridHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(h->sectionViewportPosition(0) + 2, h->height() - 3));
+    EXPECT_EQ(grid.sortMarkers(), (QList<SortMarker>{{3, false}}));
+}
+
+TEST_F(JournalGrid, CtrlClickSortsBySeveralColumnsUnderOneRestorableName)
+{
+    clickTitle(2);
+    clickTitle(1, Qt::ControlModifier);
+    EXPECT_EQ(grid.sortMarkers(), (QList<SortMarker>{{2, false}, {1, false}}));
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"55", "60", "56", "58", "57"}));
+
+    clickTitle(1, Qt::ControlModifier); // turns the date, the driver stays first
+    EXPECT_EQ(grid.sortMarkers(), (QList<SortMarker>{{2, false}, {1, true}}));
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"60", "55", "56", "57", "58"}));
+
+    // One definition under the grid's name, found again by that name.
+    int named = 0;
+    for (const IndexDef &d : ds.indexDefs())
+        named += d.name == "Grid_Zurnal_Sort";
+    EXPECT_EQ(named, 1);
+    const int at = ds.indexDefPosition(u("Grid_Zurnal_Sort"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(ds.indexDefs()[at].fields, "Voditel;Date_Car_List");
+    EXPECT_EQ(ds.indexDefs()[at].descFields, "Date_Car_List");
+    ds.setIndexName(QString());
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"55", "57", "56", "60", "58"}));
+    ds.setIndexName(u("Grid_Zurnal_Sort"));
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"60", "55", "56", "57", "58"}));
+}
+
+// The start-up sorts the journal "highest number first" through the same feature; a
+// temporary index selected meanwhile is replaced by the grid's own again.
+TEST_F(JournalGrid, ProgrammaticMarkerAndApplySort)
+{
+    ds.setRecNo(4);
+    grid.setSortMarker(0, true);
+    ASSERT_TRUE(grid.applySort());
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"60", "58", "57", "56", "55"}));
+    EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 60);
+
+    ds.addIndex(u("My_IndexFS"), u("Voditel"));
+    ds.setIndexName(u("My_IndexFS"));
+    ASSERT_TRUE(grid.applySort());
+    EXPECT_EQ(ds.indexName(), "Grid_Zurnal_Sort");
+    EXPECT_EQ(column(ds, "N_Car_List").first(), "60");
+
+    grid.clearSortMarkers();
+    ASSERT_TRUE(grid.applySort());
+    EXPECT_EQ(ds.indexDefPosition(u("Grid_Zurnal_Sort")), -1);
+    EXPECT_EQ(column(ds, "N_Car_List"), list({"55", "57", "56", "60", "58"}));
+}
+
+// Fixed columns keep their widths; the others share the rest of the width in proportion.
+TEST_F(JournalGrid, AutoFitStretchesTheColumnsNotMarkedFixed)
+{
+    grid.setAutoFitColumns(true);
+    grid.resize(800, 300);
+    QCoreApplication::processEvents();
+    const QHeaderView *h = grid.horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), 78);
+    EXPECT_EQ(h->sectionSize(1), 61);
+    EXPECT_EQ(h->sectionSize(3), 99);
+    const int rest = grid.viewport()->width() - 78 - 61 - 99;
+    EXPECT_EQ(h->sectionSize(2) + h->sectionSize(4), rest);
+    EXPECT_NEAR(double(h->sectionSize(2)) / h->sectionSize(4), 115.0 / 97.0, 0.02);
+}
+
+TEST_F(JournalGrid, FindDialogOpensWithThePresetTextAndMovesTheCursor)
+{
+    grid.setCurrentColumn(0);
+    ds.first();
+    QStringList seen;
+    FindDialog::setHook([&](FindDialog &dlg) {
+        seen << dlg.text();
+        EXPECT_FALSE(dlg.allColumns());
+        dlg.setMatch(FindDialog::Match::FromStart);
+        ASSERT_TRUE(dlg.findNext());
+        EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 57);
+        // Again from the row found: 5x numbers further down.
+        ASSERT_TRUE(dlg.findNext());
+        EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 56);
+        ASSERT_TRUE(dlg.findNext());
+        EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 58);
+        // Nothing below: the dialog says so itself, the cursor stays.
+        ScriptedUi ui;
+        ui.press(MessageButton::Ok);
+        EXPECT_FALSE(dlg.findNext());
+        ASSERT_EQ(ui.count(), 1);
+        EXPECT_EQ(ui.last().text, "Значение «5» не найдено.");
+        EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 58);
+        dlg.setBackward(true);
+        ASSERT_TRUE(dlg.findNext());
+        EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 56);
+    });
+    grid.setCurrentColumn(0);
+    ds.setRecNo(2);
+    grid.showFindDialog(u("5"));
+    EXPECT_EQ(seen, list({"5"}));
+
+    // All columns, whole field, case ignored: the driver column is found.
+    FindDialog::setHook([&](FindDialog &dlg) {
+        EXPECT_TRUE(dlg.allColumns());
+        dlg.setMatch(FindDialog::Match::WholeField);
+        ASSERT_TRUE(dlg.findNext());
+        EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 56);
+        EXPECT_EQ(grid.currentColumn(), 2);
+        dlg.setCaseSensitive(true);
+        dlg.setText(u("о'нил"));
+        ScriptedUi ui;
+        ui.press(MessageButton::Ok);
+        EXPECT_FALSE(dlg.findNext());
+    });
+    ds.first();
+    grid.showFindDialog(u("о'нил"), true);
+    FindDialog::setHook({});
+}
+
+// Footers: sums over the rows shown, counts and fixed texts, kept up to date.
+TEST(GridFooter, SumsCountsAndTexts)
+{
+    Dataset ds;
+    loadJournal(ds, journalRows());
+    DataSource src(QString(), &ds);
+    DataGrid grid;
+    QList<GridColumn> cols = journalColumns();
+    cols[0].footer = FooterKind::Count;
+    cols[1].footer = FooterKind::Text;
+    cols[1].footerText = u("Итого:");
+    GridColumn km;
+    km.field = u("Probeg");
+    km.title = u("Расст.");
+    km.footer = FooterKind::Sum;
+    km.footerBold = true;
+    cols << km;
+    grid.setColumns(cols);
+    grid.setDataSource(&src);
+    grid.resize(600, 200);
+    grid.show();
+    EXPECT_TRUE(grid.hasFooter());
+    EXPECT_EQ(grid.footerText(0), "5");
+    EXPECT_EQ(grid.footerText(1), "Итого:");
+    EXPECT_EQ(grid.footerText(5), "49,75");
+    EXPECT_EQ(grid.footerText(2), "");
+
+    ds.setRecNo(2);
+    ds.edit();
+    ds.fieldByName(u("Probeg"))->setAsFloat(0.1);
+    EXPECT_EQ(grid.footerText(5), "29,85"); // the edit buffer counts at once
+    ds.post();
+    ds.append();
+    ds.fieldByName(u("Probeg"))->setAsFloat(0.2);
+    ds.post();
+    EXPECT_EQ(grid.footerText(5), "30,05");
+    EXPECT_EQ(grid.footerText(0), "6");
+    ds.setFilter(u("Gos_N='В777ОР'"));
+    ds.setFiltered(true);
+    EXPECT_EQ(grid.footerText(5), "0,1");
+    EXPECT_EQ(grid.footerText(0), "2");
+    ds.first();
+    ds.deleteRecord();
+    EXPECT_EQ(grid.footerText(5), "0");
+}
+
+// An editing grid: Enter commits the cell and moves to the next visible column; in the
+// last column it adds a row and goes back to the first column.
+class EditingGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TablePacket p;
+        p.fields = {def("Poradk_N", FieldType::Integer), def("Key_Rez", FieldType::Integer),
+                    def("Mesto", FieldType::String, 40), def("Rasstoyanie", FieldType::Float)};
+        p.rows = {{1, 1, u("Гараж"), 5.0}};
+        ds.loadFromPacket(std::move(p));
+        QList<GridColumn> cols;
+        for (const char *f : {"Poradk_N", "Key_Rez", "Mesto", "Rasstoyanie"}) {
+            GridColumn c;
+            c.field = u(f);
+            cols << c;
+        }
+        cols[0].visible = false;
+        cols[1].readOnly = true;
+        cols[3].footer = FooterKind::Sum;
+        grid.setColumns(cols);
+        grid.setDataSource(&src);
+        grid.setEnterNavigation(true);
+        grid.resize(500, 200);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+    }
+
+    // The open cell editor, if any.
+    QLineEdit *editor() const
+    {
+        for (QLineEdit *e : grid.viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+
+    void pressEnter()
+    {
+        QWidget *target = editor() ? static_cast<QWidget *>(editor()) : static_cast<QWidget *>(&grid);
+        QTest::keyClick(target, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    Dataset ds;
+    DataSource src{QString(), &ds};
+    DataGrid grid;
+};
+
+TEST_F(EditingGrid, EnterMovesAlongTheColumnsAndAddsARowAfterTheLast)
+{
+    grid.setCurrentColumn(1);
+    EXPECT_EQ(editor(), nullptr); // a read-only column opens no editor
+    pressEnter();
+    EXPECT_EQ(grid.currentColumn(), 2);
+    ASSERT_NE(editor(), nullptr); // the editor of the current cell is shown
+    editor()->selectAll();
+    editor()->insert(u("Склад"));
+    pressEnter();
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(ds.fieldByName(u("Mesto"))->asString(), "Склад");
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    QTest::keyClicks(editor(), u("7,5"));
+    pressEnter();
+    // After the last column: the row is posted, a new one is appended, first column.
+    EXPECT_EQ(ds.state(), DatasetState::Insert);
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(column(ds, "Rasstoyanie").first(), "7.5");
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
+    EXPECT_EQ(grid.footerText(3), "7,5");
+
+    // Escape outside an editor abandons the new row.
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(ds.recordCount(), 1);
+
+    // A handler of the owner replaces the plain append.
+    int added = 0;
+    grid.setAddRowHandler([&] { ++added; });
+    grid.setCurrentColumn(3);
+    grid.moveToNextColumn();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
+}
+
+// Leaving an editor the user did not touch writes nothing (the row is not edited); a
+// row deleted under an editor with typed text is not written to on the way out.
+TEST_F(EditingGrid, EditorsWriteOnlyWhatWasTyped)
+{
+    grid.setCurrentColumn(2);
+    ASSERT_NE(editor(), nullptr);
+    grid.setCurrentColumn(3);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+
+    ds.append();
+    ds.fieldByName(u("Mesto"))->setAsString(u("Склад"));
+    ds.post();
+    ds.first();
+    grid.setCurrentColumn(2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->insert(u("Депо"));
+    ds.deleteRecord();
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(column(ds, "Mesto"), list({"Склад"}));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST_F(EditingGrid, EditButtonClickIsReported)
+{
+    QList<GridColumn> cols = grid.gridColumns();
+    cols[2].readOnly = true;
+    cols[2].editButton = true;
+    grid.setColumns(cols);
+    QList<int> clicks;
+    QObject::connect(&grid, &DataGrid::editButtonClicked, [&](int c) { clicks << c; });
+    const QRect cell = grid.visualRect(grid.datasetModel()->index(0, 2));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 3, cell.center().y()));
+    EXPECT_EQ(clicks, QList<int>{2});
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
+    EXPECT_EQ(clicks, QList<int>{2});
+}
+
+} // namespace
