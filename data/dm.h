@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/dataset/dataset.h"
+#include "platform/skin/skindata.h"
+#include "platform/skin/skinmessage.h"
+#include "platform/skin/trayicon.h"
 
 #include <QList>
 #include <QObject>
@@ -62,6 +65,12 @@ public:
     platform::DataSource dsGorod{QStringLiteral("dsGorod"), &clGorod};
     platform::DataSource dsZima{QStringLiteral("dsZima"), &clZima};
     platform::DataSource dsTO{QStringLiteral("dsTO"), &clTO};
+
+    // Shared visual resources: the colour scheme, the skinned message box and the
+    // notification-area icon.
+    platform::SkinData bsSkinData1;
+    platform::SkinMessage bsSkinMessage1;
+    platform::TrayIcon bsTrayIcon1;
 
     // The nine report dataset links, in the order of the module.
     const QList<ReportLink> &reportLinks() const { return m_reportLinks; }
