@@ -28,6 +28,8 @@
 
 #include "tablefile.h"
 
+#include <QHash>
+
 #include "../system/cp1251.h"
 #include "../system/numfmt.h"
 
@@ -176,6 +178,13 @@ public:
             v = (v << 8) | m_data[offset + i];
         return v;
     }
+    // The next n bytes without moving on.
+    const char *peek(qint64 n, const QString &what) const
+    {
+        need(n, what);
+        return reinterpret_cast<const char *>(m_data + m_pos);
+    }
+    void skip(qint64 n) { m_pos += n; }
     QString text(qint64 n, const QString &what)
     {
         const uchar *p = take(n, what);
@@ -255,7 +264,13 @@ QDateTime dateTimeFromMs(qint64 ms)
     return QDateTime(dayNumberToDate(int(day)), QTime::fromMSecsSinceStartOfDay(int(ms % kDayMs)));
 }
 
-QVariant readValue(Reader &r, const FieldDef &f)
+// Texts of one String field already read, by their bytes (views into the packet): the
+// repeated values of a table (cars, drivers, times) share one string instead of each
+// row allocating its own.
+using TextCache = QHash<QByteArrayView, QString>;
+constexpr qsizetype kTextCacheLimit = 4096;
+
+QVariant readValue(Reader &r, const FieldDef &f, TextCache *cache)
 {
     switch (f.type) {
     case FieldType::Integer:
@@ -284,7 +299,17 @@ QVariant readValue(Reader &r, const FieldDef &f)
     }
     case FieldType::String: {
         const int n = r.u8(QStringLiteral("длина текста"));
-        return QVariant(r.text(n, QStringLiteral("текст")));
+        if (!cache)
+            return QVariant(r.text(n, QStringLiteral("текст")));
+        const QByteArrayView bytes(r.peek(n, QStringLiteral("текст")), n);
+        if (const auto it = cache->constFind(bytes); it != cache->constEnd()) {
+            r.skip(n);
+            return QVariant(it.value());
+        }
+        QString text = r.text(n, QStringLiteral("текст"));
+        if (cache->size() < kTextCacheLimit)
+            cache->insert(bytes, text);
+        return QVariant(std::move(text));
     }
     case FieldType::Memo: {
         const quint32 n = r.u32(QStringLiteral("длина текста"));
@@ -474,6 +499,7 @@ TablePacket parse(const QByteArray &data)
         r.fail(QStringLiteral("число записей %1 не помещается в оставшиеся данные (%2 байт)")
                    .arg(num(imageCount), num(r.left())), 14);
 
+    std::vector<TextCache> caches(fieldTotal);
     std::vector<quint8> status;
     std::vector<Row> images; // current images only; others stay empty
     status.reserve(imageCount);
@@ -497,7 +523,7 @@ TablePacket parse(const QByteArray &data)
             if (flag == 3)
                 r.fail(QStringLiteral("недопустимый признак пустого значения 3"), flagAt);
             if (flag == 0)
-                value = readValue(r, def);
+                value = readValue(r, def, &caches[f]);
             if (current)
                 row.push_back(std::move(value));
         }
