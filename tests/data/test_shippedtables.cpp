@@ -1,0 +1,78 @@
+#include "data/tableschema.h"
+#include "platform/dataset/tablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+int runMakeBase(const QString &baseDir)
+{
+    QProcess p;
+    p.start(QStringLiteral(MAKE_BASE_PATH), {QStringLiteral(SCHEMA_PATH), baseDir});
+    if (!p.waitForFinished(60000))
+        return -1;
+    return p.exitCode();
+}
+
+TEST(ShippedTables, BuildToolWritesEveryTableWithItsFieldsAndRows)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("Base"));
+    ASSERT_EQ(runMakeBase(base), 0);
+
+    const QStringList files = QDir(base).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), 16) << files.join(QLatin1Char(' ')).toStdString();
+    for (const data::TableSchema &t : data::builtInSchema()) {
+        const platform::TablePacket p = platform::readTableFile(QDir(base).filePath(t.fileName));
+        EXPECT_EQ(p.fields, t.fields) << t.fileName.toStdString();
+        const bool listed = t.fileName == QLatin1String("Spravka_Time.cds") || t.fileName == QLatin1String("LinkTable.cds");
+        if (!listed) {
+            EXPECT_EQ(p.rows.size(), 0u) << t.fileName.toStdString();
+        }
+    }
+
+    const auto times = platform::readTableFile(QDir(base).filePath(QStringLiteral("Spravka_Time.cds")));
+    ASSERT_EQ(times.rows.size(), 288u);
+    EXPECT_EQ(times.rows.front()[0].toString(), "00:00");
+    EXPECT_EQ(times.rows[1][0].toString(), "00:05");
+    EXPECT_EQ(times.rows.back()[0].toString(), "23:55");
+
+    const auto link = platform::readTableFile(QDir(base).filePath(QStringLiteral("LinkTable.cds")));
+    ASSERT_EQ(link.fields.size(), 400);
+    EXPECT_EQ(link.fields.at(399).name, "399");
+    EXPECT_EQ(link.fields.at(0).type, platform::FieldType::Float);
+    ASSERT_EQ(link.rows.size(), 399u);
+    EXPECT_EQ(link.rows.front()[0].toDouble(), 1.0);
+    EXPECT_EQ(link.rows.back()[0].toDouble(), 399.0);
+    EXPECT_FALSE(link.rows.back()[5].isValid());
+
+    const auto journal = platform::readTableFile(QDir(base).filePath(QStringLiteral("List_Cars.cds")));
+    ASSERT_EQ(journal.fields.size(), 29);
+    EXPECT_EQ(journal.fields.at(23).name, "Calc_kf");
+    EXPECT_EQ(journal.fields.at(23).size, 140);
+}
+
+TEST(ShippedTables, AnExistingTableIsNeverOverwritten)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("Base"));
+    QDir().mkpath(base);
+    const QString cars = QDir(base).filePath(QStringLiteral("Spravka_Cars.cds"));
+    {
+        QFile f(cars);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("user data");
+    }
+    ASSERT_EQ(runMakeBase(base), 0);
+    QFile f(cars);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("user data"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(base).filePath(QStringLiteral("List_Cars.cds"))));
+}
+
+} // namespace
