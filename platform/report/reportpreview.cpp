@@ -3,14 +3,15 @@
 #include "preparedreport.h"
 #include "reportexport.h"
 
+#include "platform/skin/messageboxes.h"
+#include "platform/skin/uiseam.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -24,6 +25,9 @@
 namespace platform {
 
 namespace {
+
+constexpr QStringView kPreviewCaption = u"Предварительный просмотр";
+constexpr QStringView kErrorCaption = u"Ошибка";
 
 ReportPreviewResponder &previewResponder()
 {
@@ -55,17 +59,28 @@ void showReportPreview(const PreparedReport &report, PreviewButtons buttons, QWi
         previewResponder()(report, buttons);
         return;
     }
+    if (hasUiResponder()) {
+        UiRequest request;
+        request.kind = UiRequestKind::ReportPreview;
+        request.caption = kPreviewCaption.toString();
+        for (const PreparedText &t : report.textItems())
+            request.reportTexts.append({t.page, t.name, t.text});
+        request.reportPages = report.pageCount();
+        request.reportButtons = int(buttons.toInt());
+        askUser(request);
+        return;
+    }
     ReportPreview preview(report, buttons, parent ? parent : QApplication::activeWindow());
     preview.exec();
 }
 
-void showReportError(const QString &message, QWidget *parent)
+void showReportError(const QString &message)
 {
     if (errorResponder()) {
         errorResponder()(message);
         return;
     }
-    QMessageBox::critical(parent ? parent : QApplication::activeWindow(), QStringLiteral("Ошибка"), message);
+    showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(), message, MessageKind::Error);
 }
 
 // --- the page widget ----------------------------------------------------------
@@ -114,7 +129,7 @@ private:
 ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons buttons, QWidget *parent)
     : QDialog(parent), m_report(report), m_buttons(buttons)
 {
-    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    setWindowTitle(kPreviewCaption.toString());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(900, 700);
 
@@ -239,7 +254,8 @@ void ReportPreview::find()
 {
     const QString text = m_findEdit ? m_findEdit->text() : QString();
     if (!findNext(text) && !text.isEmpty())
-        QMessageBox::information(this, QStringLiteral("Поиск"), QStringLiteral("Текст не найден."));
+        showMessageBox(MessageSource::ReportEngine, QStringLiteral("Поиск"), QStringLiteral("Текст не найден."),
+                       MessageKind::Information);
 }
 
 QPrinter &ReportPreview::printer()
@@ -258,7 +274,8 @@ void ReportPreview::print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!printReport(m_report, printer()))
-        QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось напечатать отчет."));
+        showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(),
+                       QStringLiteral("Не удалось напечатать отчет."), MessageKind::Error);
 }
 
 void ReportPreview::pageSetup()
@@ -283,28 +300,28 @@ bool ReportPreview::exportToSpreadsheet(const QString &fileName, bool open, QStr
 
 void ReportPreview::save()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"), QString(),
-                                                    QStringLiteral("Файлы PDF (*.pdf)"));
+    QString fileName = getSaveFileName(QStringLiteral("Сохранить в PDF"), QString(),
+                                       QStringLiteral("Файлы PDF (*.pdf)"));
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
     QString error;
     if (!saveToPdf(fileName, &error))
-        QMessageBox::critical(this, QStringLiteral("Ошибка"), error);
+        showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(), error, MessageKind::Error);
 }
 
 void ReportPreview::exportSheet()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в Excel"), QString(),
-                                                    QStringLiteral("Книги Excel (*.xlsx)"));
+    QString fileName = getSaveFileName(QStringLiteral("Экспорт в Excel"), QString(),
+                                       QStringLiteral("Книги Excel (*.xlsx)"));
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".xlsx");
     QString error;
     if (!exportToSpreadsheet(fileName, true, &error))
-        QMessageBox::critical(this, QStringLiteral("Ошибка"), error);
+        showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(), error, MessageKind::Error);
 }
 
 } // namespace platform

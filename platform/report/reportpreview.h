@@ -35,18 +35,21 @@ inline PreviewButtons defaultPreviewButtons()
         | PreviewButton::Find | PreviewButton::Navigator;
 }
 
-// Test seam: while a responder is set, showing a preview hands it the prepared pages
-// and the buttons instead of opening the modal window; the same for the engine's
-// error box. An empty function restores the real window.
+// Test seam. While a preview responder is set, showing a preview hands it the prepared
+// pages and the buttons instead of opening the modal window. Otherwise, while a
+// responder of the UI seam (platform/skin) is installed, the preview is a request of
+// kind ReportPreview carrying the pages' texts. The engine's error box and the preview's
+// messages and file dialogs always go through the UI seam, unless an error responder
+// is set here, which then takes the error box. An empty function removes a responder.
 using ReportPreviewResponder = std::function<void(const PreparedReport &report, PreviewButtons buttons)>;
 void setReportPreviewResponder(ReportPreviewResponder responder);
 using ReportErrorResponder = std::function<void(const QString &message)>;
 void setReportErrorResponder(ReportErrorResponder responder);
 
-// The modal preview (or the responder).
+// The modal preview (or a responder).
 void showReportPreview(const PreparedReport &report, PreviewButtons buttons, QWidget *parent = nullptr);
-// The engine's error box, caption "Ошибка" (or the responder).
-void showReportError(const QString &message, QWidget *parent = nullptr);
+// The engine's error box: caption "Ошибка", an error icon, one OK button.
+void showReportError(const QString &message);
 
 class ReportPageView;
 

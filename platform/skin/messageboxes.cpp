@@ -53,6 +53,13 @@ MessageButton confirm(const QString &text, MessageButtons buttons)
         .button;
 }
 
+void showMessageBox(MessageSource source, const QString &caption, const QString &text, MessageKind kind)
+{
+    UiRequest r = plainRequest(source, text, kind, {MessageButton::Ok});
+    r.caption = caption;
+    askUser(r);
+}
+
 void showErrorBox(const QString &text)
 {
     askUser(plainRequest(MessageSource::AppError, text, MessageKind::Error, {MessageButton::Ok}));

@@ -15,6 +15,10 @@ void showMessage(const QString &text);
 // when the box was closed otherwise.
 MessageButton confirm(const QString &text, MessageButtons buttons);
 
+// A box with a caption of its own and one OK button, for the platform components' own
+// messages (the report engine's script errors and its preview).
+void showMessageBox(MessageSource source, const QString &caption, const QString &text, MessageKind kind);
+
 // The application's general error box, for an exception that reached an event handler.
 void showErrorBox(const QString &text);
 void showException(const std::exception &error);

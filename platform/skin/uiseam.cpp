@@ -113,6 +113,7 @@ UiAnswer runFileDialog(const UiRequest &request)
         answer.path = runListChooser(request, parent);
         break;
     case UiRequestKind::Message:
+    case UiRequestKind::ReportPreview:
         break;
     }
     return answer;

@@ -29,6 +29,7 @@ enum class MessageSource {
     Plain,        // the platform's plain message box
     PlainConfirm, // the platform's plain confirmation box
     AppError,     // the application's general error box
+    ReportEngine, // the report engine's own boxes: script errors, messages of its preview
 };
 
 enum class UiRequestKind {
@@ -37,6 +38,16 @@ enum class UiRequestKind {
     SaveFile,
     Folder,
     SkinFolder, // the colour-scheme chooser: one of `items`, answered by its name
+    // The report engine's modal preview, asked only while a responder is installed
+    // (without one the engine opens its own window); the answer is not read.
+    ReportPreview,
+};
+
+// A text on a prepared report page, as a preview request carries it.
+struct UiReportText {
+    int page = 0; // 0-based
+    QString name; // the template object it was printed from
+    QString text;
 };
 
 // What the program asked the user: a message box or a file or folder dialog.
@@ -57,6 +68,11 @@ struct UiRequest {
     // Choosers from a list: the entries offered and the one preselected (may be empty).
     QStringList items;
     QString selectedItem;
+    // Report previews: every text of the prepared pages in print order, the number of
+    // pages and the preview buttons offered (the report engine's button flags).
+    QList<UiReportText> reportTexts;
+    int reportPages = 0;
+    int reportButtons = 0;
 };
 
 // The user's answer. Message boxes: the button pressed (None when the box was closed

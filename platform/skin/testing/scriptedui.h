@@ -24,6 +24,8 @@ inline const char *messageSourceName(MessageSource s)
         return "plain confirmation";
     case MessageSource::AppError:
         return "error box";
+    case MessageSource::ReportEngine:
+        return "report engine box";
     }
     return "?";
 }
@@ -47,6 +49,9 @@ inline std::string describe(const UiRequest &r)
     case UiRequestKind::SkinFolder:
         s = QStringLiteral("skin-folder dialog \"%1\"").arg(r.caption);
         break;
+    case UiRequestKind::ReportPreview:
+        s = QStringLiteral("report preview \"%1\" (%2 pages)").arg(r.caption).arg(r.reportPages);
+        break;
     }
     return s.toStdString();
 }
@@ -61,8 +66,7 @@ public:
     {
         setUiResponder(m_previous);
         for (const Expected &e : m_queue)
-            ADD_FAILURE() << "UI answer never used: "
-                          << (e.kind == UiRequestKind::Message ? "message box" : "dialog");
+            ADD_FAILURE() << "UI answer never used: " << expectedName(e.kind);
     }
     ScriptedUi(const ScriptedUi &) = delete;
     ScriptedUi &operator=(const ScriptedUi &) = delete;
@@ -88,6 +92,16 @@ public:
         return *this;
     }
 
+    // Expects the next report preview and closes it at once; the request keeps the
+    // texts of the prepared pages.
+    ScriptedUi &takePreview()
+    {
+        Expected e;
+        e.kind = UiRequestKind::ReportPreview;
+        m_queue << e;
+        return *this;
+    }
+
     const QList<UiRequest> &requests() const { return m_requests; }
     const UiRequest &last() const { return m_requests.last(); }
     qsizetype count() const { return m_requests.size(); }
@@ -102,11 +116,44 @@ public:
         return out;
     }
 
+    // The report previews taken so far, in order.
+    QList<UiRequest> previews() const
+    {
+        QList<UiRequest> out;
+        for (const UiRequest &r : m_requests)
+            if (r.kind == UiRequestKind::ReportPreview)
+                out << r;
+        return out;
+    }
+    // Texts printed from the template object `name` in the last preview taken.
+    QStringList previewTexts(const QString &name) const
+    {
+        QStringList out;
+        for (auto r = m_requests.crbegin(); r != m_requests.crend(); ++r) {
+            if (r->kind != UiRequestKind::ReportPreview)
+                continue;
+            for (const UiReportText &t : r->reportTexts)
+                if (t.name == name)
+                    out << t.text;
+            break;
+        }
+        return out;
+    }
+
 private:
     struct Expected {
         UiRequestKind kind = UiRequestKind::Message;
         UiAnswer answer;
     };
+
+    static const char *expectedName(UiRequestKind kind)
+    {
+        if (kind == UiRequestKind::Message)
+            return "message box";
+        if (kind == UiRequestKind::ReportPreview)
+            return "report preview";
+        return "dialog";
+    }
 
     UiAnswer respond(const UiRequest &r)
     {
