@@ -753,6 +753,14 @@ bool writeValue(Writer &w, const FieldDef &f, const QVariant &v)
         }
         return false;
     case FieldType::String:
+        if (v.typeId() == QMetaType::QString) {
+            // Encoded straight into the packet: no text copy per value.
+            const QString &s = *static_cast<const QString *>(v.constData());
+            const qsizetype lengthAt = w.out.size();
+            w.out.append('\0');
+            w.out[lengthAt] = char(appendCp1251(w.out, s, std::min<qsizetype>(255, f.size)));
+            return true;
+        }
         if (auto text = toText(v)) {
             text->truncate(std::min<qsizetype>(255, f.size));
             w.name(*text);
@@ -873,12 +881,14 @@ QByteArray buildTablePacket(const TablePacket &packet)
     }
 
     const qsizetype flagBytes = (fields.size() + 3) / 4;
+    w.out.reserve(w.out.size() + qsizetype(packet.rows.size()) * (1 + flagBytes + 8 * fields.size()));
+    static const QVariant null;
     for (const Row &row : packet.rows) {
         w.u8(0); // status: unchanged row
         const qsizetype flagsAt = w.out.size();
         w.out.append(flagBytes, '\0');
         for (int f = 0; f < fields.size(); ++f) {
-            const QVariant value = size_t(f) < row.size() ? row[f] : QVariant();
+            const QVariant &value = size_t(f) < row.size() ? row[f] : null;
             if (!writeValue(w, fields.at(f), value))
                 w.out[flagsAt + f / 4] = char(uchar(w.out[flagsAt + f / 4]) | (1 << ((f % 4) * 2)));
         }

@@ -1,5 +1,6 @@
 #include "cp1251.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -54,13 +55,11 @@ QString fromCp1251(const char *data, qsizetype size)
     return out;
 }
 
-QByteArray toCp1251(const QString &text)
+namespace {
+void encode(const QChar *src, qsizetype n, char *dst)
 {
     const auto &t = tables();
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    const QChar *src = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i].unicode();
         unsigned char b = '?';
         if (u < 0x80) {
@@ -76,7 +75,23 @@ QByteArray toCp1251(const QString &text)
         }
         dst[i] = char(b);
     }
+}
+} // namespace
+
+QByteArray toCp1251(const QString &text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    encode(text.constData(), text.size(), out.data());
     return out;
+}
+
+qsizetype appendCp1251(QByteArray &out, QStringView text, qsizetype maxBytes)
+{
+    const qsizetype n = std::min(text.size(), std::max<qsizetype>(maxBytes, 0));
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    encode(text.data(), n, out.data() + at);
+    return n;
 }
 
 } // namespace platform
