@@ -2,14 +2,18 @@
 
 #include "data/dm.h"
 #include "data/loadfile.h"
+#include "desk/zurnal.h"
+#include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QMainWindow>
+
+#include <cstdlib>
 
 namespace app {
 
@@ -49,16 +53,13 @@ void loadTables()
 
 void sortJournal()
 {
-    platform::Dataset &t = data::DM->clPutevki;
-    // The journal grid's own sort index, descending on the number.
-    const QString name = QStringLiteral("Grid_Zurnal_Sort");
-    if (t.indexDefPosition(name) >= 0)
-        t.deleteIndex(name);
-    if (!t.findField(QStringLiteral("N_Car_List")))
+    if (!Zurnal)
         return;
-    t.addIndex(name, QStringLiteral("N_Car_List"), QStringLiteral("N_Car_List"));
-    t.setIndexName(name);
-    t.first();
+    // The number column sorted descending through the grid's own index: the highest
+    // number on top and current.
+    platform::DataGrid *grid = Zurnal->Grid_Zurnal;
+    grid->setSortMarker(0, true);
+    grid->applySort();
 }
 
 bool checkAutoArchive(platform::IniFile &ini, const StartupHooks &hooks)
@@ -92,9 +93,61 @@ void runStartupSteps(const StartupHooks &hooks)
     platform::IniFile ini(platform::settingsFilePath());
     applyColourScheme(ini, hooks);
     loadTables();
+    if (Zurnal)
+        Zurnal->NoteTablesLoaded();
     sortJournal();
     checkAutoArchive(ini, hooks);
     applyHints(ini, hooks);
+}
+
+Program::Program() = default;
+
+Program::~Program()
+{
+    // The windows before the data module they show.
+    zurnal.reset();
+    dm.reset();
+}
+
+void createWindows(Program &program)
+{
+    program.zurnal = std::make_unique<TZurnal>();
+    QApplication::setWindowIcon(program.zurnal->windowIcon());
+    if (program.zurnal->IsSecondCopy())
+        return;
+    program.dm = std::make_unique<data::TDM>();
+    program.zurnal->AttachDataModule(program.dm.get());
+    program.dm->bsSkinData1.apply();
+}
+
+StartupHooks programHooks()
+{
+    StartupHooks hooks;
+    hooks.loadSkin = [](const QString &path) {
+        if (data::DM)
+            data::DM->bsSkinData1.loadFromFile(path);
+    };
+    hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
+    // Stand-in until the archive of the data folder exists; no tip window yet either.
+    hooks.autoArchive = [] {};
+    return hooks;
+}
+
+int RunProgram(const StartupHooks &hooks)
+{
+    Program program;
+    createWindows(program);
+    // A second copy has brought the running one to the front: it ends here, having
+    // shown and written nothing.
+    if (program.zurnal->IsSecondCopy())
+        return 0;
+    program.zurnal->setTipOfDayHook(hooks.tipOfDay);
+    runStartupSteps(hooks);
+    // A table that did not load has asked to end: no window, no table written back.
+    if (platform::terminationRequested())
+        return 0;
+    program.zurnal->show();
+    return QApplication::exec();
 }
 
 int ProgramStart(int &argc, char **argv)
@@ -102,21 +155,11 @@ int ProgramStart(int &argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
     QApplication::setApplicationDisplayName(QStringLiteral("Путевой лист ф.3"));
-
-    // The windows, in their order; the first is the main window.
-    QMainWindow zurnal;
-    zurnal.setWindowTitle(QStringLiteral("Журнал путевых листов"));
-    zurnal.resize(1000, 650);
-    data::TDM dm;
-
-    StartupHooks hooks;
-    hooks.autoArchive = [] {};
-    runStartupSteps(hooks);
-
-    if (platform::terminationRequested())
-        return 0;
-    zurnal.show();
-    return application.exec();
+    // A system without a configured locale ("C") gets the Russian formats the program's
+    // texts and stored dates assume.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    return RunProgram(programHooks());
 }
 
 } // namespace app

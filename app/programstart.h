@@ -3,8 +3,13 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QWidget;
+class TZurnal;
+
+namespace data {
+class TDM;
+}
 
 namespace platform {
 class IniFile;
@@ -22,13 +27,38 @@ struct StartupHooks {
     std::function<void(const QString &)> loadSkin;
     // Switches the pop-up hints.
     std::function<void(bool)> setHints;
+    // Shows the tip of the day, which the journal asks for at its first activation; none
+    // shows nothing.
+    std::function<void()> tipOfDay;
 };
+
+// The windows and the data module of the run, in their order of creation; destroyed in
+// the reverse order.
+struct Program {
+    std::unique_ptr<TZurnal> zurnal;
+    std::unique_ptr<data::TDM> dm;
+
+    Program();
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+};
+
+// Step 2: the journal window first (its creation touches no table and checks for another
+// running copy), then, unless this is a second copy, the data module with the built-in
+// colour scheme applied once, and the journal attached to it.
+void createWindows(Program &program);
+
+// Hooks of the real program: the colour scheme loaded into the data module (a file that
+// does not read leaves the current scheme), the hints switched program-wide, the stand-in
+// of the automatic archive.
+StartupHooks programHooks();
 
 // Step 4: the colour scheme.
 void applyColourScheme(platform::IniFile &ini, const StartupHooks &hooks);
 // Step 5: the 16 tables in their order; every failing one shows its own message.
 void loadTables();
-// Step 6: the journal, highest waybill number first.
+// Step 6: the journal, highest waybill number first, sorted through its grid.
 void sortJournal();
 // Step 7: the automatic archive when it is due; writes the first date on a first start.
 // Returns true when the archive was due.
@@ -36,8 +66,13 @@ bool checkAutoArchive(platform::IniFile &ini, const StartupHooks &hooks);
 // Step 8: the pop-up hints.
 void applyHints(platform::IniFile &ini, const StartupHooks &hooks);
 
-// Steps 3 to 8.
+// Steps 3 to 8, on the windows of createWindows().
 void runStartupSteps(const StartupHooks &hooks);
+
+// Everything after the application object: windows, start-up steps, and, unless the
+// program was asked to end meanwhile (a second copy, a table that did not load), the
+// journal shown and the message loop run. Returns the exit code.
+int RunProgram(const StartupHooks &hooks);
 
 // The whole start-up of Kelvoran; returns the exit code.
 int ProgramStart(int &argc, char **argv);

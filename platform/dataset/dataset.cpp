@@ -110,6 +110,7 @@ struct Dataset::Impl {
     int alive = 0;
     quint32 epoch = 0;
     quint64 version = nextVersion();
+    quint64 changes = 0; // posts, deletes, empties and loads
     bool active = false;
     DatasetState st = DatasetState::Inactive;
     bool dying = false;
@@ -1130,6 +1131,7 @@ struct Dataset::Impl {
             postEdit();
         else
             postInsert();
+        ++changes;
         modified = false;
         const int n = viewSize();
         eof = n == 0;
@@ -1245,6 +1247,7 @@ struct Dataset::Impl {
         dead[size_t(slot)] = 1;
         --alive;
         version = nextVersion();
+        ++changes;
         const int n = viewSize();
         cur = n == 0 ? -1 : std::min(std::max(at, 0), n - 1);
         eof = n == 0;
@@ -1662,6 +1665,7 @@ void Dataset::loadFromPacket(TablePacket packet)
     d->alive = int(d->rows.size());
     ++d->epoch;
     d->version = nextVersion();
+    ++d->changes;
     d->active = true;
     d->st = DatasetState::Browse;
     d->uniques.clear();
@@ -1700,12 +1704,13 @@ void Dataset::loadFromFile(const QString &path)
 
 void Dataset::saveToFile(const QString &path)
 {
+    if (d->active)
+        d->endEdit();
     if (!d->active || d->alive != int(d->rows.size())) {
         writeTableFile(path, toPacket());
         return;
     }
     // No deleted slots: lend the rows to the writer instead of copying them.
-    d->endEdit();
     TablePacket packet;
     packet.fields = d->defs;
     packet.rows = std::move(d->rows);
@@ -1728,12 +1733,18 @@ void Dataset::emptyDataSet()
     d->alive = 0;
     ++d->epoch;
     d->version = nextVersion();
+    ++d->changes;
     d->uniques.clear();
     d->rebuildOrder();
     d->cur = -1;
     d->eof = d->bof = true;
     d->sigReset();
     d->settle(before, Impl::ForceCurrent);
+}
+
+quint64 Dataset::changeCount() const
+{
+    return d->changes;
 }
 
 int Dataset::recordCount() const

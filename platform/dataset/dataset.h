@@ -156,6 +156,10 @@ public:
     void saveToFile(const QString &path);   // throws FileError; previous file kept on failure
     void emptyDataSet();
 
+    // Grows on every post, delete, emptyDataSet and load; tells whether a table changed
+    // since a moment the caller noted.
+    quint64 changeCount() const;
+
     int recordCount() const;      // visible rows (a new row in insert state counts)
     int totalRecordCount() const; // every stored row
     bool isEmpty() const { return recordCount() == 0; }

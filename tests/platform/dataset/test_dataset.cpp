@@ -930,4 +930,48 @@ TEST(Notifications, EventsAndBatching)
     EXPECT_EQ(events, (std::vector<std::string>{"afterScroll", "afterInsert", "beforePost", "afterPost", "reset"}));
 }
 
+// --------------------------------------------------------------------------- changes
+
+TEST(ChangeCount, GrowsOnPostDeleteEmptyAndLoadOnly)
+{
+    Dataset ds(u("t"));
+    loadNames(ds, {{1, "a"}, {2, "b"}});
+    quint64 seen = ds.changeCount();
+    EXPECT_GT(seen, 0u); // the load counts
+    const auto grew = [&] {
+        const bool g = ds.changeCount() > seen;
+        seen = ds.changeCount();
+        return g;
+    };
+
+    // Moving, ordering, filtering and abandoned edits change nothing.
+    ds.last();
+    ds.setIndexFieldNames(u("Name"));
+    ds.setFilter(u("Id=1"));
+    ds.setFiltered(true);
+    ds.setFiltered(false);
+    ds.edit();
+    ds.cancel();
+    ds.append();
+    ds.checkBrowseMode(); // nothing typed: abandoned
+    QTemporaryDir dir;
+    ds.saveToFile(dir.filePath(u("t.cds")));
+    EXPECT_FALSE(grew());
+
+    ds.edit();
+    ds.fieldByName(u("Name"))->setAsString(u("c"));
+    ds.post();
+    EXPECT_TRUE(grew());
+    ds.append();
+    ds.fieldByName(u("Id"))->setAsInteger(3);
+    ds.post();
+    EXPECT_TRUE(grew());
+    ds.deleteRecord();
+    EXPECT_TRUE(grew());
+    ds.emptyDataSet();
+    EXPECT_TRUE(grew());
+    loadNames(ds, {});
+    EXPECT_TRUE(grew());
+}
+
 } // namespace

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "appini.h"
+
+#include "data/dm.h"
+#include "platform/skin/skinfolderdialog.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class TMenuButton;
+class TMyCalendar;
+
+namespace platform {
+class DataGrid;
+class SingleInstance;
+} // namespace platform
+
+// The journal of waybills, the main window of Kelvoran. It is created before the data
+// module, so its creation touches no table; the start-up attaches it to the module.
+class TZurnal : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TZurnal(QWidget *parent = nullptr);
+    ~TZurnal() override;
+
+    // Binds the grid to the journal table and its filter lists to the drivers and cars,
+    // follows the colour scheme and the tray icon of the module, and takes the current
+    // contents of the tables as unchanged.
+    void AttachDataModule(data::TDM *dm);
+
+    // Takes the current contents of the tables as those on disk; called after the tables
+    // were loaded.
+    void NoteTablesLoaded();
+    // The owner-firm table was changed in memory since it was loaded or last written.
+    bool OwnFirmsChanged() const;
+    // The tables the close writes, in order.
+    QList<data::TableEntry> TablesToWrite() const;
+
+    // True in a copy that found another copy running: it shows nothing and ends.
+    bool IsSecondCopy() const { return m_secondCopy; }
+    // Name of the single-instance guard.
+    const QString &InstanceAtomName() const { return m_instanceAtomName; }
+
+    // Shows the tip of the day; run at most once, on the first activation.
+    void setTipOfDayHook(std::function<void()> hook) { m_tipOfDay = std::move(hook); }
+
+    // --- controls -------------------------------------------------------------------
+    QToolButton *btSpravo4n = nullptr;
+    QToolButton *btTO = nullptr;
+    QToolButton *btAnaliz = nullptr;
+    QToolButton *btArxiv = nullptr;
+    TMyCalendar *MyCalendar1 = nullptr;
+    QToolButton *bsSkinButton2 = nullptr;
+    TMenuButton *btAdd = nullptr;
+    TMenuButton *btChange = nullptr;
+    TMenuButton *btPrn_Lst = nullptr;
+    QToolButton *btExit = nullptr;
+    QLineEdit *Find_A = nullptr;
+    QToolButton *btFind_A = nullptr;
+    platform::DataGrid *Grid_Zurnal = nullptr;
+    QAction *Edit_PL = nullptr;
+
+    // --- main menu ------------------------------------------------------------------
+    QMenu *mnuProgram = nullptr;
+    QAction *mnuSpravo4n = nullptr;
+    QAction *mnuTO = nullptr;
+    QAction *mnuAnaliz = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuService = nullptr;
+    QAction *mnuArxiv = nullptr;
+    QAction *mnuImport = nullptr;
+    QMenu *mnuSettings = nullptr;
+    QAction *mnuSelectSkin = nullptr;
+    QMenu *mnuPower = nullptr;
+    QAction *mnuPower_0 = nullptr;
+    QAction *mnuPower_1 = nullptr;
+    QAction *mnuPower_2 = nullptr;
+    QAction *mnuPower_3 = nullptr;
+    QAction *mnuPower_4 = nullptr;
+    QMenu *mnuPrint = nullptr;
+    QAction *mnuPrint_A5 = nullptr;
+    QAction *mnuPrint_A4 = nullptr;
+    QAction *mnuPrint_P = nullptr;
+    QMenu *mnuPeriodArxiv = nullptr;
+    QAction *mnuPeriodArxiv_5 = nullptr;
+    QAction *mnuPeriodArxiv_10 = nullptr;
+    QAction *mnuPeriodArxiv_20 = nullptr;
+    QMenu *mnuShowHide = nullptr;
+    QAction *mnuShowHide_Podskaz = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuAbout = nullptr;
+
+    platform::SkinFolderDialog bsSelectSkinsFromFoldersDialog1;
+
+    // --- handlers -------------------------------------------------------------------
+    void EnsureSingleInstance();
+    void FormActivate();
+    // Writes the tables; false when a write failed and the window stays open.
+    bool FormClose();
+    void FormDestroy();
+
+    // Open the work windows (filled in with those windows).
+    void btSpravo4nClick();
+    void btTOClick();
+    void btAnalizClick();
+    void btArxivClick();
+    void mnuImportClick();
+    void mnuAboutClick();
+    // Act by the caption of the selected item of each menu button.
+    void btAddClick();
+    void btChangeClick();
+    void btPrn_LstClick();
+    void Grid_ZurnalDblClick();
+    void Edit_PLExecute();
+
+    void btExitClick();
+    void MyCalendar1Click();
+    void bsSkinButton1Click();
+    void btFind_AClick();
+
+    void mnuSelectSkinClick();
+    void mnuPowerClick();
+    void mnuPrintClick();
+    void mnuPeriodArxivClick();
+    void mnuPower_0Click();
+    void mnuPower_1Click();
+    void mnuPower_2Click();
+    void mnuPower_3Click();
+    void mnuPower_4Click();
+    void mnuPrint_A5Click();
+    void mnuPrint_A4Click();
+    void mnuPrint_PClick();
+    void mnuPeriodArxiv_5Click();
+    void mnuPeriodArxiv_10Click();
+    void mnuPeriodArxiv_20Click();
+    void mnuShowHide_PodskazClick();
+    void bsBusinessSkinZurnalChangeSkinData();
+
+    void setVisible(bool visible) override;
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void FormCreate();
+    void createMenus();
+    void createControls();
+    double columnScale() const;
+    void comeToFront();
+    void writePrecision(QAction *item, int digits);
+    void writeArchivePeriod(QAction *item, int days);
+
+    QActionGroup *m_powerGroup = nullptr;
+    QActionGroup *m_printGroup = nullptr;
+    QActionGroup *m_periodGroup = nullptr;
+    QPointer<data::TDM> m_dm;
+    platform::SingleInstance *m_instance = nullptr;
+    QString m_instanceAtomName;
+    bool m_secondCopy = false;
+    bool m_firstActivation = true;
+    bool m_destroyed = false;
+    bool m_colouredShown = false;
+    quint64 m_ownFirmsOnDisk = 0;
+    std::function<void()> m_tipOfDay;
+};
+
+// The journal window of the run; set by its constructor, cleared by its destructor.
+extern TZurnal *Zurnal;

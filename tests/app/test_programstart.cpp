@@ -1,0 +1,346 @@
+#include "app/programstart.h"
+
+#include "data/dm.h"
+#include "data/tableschema.h"
+#include "desk/zurnal.h"
+#include "platform/dataset/tablefile.h"
+#include "platform/skin/hints.h"
+#include "platform/skin/skindata.h"
+#include "platform/skin/testing/scriptedui.h"
+#include "platform/system/inifile.h"
+#include "platform/system/numfmt.h"
+#include "platform/system/programfolder.h"
+#include "platform/system/singleinstance.h"
+#include "platform/system/terminate.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using platform::MessageButton;
+using platform::testing::ScriptedUi;
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QStringList kFiles{
+    u("List_Cars.cds"),    u("Spravka_Cars.cds"), u("Spravka_Dispet4er.cds"), u("Firma_client.cds"),
+    u("Spravka_Fuel.cds"), u("Spravka_Voditeli.cds"), u("Sprown_car.cds"),    u("Spravka_Map.cds"),
+    u("Rez_Work_Car.cds"), u("Spravka_Time.cds"), u("LinkTable.cds"),         u("Naselenie.cds"),
+    u("Zima.cds"),         u("Fuel_Benzin.cds"),  u("Fuel_Gaz.cds"),          u("Spravka_TO.cds"),
+};
+
+QList<int> numbers(const platform::Dataset &t)
+{
+    QList<int> out;
+    const int f = t.fieldByName(QStringLiteral("N_Car_List"))->index();
+    for (int i = 0; i < t.recordCount(); ++i)
+        out << t.valueAt(i, f).toInt();
+    return out;
+}
+
+// A program folder with the shipped tables, the journal holding waybills 5, 12 and 7.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        platform::setProgramFolder(dir.path());
+        platform::resetTerminationRequest();
+        QDir(dir.path()).mkpath(QStringLiteral("Base"));
+        for (const QString &file : kFiles) {
+            platform::TablePacket p;
+            p.fields = data::schemaFields(file);
+            ASSERT_FALSE(p.fields.isEmpty()) << file.toStdString();
+            if (file == QLatin1String("List_Cars.cds")) {
+                const auto at = [&](const char *name) {
+                    for (qsizetype i = 0; i < p.fields.size(); ++i)
+                        if (p.fields[i].name == QLatin1String(name))
+                            return size_t(i);
+                    ADD_FAILURE() << name;
+                    return size_t(0);
+                };
+                int key = 1;
+                for (const int number : {5, 12, 7}) {
+                    platform::Row row(size_t(p.fields.size()));
+                    row[at("Poradk_N")] = key++;
+                    row[at("N_Car_List")] = number;
+                    row[at("Date_Car_List")] = QDate(2008, 3, number);
+                    p.rows.push_back(row);
+                }
+            }
+            platform::writeTableFile(base(file), p);
+        }
+    }
+    void TearDown() override
+    {
+        platform::setHintsEnabled(true);
+        platform::setProgramFolder(QString());
+        platform::resetTerminationRequest();
+    }
+
+    QString base(const QString &file) const { return dir.filePath(QStringLiteral("Base/") + file); }
+    platform::IniFile ini() const { return platform::IniFile(platform::settingsFilePath()); }
+
+    void ageFiles()
+    {
+        for (const QString &f : kFiles) {
+            QFile file(base(f));
+            if (!file.open(QIODevice::ReadWrite))
+                continue;
+            file.setFileTime(kOld, QFileDevice::FileModificationTime);
+            m_bytes[f] = file.readAll();
+        }
+    }
+    // Files written since ageFiles(); the others must keep their bytes.
+    QStringList writtenFiles() const
+    {
+        QStringList out;
+        for (const QString &f : kFiles) {
+            QFile file(base(f));
+            if (!file.exists())
+                continue;
+            if (QFileInfo(file).lastModified() > kOld) {
+                out << f;
+            } else if (file.open(QIODevice::ReadOnly)) {
+                EXPECT_EQ(file.readAll(), m_bytes.value(f)) << f.toStdString();
+            }
+        }
+        return out;
+    }
+
+    const QDateTime kOld{QDate(2001, 1, 1), QTime(12, 0)};
+    QTemporaryDir dir;
+
+private:
+    QHash<QString, QByteArray> m_bytes;
+};
+
+// Runs `body` once the message loop runs; ends the loop with 99 should the body not end it.
+class InLoop {
+public:
+    explicit InLoop(std::function<void()> body)
+    {
+        m_body.setSingleShot(true);
+        QObject::connect(&m_body, &QTimer::timeout, std::move(body));
+        m_body.start(0);
+        m_watchdog.setSingleShot(true);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        m_watchdog.start(20000);
+    }
+
+private:
+    QTimer m_body;
+    QTimer m_watchdog;
+};
+
+// --- the steps ------------------------------------------------------------------------
+
+TEST_F(StartupTest, TheJournalOpensWithTheHighestNumberOnTopAndTheDescendingMarker)
+{
+    app::Program program;
+    app::createWindows(program);
+    ASSERT_TRUE(program.zurnal && program.dm);
+    EXPECT_EQ(Zurnal, program.zurnal.get());
+    EXPECT_EQ(data::DM, program.dm.get());
+
+    app::StartupHooks hooks;
+    app::runStartupSteps(hooks);
+    EXPECT_FALSE(platform::terminationRequested());
+    const platform::Dataset &journal = program.dm->clPutevki;
+    EXPECT_EQ(numbers(journal), QList<int>({12, 7, 5}));
+    EXPECT_EQ(journal.fieldByName(u("N_Car_List"))->asInteger(), 12); // current
+    platform::DataGrid *grid = program.zurnal->Grid_Zurnal;
+    EXPECT_EQ(grid->sortMarkers(), QList<platform::SortMarker>({{0, true}}));
+    EXPECT_EQ(journal.indexName(), grid->sortIndexName());
+    EXPECT_FALSE(program.zurnal->OwnFirmsChanged()); // loading is no change
+}
+
+TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)
+{
+    QTemporaryDir dir;
+    const QDate today(2008, 3, 20);
+    struct Case {
+        const char *name;
+        std::optional<int> daysAgo; // none: the key is absent
+        std::optional<int> period;
+        bool archive;
+    };
+    const Case cases[] = {
+        {"first start", std::nullopt, std::nullopt, false},
+        {"p days ago", 10, std::nullopt, false},
+        {"p + 1 days ago", 11, std::nullopt, true},
+        {"p days ahead", -10, std::nullopt, false},
+        {"more than p days ahead", -11, std::nullopt, true},
+        {"period 20, 20 days ago", 20, 20, false},
+        {"period 20, 21 days ago", 21, 20, true},
+        {"today", 0, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::IniFile ini(dir.filePath(QStringLiteral("Kelvoran.INI")));
+        QFile::remove(ini.fileName());
+        const QString section = u("Архивация");
+        if (c.daysAgo)
+            ini.writeString(section, u("Дата"), platform::shortDateText(today.addDays(-*c.daysAgo)));
+        if (c.period)
+            ini.writeInteger(section, u("Период архивации"), *c.period);
+        int archives = 0;
+        app::StartupHooks hooks;
+        hooks.today = [&] { return today; };
+        hooks.autoArchive = [&] { ++archives; };
+        EXPECT_EQ(app::checkAutoArchive(ini, hooks), c.archive);
+        EXPECT_EQ(archives, c.archive ? 1 : 0);
+        if (!c.daysAgo) { // a first start stores today's date
+            EXPECT_EQ(ini.readString(section, u("Дата"), QString()), "20.03.2008");
+        }
+    }
+
+    // A date that does not read: archived, the setting kept.
+    platform::IniFile ini(dir.filePath(QStringLiteral("Kelvoran.INI")));
+    ini.writeString(u("Архивация"), u("Дата"), u("вчера"));
+    app::StartupHooks hooks;
+    hooks.today = [&] { return today; };
+    EXPECT_TRUE(app::checkAutoArchive(ini, hooks));
+    EXPECT_EQ(ini.readString(u("Архивация"), u("Дата"), QString()), "вчера");
+}
+
+TEST(StartupSteps, ColourSchemeAndHintsFromTheSettings)
+{
+    QTemporaryDir dir;
+    platform::IniFile ini(dir.filePath(QStringLiteral("Kelvoran.INI")));
+    QStringList loaded;
+    std::optional<bool> hints;
+    app::StartupHooks hooks;
+    hooks.loadSkin = [&](const QString &path) { loaded << path; };
+    hooks.setHints = [&](bool on) { hints = on; };
+
+    app::applyColourScheme(ini, hooks); // absent: the built-in scheme
+    ini.writeString(u("Расцветка"), u("Skin"), u("imetal"));
+    app::applyColourScheme(ini, hooks);
+    EXPECT_TRUE(loaded.isEmpty());
+    for (const char *path : {"IMETAL", "Skins\\Steel\\skin.ini"}) {
+        ini.writeString(u("Расцветка"), u("Skin"), u(path));
+        app::applyColourScheme(ini, hooks);
+    }
+    EXPECT_EQ(loaded, (QStringList{u("IMETAL"), u("Skins\\Steel\\skin.ini")}));
+
+    app::applyHints(ini, hooks);
+    EXPECT_EQ(hints, true); // absent: on
+    ini.writeBool(u("ShowTip"), u("Подсказки в программе"), false);
+    app::applyHints(ini, hooks);
+    EXPECT_EQ(hints, false);
+}
+
+// --- the whole start --------------------------------------------------------------------
+
+TEST_F(StartupTest, TwoMissingTablesGiveTwoFatalMessagesAndTheProgramEndsWritingNoTable)
+{
+    ASSERT_TRUE(QFile::remove(base(u("Spravka_Dispet4er.cds"))));
+    ASSERT_TRUE(QFile::remove(base(u("Zima.cds"))));
+    ageFiles();
+
+    ScriptedUi ui;
+    ui.press(MessageButton::Ok).press(MessageButton::Ok);
+    {
+        InLoop inLoop([] { QCoreApplication::exit(98); }); // had the loop run
+        EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    }
+
+    const QString head = u("Ошибка при загрузке файла базы данных:\r");
+    ASSERT_EQ(ui.texts().size(), 2);
+    EXPECT_TRUE(ui.texts()[0].startsWith(head + QDir::toNativeSeparators(base(u("Spravka_Dispet4er.cds"))) + u("\r")));
+    EXPECT_TRUE(ui.texts()[1].startsWith(head + QDir::toNativeSeparators(base(u("Zima.cds"))) + u("\r")));
+    EXPECT_TRUE(platform::terminationRequested());
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    EXPECT_EQ(Zurnal, nullptr);
+    EXPECT_EQ(data::DM, nullptr);
+}
+
+TEST_F(StartupTest, ANormalStartShowsTheJournalInItsSchemeAndClosingWritesTheTables)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Skins/Steel"));
+    {
+        QFile f(dir.filePath(QStringLiteral("Skins/Steel/skin.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Skin]\nName=Steel\n[Window]\nColor=#d3dbe4\nText=#1a2633\n[Button]\nFace=#bccad8\nText=#142030\n"
+                "[Highlight]\nColor=#3f6e9e\nText=#ffffff\n[Edit]\nBase=#f2f6fa\nAlternateBase=#e2eaf2\n"
+                "[Title]\nColor=#2f4a66\nText=#eef4fa\n");
+    }
+    ini().writeString(u("Расцветка"), u("Skin"), u("Skins\\Steel\\skin.ini"));
+    ageFiles();
+
+    bool checked = false;
+    int tips = 0;
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = [&] { ++tips; };
+    InLoop inLoop([&] {
+        ASSERT_NE(Zurnal, nullptr);
+        EXPECT_TRUE(Zurnal->isVisible());
+        EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7, 5}));
+        EXPECT_EQ(data::DM->bsSkinData1.name(), "Steel");
+        for (const QWidget *w : {static_cast<QWidget *>(Zurnal->Grid_Zurnal), Zurnal->Grid_Zurnal->viewport()})
+            EXPECT_EQ(w->palette().color(QPalette::Base), QColor(u("#d3dbe4")));
+        EXPECT_TRUE(platform::hintsEnabled());
+        QApplication::processEvents();
+        EXPECT_TRUE(Zurnal->isActiveWindow());
+        EXPECT_EQ(tips, 1); // shown at the first activation
+        checked = true;
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(hooks), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(tips, 1);
+
+    QStringList got = writtenFiles();
+    got.sort();
+    QStringList twelve{u("List_Cars.cds"),    u("Spravka_Cars.cds"), u("Spravka_Dispet4er.cds"), u("Firma_client.cds"),
+                       u("Spravka_Fuel.cds"), u("Spravka_Voditeli.cds"), u("Spravka_Map.cds"),  u("Rez_Work_Car.cds"),
+                       u("LinkTable.cds"),    u("Fuel_Benzin.cds"),  u("Fuel_Gaz.cds"),          u("Spravka_TO.cds")};
+    twelve.sort();
+    EXPECT_EQ(got, twelve);
+    // The first start stored the date of the next archive's count.
+    EXPECT_TRUE(ini().valueExists(u("Архивация"), u("Дата")));
+    EXPECT_EQ(Zurnal, nullptr);
+    EXPECT_EQ(AppIni, nullptr);
+    EXPECT_EQ(data::DM, nullptr);
+    platform::SkinData().apply(); // the built-in colours again for the next tests
+}
+
+TEST_F(StartupTest, ASecondCopyEndsAtOnceShowingAndWritingNothing)
+{
+    platform::SingleInstance running(u("Путевой лист ф.3"));
+    ASSERT_TRUE(running.tryBecomePrimary());
+    int activations = 0;
+    running.setActivationHandler([&] { ++activations; });
+    ageFiles();
+
+    {
+        InLoop inLoop([] { QCoreApplication::exit(98); }); // had the loop run
+        EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    }
+    EXPECT_TRUE(platform::terminationRequested());
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(platform::settingsFilePath())); // not even the first date
+
+    QElapsedTimer wait;
+    wait.start();
+    while (activations == 0 && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(activations, 1);
+}
+
+} // namespace
