@@ -51,6 +51,20 @@ void TCDS_inc::showSetupError(const QString &text)
     data::showSetupError(m_skinMessage, m_skinData, kCaptionError, text, BoxKind::Warning);
 }
 
+QString TCDS_inc::missingFieldText(const QString &name) const
+{
+    return QStringLiteral("В БД ") + (m_dataSource ? m_dataSource->name() : QString())
+           + QStringLiteral(" нет такого поля ") + name;
+}
+
+bool TCDS_inc::requireField(const QString &name)
+{
+    if (FieldExists(name))
+        return true;
+    showSetupError(missingFieldText(name));
+    return false;
+}
+
 bool TCDS_inc::CheckSetup()
 {
     QString msg;
@@ -62,7 +76,7 @@ bool TCDS_inc::CheckSetup()
         if (m_dataSource->state() == platform::DatasetState::Inactive)
             msg = QStringLiteral("База данных в неактивном состоянии, Active = False");
         if (table() && !FieldExists(m_keyField))
-            msg = QStringLiteral("В БД ") + m_dataSource->name() + QStringLiteral(" нет такого поля ") + m_keyField;
+            msg = missingFieldText(m_keyField);
     }
     if (msg.isEmpty())
         return true;
@@ -81,6 +95,24 @@ void TCDS_inc::restoreIndexAfterAdd(const QString &tempIndex)
     }
 }
 
+void TCDS_inc::rememberIndex()
+{
+    Dataset *t = table();
+    m_savedIndexName = t->indexName();
+    m_savedIndexPos = m_savedIndexName.isEmpty() ? -1 : t->indexDefPosition(m_savedIndexName);
+}
+
+void TCDS_inc::insertWithNextKey()
+{
+    Dataset *t = table();
+    t->insert();
+    if (m_nextKey > 0) {
+        t->edit();
+        t->fieldByName(m_keyField)->setAsInteger(m_nextKey);
+        t->post();
+    }
+}
+
 void TCDS_inc::AddRecord()
 {
     if (!CheckSetup())
@@ -95,8 +127,7 @@ void TCDS_inc::AddRecord()
         m_savedFilter = t->filter();
         t->setFiltered(false);
     }
-    m_savedIndexName = t->indexName();
-    m_savedIndexPos = m_savedIndexName.isEmpty() ? -1 : t->indexDefPosition(m_savedIndexName);
+    rememberIndex();
 
     const QString temp = QStringLiteral("My_Index0");
     t->addIndex(temp, m_keyField, m_keyField);
@@ -109,12 +140,7 @@ void TCDS_inc::AddRecord()
         t->setFilter(m_savedFilter);
         t->setFiltered(true);
     }
-    t->insert();
-    if (m_nextKey > 0) {
-        t->edit();
-        t->fieldByName(m_keyField)->setAsInteger(m_nextKey);
-        t->post();
-    }
+    insertWithNextKey();
 }
 
 void TCDS_inc::DeleteRecord()
@@ -147,12 +173,7 @@ void TCDS_inc::DeleteRecord()
 
 bool TCDS_detail::CheckSetup()
 {
-    if (!FieldExists(m_masterField)) {
-        showSetupError(QStringLiteral("В БД ") + (m_dataSource ? m_dataSource->name() : QString())
-                       + QStringLiteral(" нет такого поля ") + m_masterField);
-        return false;
-    }
-    return TCDS_inc::CheckSetup();
+    return requireField(m_masterField) && TCDS_inc::CheckSetup();
 }
 
 void TCDS_detail::AddRecord()
@@ -164,8 +185,7 @@ void TCDS_detail::AddRecord()
         t->insert();
         return;
     }
-    m_savedIndexName = t->indexName();
-    m_savedIndexPos = m_savedIndexName.isEmpty() ? -1 : t->indexDefPosition(m_savedIndexName);
+    rememberIndex();
 
     const QString temp = QStringLiteral("My_Index2");
     t->addIndex(temp, m_masterField + QLatin1Char(';') + m_keyField);
@@ -174,12 +194,7 @@ void TCDS_detail::AddRecord()
     m_nextKey = t->isEmpty() ? 1 : t->fieldByName(m_keyField)->asInteger() + 1;
     restoreIndexAfterAdd(temp);
 
-    t->insert();
-    if (m_nextKey > 0) {
-        t->edit();
-        t->fieldByName(m_keyField)->setAsInteger(m_nextKey);
-        t->post();
-    }
+    insertWithNextKey();
 }
 
 // ---------------------------------------------------------------- TCDS_copy
@@ -191,12 +206,7 @@ TCDS_copy::~TCDS_copy()
 
 bool TCDS_copy::CheckSetup()
 {
-    if (!FieldExists(m_numberField)) {
-        showSetupError(QStringLiteral("В БД ") + (m_dataSource ? m_dataSource->name() : QString())
-                       + QStringLiteral(" нет такого поля ") + m_numberField);
-        return false;
-    }
-    return TCDS_inc::CheckSetup();
+    return requireField(m_numberField) && TCDS_inc::CheckSetup();
 }
 
 void TCDS_copy::AddNumberedRecord()
@@ -213,8 +223,7 @@ void TCDS_copy::AddNumberedRecord()
         m_savedFilter = t->filter();
         t->setFiltered(false);
     }
-    m_savedIndexName = t->indexName();
-    m_savedIndexPos = m_savedIndexName.isEmpty() ? -1 : t->indexDefPosition(m_savedIndexName);
+    rememberIndex();
 
     QStringList added;
     if (!m_numberField.isEmpty()) {

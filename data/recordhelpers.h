@@ -40,6 +40,13 @@ public:
 protected:
     platform::Dataset *table() const;
     void showSetupError(const QString &text);
+    QString missingFieldText(const QString &name) const;
+    // Shows the missing-field message and returns false when the table lacks the field.
+    bool requireField(const QString &name);
+    // Remembers the index that is current by name (empty when none).
+    void rememberIndex();
+    // Inserts a row and stores NextKey in it when there is one.
+    void insertWithNextKey();
     // Step "restore the index" of the add operations.
     void restoreIndexAfterAdd(const QString &tempIndex);
     // The id of the message-box objects, for descendants.

@@ -229,14 +229,16 @@ TEST(DialogSeamTest, DialogsAreAnsweredThroughTheSeam)
 
 // ---- the scripted responder itself ----
 
-TEST(ScriptedUiTest, InstallsAndRemovesTheResponder)
+TEST(ScriptedUiTest, InstallsItsResponderAndPutsBackThePreviousOne)
 {
-    EXPECT_FALSE(hasUiResponder());
+    const UiResponder outer = uiResponder();
+    setUiResponder({});
     {
         ScriptedUi ui;
         EXPECT_TRUE(hasUiResponder());
     }
     EXPECT_FALSE(hasUiResponder());
+    setUiResponder(outer);
 }
 
 TEST(ScriptedUiTest, UnexpectedBoxFailsTheTest)

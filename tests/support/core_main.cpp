@@ -1,3 +1,5 @@
+// Main of the test programs without windows: a Qt application object and the ru_RU
+// locale that the program's texts and numbers assume.
 #include <QCoreApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
