@@ -152,4 +152,32 @@ TEST_F(LoadFixture, SavingEndsAPendingEdit)
     EXPECT_EQ(platform::readTableFile(base(QStringLiteral("Spravka_Fuel.cds"))).rows.size(), 1u);
 }
 
+TEST_F(LoadFixture, DetailRowsFollowTheJournalAndAreAllSavedAndReloaded)
+{
+    addRow(dm.clTime, {{"Spr_Time", "08:00"}});
+    addWaybill(dm, 1, 1);
+    addWaybill(dm, 2, 2);
+    dm.clPutevki.locate(QStringLiteral("Poradk_N"), 1);
+    addRow(dm.clRez_Car, {{"Key_Rez", 1}, {"Time_ubit", "08:00"}});
+    addRow(dm.clFuel_Gaz, {{"Fuel_Vidano", 5.0}});
+    EXPECT_EQ(dm.clRez_Car.fieldByName("Poradk_N")->asInteger(), 1);
+    EXPECT_EQ(dm.clFuel_Gaz.fieldByName("Poradk_N")->asInteger(), 1);
+    dm.clPutevki.locate(QStringLiteral("Poradk_N"), 2);
+    EXPECT_TRUE(dm.clRez_Car.isEmpty());
+    EXPECT_TRUE(dm.clFuel_Gaz.isEmpty());
+
+    data::SaveTableFile(&dm.clRez_Car, QStringLiteral("Base\\Rez_Work_Car.cds"));
+    EXPECT_EQ(platform::readTableFile(base(QStringLiteral("Rez_Work_Car.cds"))).rows.size(), 1u);
+
+    // Reloaded: the looked-up fields and the link to the journal are still there.
+    dm.clRez_Car.emptyDataSet();
+    ASSERT_TRUE(data::LoadTableFile(&dm.clRez_Car, QStringLiteral("Base\\Rez_Work_Car.cds")));
+    EXPECT_EQ(dm.clRez_Car.fieldCount(), 11);
+    EXPECT_TRUE(dm.clRez_Car.isEmpty());
+    EXPECT_TRUE(dm.clRez_Car.filtered());
+    dm.clPutevki.locate(QStringLiteral("Poradk_N"), 1);
+    ASSERT_EQ(dm.clRez_Car.recordCount(), 1);
+    EXPECT_EQ(dm.clRez_Car.fieldByName("Time_ubit_Look")->asString(), "08:00");
+}
+
 } // namespace

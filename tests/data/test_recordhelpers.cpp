@@ -442,4 +442,176 @@ TEST_F(Helpers, FindPreviousShowsTheLastFailingCheck)
     }
 }
 
+// ---------------------------------------------------------------- empty keys, orders and filters afterwards
+
+TEST_F(Helpers, EmptyKeysDoNotCountAsLargest)
+{
+    // A row whose key or number is empty reads as 0; it never hides the largest value.
+    addRow(dm.clTO, {{"Poradk_N", 3}});
+    addRow(dm.clTO, {{"Summa", 1.0}});
+    TCDS_inc inc;
+    inc.setDataSource(&dm.dsTO);
+    inc.setKeyField(QStringLiteral("Poradk_N"));
+    inc.AddRecord();
+    EXPECT_EQ(inc.NextKey(), 4);
+
+    addWaybill(dm, 7, 20);
+    addRow(dm.clPutevki, {{"Gos_N", "Б1"}});
+    QObject owner;
+    TCDS_copy *c = journalHelper(dm, &owner);
+    c->AddNumberedRecord();
+    EXPECT_EQ(c->NextKey(), 8);
+    EXPECT_EQ(c->LastNumber(), 20);
+
+    dm.clPutevki.locate(QStringLiteral("Poradk_N"), 7);
+    addRow(dm.clRez_Car, {{"Key_Rez", 2}});
+    addRow(dm.clRez_Car, {{"Mesto_otprav", "Склад"}});
+    TCDS_detail det;
+    det.setDataSource(&dm.dsRez_Car);
+    det.setKeyField(QStringLiteral("Key_Rez"));
+    det.setMasterField(QStringLiteral("Poradk_N"));
+    det.AddRecord();
+    EXPECT_EQ(det.NextKey(), 3);
+}
+
+TEST_F(Helpers, SortAndFilterOrderAndFilterStates)
+{
+    struct Case {
+        const char *name;
+        QString indexFields;  // the table ordered by these field names ("" = file order)
+        QString sortFields;
+        QString ownFilter;    // applied and switched on before
+        QList<int> whileApplied;
+        QList<int> afterwards;
+    };
+    // Keys in file order 2, 3, 1; numbers = key * 10.
+    const Case cases[] = {
+        {"field-name order with a sort: default order after", "Poradk_N", "N_Car_List", "", {1, 2, 3}, {2, 3, 1}},
+        {"no sort: own order kept", "Poradk_N", "", "", {1, 2, 3}, {1, 2, 3}},
+        {"own filter is off while applied", "", "", "Poradk_N<>'3'", {2, 3, 1}, {2, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data::TDM dm;
+        for (int k : {2, 3, 1})
+            addWaybill(dm, k, k * 10);
+        dm.clPutevki.setIndexFieldNames(c.indexFields);
+        dm.clPutevki.setFilter(c.ownFilter);
+        dm.clPutevki.setFiltered(true);
+        const int before = dm.clPutevki.indexDefs().size();
+        TSort_and_Filter sf;
+        sf.setDataSource(&dm.dsPutevki);
+        sf.setSortFields(c.sortFields);
+        sf.ApplySortFilter();
+        EXPECT_EQ(intColumn(dm.clPutevki, "Poradk_N"), c.whileApplied);
+        sf.RestoreSortFilter();
+        EXPECT_EQ(intColumn(dm.clPutevki, "Poradk_N"), c.afterwards);
+        EXPECT_EQ(dm.clPutevki.indexDefs().size(), before);
+        EXPECT_TRUE(dm.clPutevki.filtered());
+        EXPECT_EQ(dm.clPutevki.filter(), c.ownFilter);
+    }
+}
+
+TEST_F(Helpers, SortAndFilterOnAnEmptyTableSkipsTheSearch)
+{
+    TSort_and_Filter sf;
+    sf.setDataSource(&dm.dsTO);
+    sf.setSortFields(QStringLiteral("Date"));
+    sf.setFilterText(QStringLiteral("Gos_N='А1'"));
+    sf.ApplySortFilter();
+    EXPECT_EQ(sf.LocateField(), "Poradk_N");
+    EXPECT_EQ(sf.LocateValue(), "");
+    EXPECT_NO_THROW(sf.RestoreSortFilter());
+    EXPECT_TRUE(dm.clTO.filtered());
+    EXPECT_EQ(dm.clTO.filter(), "");
+}
+
+TEST_F(Helpers, FilterStateAfterTheHelpers)
+{
+    // Filtered with a text, filtered with no text, not filtered: what each helper leaves.
+    struct Start { const char *name; bool filtered; QString text; };
+    const Start starts[] = {{"filtered", true, QStringLiteral("Gos_N='А'")},
+                            {"filtered, no text", true, QString()},
+                            {"not filtered", false, QString()}};
+    for (const Start &s : starts) {
+        SCOPED_TRACE(s.name);
+        auto setUp = [&](data::TDM &m) {
+            addWaybill(m, 1, 1, QStringLiteral("А"));
+            addWaybill(m, 2, 2, QStringLiteral("А"));
+            m.clPutevki.setFilter(s.text);
+            m.clPutevki.setFiltered(s.filtered);
+            m.clPutevki.locate(QStringLiteral("Poradk_N"), 2);
+        };
+        {
+            data::TDM m;
+            setUp(m);
+            TCDS_inc inc;
+            inc.setDataSource(&m.dsPutevki);
+            inc.setKeyField(QStringLiteral("Poradk_N"));
+            inc.AddRecord();
+            // Only a remembered text comes back.
+            EXPECT_EQ(m.clPutevki.filtered(), !s.text.isEmpty());
+            EXPECT_EQ(m.clPutevki.filter(), s.text);
+        }
+        {
+            data::TDM m;
+            setUp(m);
+            T_FindAvto f;
+            f.setDataSource(&m.dsPutevki);
+            f.setField_For_Indexing(QStringLiteral("N_Car_List"));
+            f.setField_For_Filtering(QStringLiteral("Gos_N"));
+            f.setWhat_to_Filter(QStringLiteral("А"));
+            f.setKey_Field(QStringLiteral("Poradk_N"));
+            f.setZna4_Key(2);
+            f.FindPrevious();
+            EXPECT_EQ(m.clPutevki.fieldByName("Poradk_N")->asInteger(), 1);
+            f.RestoreFind();
+            EXPECT_EQ(m.clPutevki.filtered(), !s.text.isEmpty());
+            EXPECT_EQ(m.clPutevki.filter(), s.text.isEmpty() ? QStringLiteral("[Gos_N]='А'") : s.text);
+            EXPECT_EQ(m.clPutevki.fieldByName("Poradk_N")->asInteger(), 2);
+        }
+    }
+}
+
+TEST_F(Helpers, TemporarySortIgnoresLetterCase)
+{
+    addWaybill(dm, 1, 9, QStringLiteral("б1"));
+    addWaybill(dm, 2, 8, QStringLiteral("Б1"));
+    addWaybill(dm, 3, 7, QStringLiteral("в1"));
+    TSort_and_Filter sf;
+    sf.setDataSource(&dm.dsPutevki);
+    sf.setSortFields(QStringLiteral("Gos_N;N_Car_List"));
+    sf.ApplySortFilter();
+    EXPECT_EQ(intColumn(dm.clPutevki, "N_Car_List"), (QList<int>{8, 9, 7}));
+    sf.RestoreSortFilter();
+}
+
+TEST_F(Helpers, AddRecordRestoresOnlyAnIndexCurrentByName)
+{
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named index" : "order by field names");
+        data::TDM m;
+        addRow(m.clVoditeli, {{"Poradk_N", 1}, {"Voditel", "А"}});
+        addRow(m.clVoditeli, {{"Poradk_N", 2}, {"Voditel", "Б"}});
+        if (!named)
+            m.clVoditeli.setIndexFieldNames(QStringLiteral("Voditel"));
+        TCDS_inc inc;
+        inc.setDataSource(&m.dsVoditeli);
+        inc.setKeyField(QStringLiteral("Poradk_N"));
+        inc.AddRecord();
+        EXPECT_EQ(m.clVoditeli.fieldByName("Poradk_N")->asInteger(), 3);
+        if (named) {
+            // By name again: the new row without a name first.
+            EXPECT_EQ(m.clVoditeli.indexName(), "Index_Voditel");
+            EXPECT_EQ(intColumn(m.clVoditeli, "Poradk_N"), (QList<int>{3, 1, 2}));
+        } else {
+            // Nothing to restore: the key order, highest first, stays.
+            EXPECT_EQ(m.clVoditeli.indexName(), "");
+            EXPECT_EQ(m.clVoditeli.indexFieldNames(), "");
+            EXPECT_EQ(intColumn(m.clVoditeli, "Poradk_N"), (QList<int>{3, 2, 1}));
+            EXPECT_EQ(m.clVoditeli.indexDefPosition(QStringLiteral("My_Index0")), -1);
+        }
+    }
+}
+
 } // namespace

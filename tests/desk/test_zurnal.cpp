@@ -507,6 +507,15 @@ TEST_F(JournalTest, CalendarExpressionsReachTheDateCellAndCombineWithTheDriver)
     EXPECT_EQ(grid()->filterExpression(1), ">=01.03.2008 and <=05.03.2008");
     EXPECT_EQ(numbers(dm->clPutevki), QList<int>({55, 57, 56}));
 
+    // A range over the end of February compares dates, not their texts.
+    clickDay(3);
+    clickDay(28, Qt::ShiftModifier); // 28 February, in the first row of March
+    EXPECT_EQ(grid()->filterExpression(1), ">=28.02.2008 and <=03.03.2008");
+    EXPECT_EQ(numbers(dm->clPutevki), QList<int>({55, 57, 58}));
+    showMarch2008();
+    clickDay(1);
+    clickDay(5, Qt::ShiftModifier);
+
     // A driver from the column's list keeps the range.
     auto *drivers = qobject_cast<QComboBox *>(grid()->filterCell(2));
     ASSERT_NE(drivers, nullptr);
