@@ -61,7 +61,7 @@ TEST_F(SeamReport, TakenPreviewRecordsThePreparedTexts)
     report.setPreviewButtons(PreviewButton::Print | PreviewButton::Export);
     EXPECT_TRUE(report.showReport());
     ASSERT_EQ(ui.previews().size(), 1);
-    const platform::UiRequest &r = ui.previews().first();
+    const platform::UiRequest r = ui.previews().first();
     EXPECT_EQ(r.caption, QStringLiteral("Предварительный просмотр"));
     EXPECT_EQ(r.reportPages, 1);
     EXPECT_EQ(r.reportButtons, int(PreviewButton::Print) | int(PreviewButton::Export));
