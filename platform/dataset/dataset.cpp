@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 
 const QVariant NullValue;
-const std::vector<int> NoRows;
 
 // Every change of stored rows of any dataset gets a new number, so that a cache can
 // tell whether the rows it was built from are still the same.
