@@ -7,7 +7,7 @@ namespace platform {
 // The folder of the program file; tests point it at a temporary folder.
 QString programFolder();
 void setProgramFolder(const QString &folder);
-// A path of the specification's form ("Base\List_Cars.cds") under the program folder.
+// A path in the Windows form of the stored settings ("Base\List_Cars.cds") under the program folder.
 QString programPath(const QString &relative);
 // The settings file: the program file's name with the extension ".INI", beside it.
 QString settingsFilePath();
