@@ -113,14 +113,14 @@ void TCDS_inc::insertWithNextKey()
     }
 }
 
-void TCDS_inc::AddRecord()
+bool TCDS_inc::beginNumberedAdd()
 {
     if (!CheckSetup())
-        return;
+        return false;
     Dataset *t = table();
     if (m_keyField.isEmpty()) {
         t->insert();
-        return;
+        return false;
     }
     m_savedFilter.clear();
     if (t->filtered()) {
@@ -128,12 +128,26 @@ void TCDS_inc::AddRecord()
         t->setFiltered(false);
     }
     rememberIndex();
+    return true;
+}
+
+int TCDS_inc::largestThrough(const QString &tempIndex, const QString &field)
+{
+    Dataset *t = table();
+    t->addIndex(tempIndex, field, field);
+    t->setIndexName(tempIndex);
+    t->first();
+    return t->isEmpty() ? 0 : t->fieldByName(field)->asInteger();
+}
+
+void TCDS_inc::AddRecord()
+{
+    if (!beginNumberedAdd())
+        return;
+    Dataset *t = table();
 
     const QString temp = QStringLiteral("My_Index0");
-    t->addIndex(temp, m_keyField, m_keyField);
-    t->setIndexName(temp);
-    t->first();
-    m_nextKey = t->isEmpty() ? 1 : t->fieldByName(m_keyField)->asInteger() + 1;
+    m_nextKey = largestThrough(temp, m_keyField) + 1;
     restoreIndexAfterAdd(temp);
 
     if (!m_savedFilter.isEmpty()) {
@@ -211,35 +225,19 @@ bool TCDS_copy::CheckSetup()
 
 void TCDS_copy::AddNumberedRecord()
 {
-    if (!CheckSetup())
+    if (!beginNumberedAdd())
         return;
     Dataset *t = table();
-    if (m_keyField.isEmpty()) {
-        t->insert();
-        return;
-    }
-    m_savedFilter.clear();
-    if (t->filtered()) {
-        m_savedFilter = t->filter();
-        t->setFiltered(false);
-    }
-    rememberIndex();
 
     QStringList added;
     if (!m_numberField.isEmpty()) {
         const QString temp = QStringLiteral("My_Index_PutList");
-        t->addIndex(temp, m_numberField, m_numberField);
         added << temp;
-        t->setIndexName(temp);
-        t->first();
-        m_lastNumber = t->isEmpty() ? 0 : t->fieldByName(m_numberField)->asInteger();
+        m_lastNumber = largestThrough(temp, m_numberField);
     }
     const QString temp0 = QStringLiteral("My_Index0");
-    t->addIndex(temp0, m_keyField, m_keyField);
     added << temp0;
-    t->setIndexName(temp0);
-    t->first();
-    m_nextKey = t->isEmpty() ? 1 : t->fieldByName(m_keyField)->asInteger() + 1;
+    m_nextKey = largestThrough(temp0, m_keyField) + 1;
 
     t->insert();
     t->edit();

@@ -43,6 +43,11 @@ protected:
     QString missingFieldText(const QString &name) const;
     // Shows the missing-field message and returns false when the table lacks the field.
     bool requireField(const QString &name);
+    // The common start of the numbered adds: the setup check; without a key field a plain
+    // inserted row (false); otherwise the filter switched off and the index remembered.
+    bool beginNumberedAdd();
+    // The largest value of a field, through a temporary descending index made current.
+    int largestThrough(const QString &tempIndex, const QString &field);
     // Remembers the index that is current by name (empty when none).
     void rememberIndex();
     // Inserts a row and stores NextKey in it when there is one.
