@@ -85,6 +85,10 @@ using LookupMap = std::unordered_map<QVariant, QVariant, values::KeyHash, values
 // vectors by binary search.
 // ---------------------------------------------------------------------------------
 struct Dataset::Impl {
+    // Puts an order in force: by a named index, by field names, or file order (both
+    // empty). A pending edit ends first; nothing happens when the order stays the same.
+    void setOrder(const QString &indexName, const QString &fieldNames, const KeySpec &ks);
+
     explicit Impl(Dataset *owner) : q(owner) {}
 
     Dataset *q;
@@ -2026,6 +2030,19 @@ int Dataset::indexDefPosition(const QString &name) const
     return d->defPos(name.trimmed());
 }
 
+void Dataset::Impl::setOrder(const QString &indexName, const QString &fieldNames, const KeySpec &ks)
+{
+    if (indexName == idxName && fieldNames == idxFieldNames && ks == spec)
+        return;
+    if (active)
+        endEdit();
+    idxName = indexName;
+    idxFieldNames = fieldNames;
+    spec = ks;
+    if (active)
+        relayout();
+}
+
 void Dataset::setIndexName(const QString &name)
 {
     const QString n = name.trimmed();
@@ -2040,15 +2057,7 @@ void Dataset::setIndexName(const QString &name)
             ks = d->specFor(d->idxDefs[p]);
         newName = d->idxDefs[p].name;
     }
-    if (newName == d->idxName && d->idxFieldNames.isEmpty() && ks == d->spec)
-        return;
-    if (d->active)
-        d->endEdit();
-    d->idxName = newName;
-    d->idxFieldNames.clear();
-    d->spec = ks;
-    if (d->active)
-        d->relayout();
+    d->setOrder(newName, QString(), ks);
 }
 
 QString Dataset::indexName() const
@@ -2062,15 +2071,7 @@ void Dataset::setIndexFieldNames(const QString &fields)
     if (!d->fields.empty())
         ks = d->specFor(fields, QString(), false, false);
     const QString text = splitFields(fields).isEmpty() ? QString() : fields;
-    if (d->idxName.isEmpty() && text == d->idxFieldNames && ks == d->spec)
-        return;
-    if (d->active)
-        d->endEdit();
-    d->idxName.clear();
-    d->idxFieldNames = text;
-    d->spec = ks;
-    if (d->active)
-        d->relayout();
+    d->setOrder(QString(), text, ks);
 }
 
 QString Dataset::indexFieldNames() const
