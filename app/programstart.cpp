@@ -1,7 +1,7 @@
 #include "programstart.h"
 
 #include "data/dm.h"
-#include "data/loadfile.h"
+#include "data/settings.h"
 #include "desk/zurnal.h"
 #include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
@@ -18,8 +18,6 @@
 namespace app {
 
 namespace {
-
-const QString kNeverArchived = QStringLiteral("19.02.2008");
 
 // A stored date written under another short date format still reads.
 bool readStoredDate(const QString &text, QDate *date)
@@ -40,15 +38,9 @@ bool readStoredDate(const QString &text, QDate *date)
 
 void applyColourScheme(platform::IniFile &ini, const StartupHooks &hooks)
 {
-    const QString skin = ini.readString(QStringLiteral("Расцветка"), QStringLiteral("Skin"), QStringLiteral("imetal"));
-    if (skin != QLatin1String("imetal") && hooks.loadSkin)
+    const QString skin = data::readSetting(ini, data::settings::Skin);
+    if (skin != data::settings::Skin.def && hooks.loadSkin)
         hooks.loadSkin(skin);
-}
-
-void loadTables()
-{
-    for (const data::TableEntry &e : data::DM->loadOrder())
-        data::LoadTableFile(e.table, e.fileName);
 }
 
 void sortJournal()
@@ -64,12 +56,12 @@ void sortJournal()
 
 bool checkAutoArchive(platform::IniFile &ini, const StartupHooks &hooks)
 {
-    const QString section = QStringLiteral("Архивация");
-    const int period = ini.readInteger(section, QStringLiteral("Период архивации"), 10);
-    const QString stored = ini.readString(section, QStringLiteral("Дата"), kNeverArchived);
+    const int period = data::readSetting(ini, data::settings::ArchivePeriod);
+    const QString stored = data::readSetting(ini, data::settings::ArchiveDate);
     const QDate today = hooks.today();
-    if (stored == kNeverArchived) {
-        ini.writeString(section, QStringLiteral("Дата"), platform::shortDateText(today));
+    // The default date means "never archived".
+    if (stored == data::settings::ArchiveDate.def) {
+        data::writeSetting(ini, data::settings::ArchiveDate, platform::shortDateText(today));
         return false;
     }
     QDate last;
@@ -83,7 +75,7 @@ bool checkAutoArchive(platform::IniFile &ini, const StartupHooks &hooks)
 
 void applyHints(platform::IniFile &ini, const StartupHooks &hooks)
 {
-    const bool on = ini.readBool(QStringLiteral("ShowTip"), QStringLiteral("Подсказки в программе"), true);
+    const bool on = data::readSetting(ini, data::settings::Hints);
     if (hooks.setHints)
         hooks.setHints(on);
 }
@@ -92,9 +84,7 @@ void runStartupSteps(const StartupHooks &hooks)
 {
     platform::IniFile ini(platform::settingsFilePath());
     applyColourScheme(ini, hooks);
-    loadTables();
-    if (Zurnal)
-        Zurnal->NoteTablesLoaded();
+    data::DM->LoadAll();
     sortJournal();
     checkAutoArchive(ini, hooks);
     applyHints(ini, hooks);

@@ -56,8 +56,6 @@ StartupHooks programHooks();
 
 // Step 4: the colour scheme.
 void applyColourScheme(platform::IniFile &ini, const StartupHooks &hooks);
-// Step 5: the 16 tables in their order; every failing one shows its own message.
-void loadTables();
 // Step 6: the journal, highest waybill number first, sorted through its grid.
 void sortJournal();
 // Step 7: the automatic archive when it is due; writes the first date on a first start.

@@ -1,5 +1,6 @@
-#include "dm.h"
-#include "tableschema.h"
+#include "data/dm.h"
+#include "data/loadfile.h"
+#include "data/tableschema.h"
 
 #include "platform/system/errors.h"
 
@@ -26,16 +27,16 @@ const TableFile kLoadOrder[] = {
     {&TDM::clFuel_Gaz, "Fuel_Gaz.cds"},        {&TDM::clTO, "Spravka_TO.cds"},
 };
 
-// Written when the journal window closes, in this order.
-const TableFile kJournalWrite[] = {
-    {&TDM::clPutevki, "List_Cars.cds"},        {&TDM::clCars, "Spravka_Cars.cds"},
-    {&TDM::clDispet4er, "Spravka_Dispet4er.cds"}, {&TDM::clFirma, "Firma_client.cds"},
-    {&TDM::clFuel, "Spravka_Fuel.cds"},        {&TDM::clVoditeli, "Spravka_Voditeli.cds"},
-    {&TDM::clFirma_own, "Sprown_car.cds"},     {&TDM::clMap, "Spravka_Map.cds"},
-    {&TDM::clRez_Car, "Rez_Work_Car.cds"},     {&TDM::clLinkTable, "LinkTable.cds"},
-    {&TDM::clFuel_Benzin, "Fuel_Benzin.cds"},  {&TDM::clFuel_Gaz, "Fuel_Gaz.cds"},
-    {&TDM::clTO, "Spravka_TO.cds"},
+// Written when the journal window closes (and when the maintenance window opens).
+platform::Dataset TDM::*const kJournalWrite[] = {
+    &TDM::clPutevki, &TDM::clCars,  &TDM::clDispet4er, &TDM::clFirma,       &TDM::clFuel,
+    &TDM::clVoditeli, &TDM::clFirma_own, &TDM::clMap, &TDM::clRez_Car,      &TDM::clLinkTable,
+    &TDM::clFuel_Benzin, &TDM::clFuel_Gaz, &TDM::clTO,
 };
+
+// Written when the waybill page closes.
+platform::Dataset TDM::*const kPageWrite[] = {&TDM::clPutevki, &TDM::clRez_Car, &TDM::clLinkTable,
+                                              &TDM::clFuel_Benzin, &TDM::clFuel_Gaz};
 
 const char *const kRezCarStored[] = {"Poradk_N", "Key_Rez", "Map_N_otkuda", "Mesto_otprav", "Mesto_Nazna4",
                                      "Map_N_kuda", "Time_prib", "Time_ubit", "Rasstoyanie"};
@@ -51,6 +52,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
     defineTables();
+    m_documents.reserve(std::size(kLoadOrder));
+    for (const TableFile &tf : kLoadOrder)
+        m_documents.emplace_back(&(this->*tf.table));
     m_reportLinks = {
         {QStringLiteral("rpPutevki"), QStringLiteral("f3"), &clPutevki},
         {QStringLiteral("rpCars"), QStringLiteral("Car"), &clCars},
@@ -124,20 +128,53 @@ platform::Dataset *TDM::reportDataset(const QString &userName) const
     return nullptr;
 }
 
-QList<TableEntry> TDM::loadOrder()
+QList<TableEntry> TDM::loadOrder() const
 {
     QList<TableEntry> out;
     for (const TableFile &tf : kLoadOrder)
-        out.append({&(this->*tf.table), basePath(tf.file)});
+        out.append({const_cast<platform::Dataset *>(&(this->*tf.table)), basePath(tf.file)});
     return out;
 }
 
-QList<TableEntry> TDM::journalWriteOrder()
+bool TDM::LoadAll()
 {
-    QList<TableEntry> out;
-    for (const TableFile &tf : kJournalWrite)
-        out.append({&(this->*tf.table), basePath(tf.file)});
+    bool all = true;
+    for (const TableEntry &e : loadOrder())
+        all = LoadTableFile(e.table, e.fileName) && all;
+    return all;
+}
+
+QList<platform::Dataset *> TDM::journalTables()
+{
+    QList<platform::Dataset *> out;
+    for (platform::Dataset TDM::*table : kJournalWrite) {
+        platform::Dataset *t = &(this->*table);
+        if (t != &clFirma_own || ChangedSinceFile(t))
+            out.append(t);
+    }
     return out;
+}
+
+QList<platform::Dataset *> TDM::pageTables()
+{
+    QList<platform::Dataset *> out;
+    for (platform::Dataset TDM::*table : kPageWrite)
+        out.append(&(this->*table));
+    return out;
+}
+
+void TDM::WriteTables(const QList<platform::Dataset *> &tables)
+{
+    for (platform::Dataset *t : tables)
+        SaveTableFile(t, fileOf(t));
+}
+
+bool TDM::ChangedSinceFile(const platform::Dataset *table) const
+{
+    for (const platform::TableDocument &doc : m_documents)
+        if (doc.table() == table)
+            return doc.changed();
+    return false;
 }
 
 QString TDM::fileOf(const platform::Dataset *table) const
@@ -146,6 +183,14 @@ QString TDM::fileOf(const platform::Dataset *table) const
         if (&(this->*tf.table) == table)
             return basePath(tf.file);
     return QString();
+}
+
+platform::TableDocument *TDM::documentOf(const platform::Dataset *table)
+{
+    for (platform::TableDocument &doc : m_documents)
+        if (doc.table() == table)
+            return &doc;
+    return nullptr;
 }
 
 void TDM::checkRezCarFields(const QList<platform::FieldDef> &fields)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/tabledocument.h"
 #include "platform/skin/skindata.h"
 #include "platform/skin/skinmessage.h"
 #include "platform/skin/trayicon.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <vector>
 
 namespace data {
 
@@ -76,12 +78,26 @@ public:
     const QList<ReportLink> &reportLinks() const { return m_reportLinks; }
     platform::Dataset *reportDataset(const QString &userName) const;
 
+    // --- the table set ---------------------------------------------------------------
     // The 16 tables in start-up load order, with their files.
-    QList<TableEntry> loadOrder();
-    // The 13 tables the journal writes when it closes, in that order.
-    QList<TableEntry> journalWriteOrder();
+    QList<TableEntry> loadOrder() const;
+    // Loads the 16 tables in that order; every one that fails shows its own fatal message
+    // and asks the program to end. True when all loaded.
+    bool LoadAll();
+    // The tables the journal writes when it closes, in that order (13; the owner firms,
+    // which the firm editor may change meanwhile, only when they changed here).
+    QList<platform::Dataset *> journalTables();
+    // The five tables the waybill page writes when it closes, in that order.
+    QList<platform::Dataset *> pageTables();
+    // Writes the tables in the order given. The first failed write throws
+    // platform::FileError: the tables before it stay written, the rest are not.
+    void WriteTables(const QList<platform::Dataset *> &tables);
+    // The table changed since its file was last read or written.
+    bool ChangedSinceFile(const platform::Dataset *table) const;
     // File of a table ("Base\\List_Cars.cds"); empty for a foreign table.
     QString fileOf(const platform::Dataset *table) const;
+    // The table with its file, for loading and saving; null for a foreign table.
+    platform::TableDocument *documentOf(const platform::Dataset *table);
 
     // Makes the module's own named indexes current again (after a table was reopened).
     void selectDefaultIndexes();
@@ -93,6 +109,7 @@ public:
 private:
     void defineTables();
     QList<ReportLink> m_reportLinks;
+    std::vector<platform::TableDocument> m_documents; // in load order
 };
 
 // The data module of the run; set by its constructor, cleared by its destructor.

@@ -1,9 +1,9 @@
-#include "loadfile.h"
-#include "dm.h"
-#include "messages.h"
+#include "data/loadfile.h"
+#include "data/dm.h"
 
 #include "platform/dataset/dataset.h"
-#include "platform/dataset/tablefile.h"
+#include "platform/dataset/tabledocument.h"
+#include "platform/skin/messageboxes.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
 
@@ -23,16 +23,26 @@ QString fatalLoadMessage(const QString &firstLine, const QString &path)
 namespace {
 void tableLoadFailed(const QString &path)
 {
-    plainMessage(fatalLoadMessage(QStringLiteral("Ошибка при загрузке файла базы данных:"), path));
+    platform::showMessage(fatalLoadMessage(QStringLiteral("Ошибка при загрузке файла базы данных:"), path));
     platform::requestTerminate();
 }
 } // namespace
 
 void reportLoadFailed(const QString &path)
 {
-    plainMessage(fatalLoadMessage(QStringLiteral("Ошибка при загрузке файла отчета:"), path));
+    platform::showMessage(fatalLoadMessage(QStringLiteral("Ошибка при загрузке файла отчета:"), path));
     platform::requestTerminate();
 }
+
+namespace {
+// A table of the data module is loaded and saved through its document, which notes the
+// file's state; any other table through `own`.
+platform::TableDocument &documentFor(platform::Dataset *table, platform::TableDocument &own)
+{
+    platform::TableDocument *doc = DM ? DM->documentOf(table) : nullptr;
+    return doc ? *doc : own;
+}
+} // namespace
 
 bool LoadTableFile(platform::Dataset *table, const QString &relativeName)
 {
@@ -41,11 +51,14 @@ bool LoadTableFile(platform::Dataset *table, const QString &relativeName)
         tableLoadFailed(path);
         return false;
     }
+    platform::TableDocument own(table);
+    platform::TableDocument &doc = documentFor(table, own);
+    doc.setPath(path);
     try {
-        platform::TablePacket packet = platform::readTableFile(path);
-        if (DM && table == &DM->clRez_Car)
-            TDM::checkRezCarFields(packet.fields);
-        table->loadFromPacket(std::move(packet));
+        doc.load([table](const platform::TablePacket &packet) {
+            if (DM && table == &DM->clRez_Car)
+                TDM::checkRezCarFields(packet.fields);
+        });
     } catch (const std::exception &) {
         tableLoadFailed(path);
         return false;
@@ -55,7 +68,10 @@ bool LoadTableFile(platform::Dataset *table, const QString &relativeName)
 
 void SaveTableFile(platform::Dataset *table, const QString &relativeName)
 {
-    table->saveToFile(platform::programPath(relativeName));
+    platform::TableDocument own(table);
+    platform::TableDocument &doc = documentFor(table, own);
+    doc.setPath(platform::programPath(relativeName));
+    doc.save();
 }
 
 } // namespace data

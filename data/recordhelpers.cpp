@@ -1,13 +1,12 @@
-#include "recordhelpers.h"
-#include "messages.h"
+#include "data/recordhelpers.h"
+
+#include "platform/skin/skinmessage.h"
 
 namespace data {
 
 using platform::Dataset;
 
 namespace {
-
-const QString kCaptionError = QStringLiteral("ОШИБКА!");
 
 QString quoted(const QString &value)
 {
@@ -48,7 +47,7 @@ bool TCDS_inc::FieldExists(const QString &name) const
 
 void TCDS_inc::showSetupError(const QString &text)
 {
-    data::showSetupError(m_skinMessage, m_skinData, kCaptionError, text, BoxKind::Warning);
+    m_messages.showMessage(text, platform::kCaptionError.toString(), platform::MessageKind::Warning);
 }
 
 QString TCDS_inc::missingFieldText(const QString &name) const
@@ -165,14 +164,11 @@ void TCDS_inc::DeleteRecord()
     if (t->isEmpty())
         return;
     if (m_deleteQuestion != QStringLiteral("нет")) {
-        if (m_skinMessage && m_skinData) {
-            if (data::skinMessage(m_skinMessage, QStringLiteral("Внимание!"), m_deleteQuestion, BoxKind::Warning,
-                            BoxButtons::OkCancel)
-                != BoxAnswer::Ok)
-                return;
-        } else if (!plainConfirm(QStringLiteral("Удалить путевой лист?"))) {
+        // The plain box asks its own question.
+        if (m_messages.ask(m_deleteQuestion, platform::kCaptionQuestion.toString(), platform::MessageKind::Warning,
+                           platform::MessageButtons::OkCancel, QStringLiteral("Удалить путевой лист?"))
+            != platform::MessageButton::Ok)
             return;
-        }
     }
     for (Dataset *detail : t->detailDatasets()) {
         detail->first();
@@ -392,7 +388,7 @@ bool T_FindAvto::CheckSetup()
         msg = QStringLiteral("Не указано значение (Zna4_Key)\r\nключевого поля (Key_Field)");
     if (msg.isEmpty())
         return true;
-    showSetupError(m_skinMessage, m_skinData, kCaptionError, msg, BoxKind::None);
+    m_messages.showMessage(msg, platform::kCaptionError.toString(), platform::MessageKind::None);
     return false;
 }
 

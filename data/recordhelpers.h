@@ -1,15 +1,11 @@
 #pragma once
 
 #include "platform/dataset/dataset.h"
+#include "platform/skin/messagehandler.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-namespace platform {
-class SkinMessage;
-class SkinData;
-} // namespace platform
 
 namespace data {
 
@@ -26,8 +22,8 @@ public:
     QString KeyField() const { return m_keyField; }
     void setDeleteQuestion(const QString &q) { m_deleteQuestion = q; }
     QString DeleteQuestion() const { return m_deleteQuestion; }
-    void setSkinMessage(platform::SkinMessage *m) { m_skinMessage = m; }
-    void setSkinData(platform::SkinData *d) { m_skinData = d; }
+    void setSkinMessage(platform::SkinMessage *m) { m_messages.setSkinMessage(m); }
+    void setSkinData(platform::SkinData *d) { m_messages.setSkinData(d); }
     void setNextKey(int k) { m_nextKey = k; }
     int NextKey() const { return m_nextKey; }
 
@@ -54,9 +50,8 @@ protected:
     void insertWithNextKey();
     // Step "restore the index" of the add operations.
     void restoreIndexAfterAdd(const QString &tempIndex);
-    // The id of the message-box objects, for descendants.
-    platform::SkinMessage *skinMessage() const { return m_skinMessage; }
-    platform::SkinData *skinData() const { return m_skinData; }
+    // Where messages go, for descendants.
+    const platform::MessageHandler &messages() const { return m_messages; }
 
     QString m_savedFilter;
     QString m_savedIndexName;
@@ -64,8 +59,7 @@ protected:
     QString m_keyField;
     int m_savedIndexPos = -1;
     QPointer<platform::DataSource> m_dataSource;
-    platform::SkinMessage *m_skinMessage = nullptr;
-    platform::SkinData *m_skinData = nullptr;
+    platform::MessageHandler m_messages;
     QString m_deleteQuestion;
 };
 
@@ -145,8 +139,8 @@ public:
     void setDataSource(platform::DataSource *ds) { m_dataSource = ds; }
     void setField_For_Indexing(const QString &f) { m_fieldForIndexing = f; }
     void setField_For_Filtering(const QString &f) { m_fieldForFiltering = f; }
-    void setSkinData(platform::SkinData *d) { m_skinData = d; }
-    void setSkinMessage(platform::SkinMessage *m) { m_skinMessage = m; }
+    void setSkinData(platform::SkinData *d) { m_messages.setSkinData(d); }
+    void setSkinMessage(platform::SkinMessage *m) { m_messages.setSkinMessage(m); }
     void setWhat_to_Filter(const QString &v) { m_whatToFilter = v; }
     void setKey_Field(const QString &f) { m_keyField = f; }
     void setZna4_Key(int v) { m_zna4Key = v; }
@@ -161,8 +155,7 @@ private:
     QString m_savedIndexName;
     int m_savedIndexPos = -1;
     platform::DataSource *m_dataSource = nullptr;
-    platform::SkinMessage *m_skinMessage = nullptr;
-    platform::SkinData *m_skinData = nullptr;
+    platform::MessageHandler m_messages;
     QString m_fieldForFiltering;
     QString m_fieldForIndexing;
     QString m_whatToFilter;

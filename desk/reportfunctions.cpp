@@ -1,6 +1,7 @@
 #include "reportfunctions.h"
 
 #include "data/dm.h"
+#include "data/settings.h"
 #include "fuel/reportfunctions.h"
 #include "fuel/rounding.h"
 #include "platform/report/displayformat.h"
@@ -198,10 +199,6 @@ void registerAll(platform::Report *report, const QList<ReportFunctionEntry> &ent
         report->addFunction(e.declaration, e.category, e.description);
 }
 
-const QString kPrintSection = QStringLiteral("Печать");
-const QString kPrecisionKey = QStringLiteral("Точность");
-constexpr int kDefaultPrecision = 2;
-
 } // namespace
 
 QList<ReportFunctionEntry> waybillReportFunctions()
@@ -296,9 +293,9 @@ double RoundTo(double AValue, int ADigit)
 void ApplyPrintPrecision(platform::Report *report, const QString &fragment)
 {
     const platform::IniFile ini(platform::settingsFilePath());
-    int precision = ini.readInteger(kPrintSection, kPrecisionKey, kDefaultPrecision);
+    int precision = data::readSetting(ini, data::settings::Precision);
     if (precision < 0 || precision > 4)
-        precision = kDefaultPrecision;
+        precision = data::settings::Precision.def;
     const QString numeric = QStringLiteral("%2.") + QString::number(precision) + QLatin1Char('f');
     const QString whole = QStringLiteral("%2.0f");
 

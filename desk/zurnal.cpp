@@ -4,6 +4,7 @@
 #include "mycalendar.h"
 
 #include "data/loadfile.h"
+#include "data/settings.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/trayicon.h"
@@ -29,22 +30,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-platform::IniFile *AppIni = nullptr;
 TZurnal *Zurnal = nullptr;
 
 namespace {
-
-const QString kPrint = QStringLiteral("Печать");
-const QString kExplanations = QStringLiteral("Печать пояснений");
-const QString kBlankA4 = QStringLiteral("Бланк А4");
-const QString kPrecision = QStringLiteral("Точность");
-const QString kShowTip = QStringLiteral("ShowTip");
-const QString kTipAtStart = QStringLiteral("Подсказки при загрузке программы");
-const QString kHints = QStringLiteral("Подсказки в программе");
-const QString kArchive = QStringLiteral("Архивация");
-const QString kArchivePeriod = QStringLiteral("Период архивации");
-const QString kColours = QStringLiteral("Расцветка");
-const QString kSkin = QStringLiteral("Skin");
 
 // Columns of the journal grid.
 enum JournalColumn { ColNumber, ColDate, ColDriver, ColCar, ColSeries };
@@ -213,10 +201,10 @@ void TZurnal::createMenus()
 {
     // Every handler runs inside the general error box's guard.
     const auto on = [this](QAction *action, void (TZurnal::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { platform::runHandler([&] { (this->*handler)(); }); });
+        platform::connectHandler(action, &QAction::triggered, this, handler);
     };
     const auto onOpen = [this](QMenu *menu, void (TZurnal::*handler)()) {
-        connect(menu, &QMenu::aboutToShow, this, [this, handler] { platform::runHandler([&] { (this->*handler)(); }); });
+        platform::connectHandler(menu, &QMenu::aboutToShow, this, handler);
     };
     const auto command = [&](QMenu *menu, const QString &objectName, const QString &text,
                              void (TZurnal::*handler)()) {
@@ -291,7 +279,7 @@ void TZurnal::createMenus()
 
     mnuShowHide = mnuSettings->addMenu(QStringLiteral("Показать/скрыть"));
     mnuShowHide->setObjectName(QStringLiteral("mnuShowHide"));
-    mnuShowHide_Podskaz = checkItem(mnuShowHide, QStringLiteral("mnuShowHide_Podskaz"), kHints);
+    mnuShowHide_Podskaz = checkItem(mnuShowHide, QStringLiteral("mnuShowHide_Podskaz"), QStringLiteral("Подсказки в программе"));
     mnuShowHide_Podskaz->setChecked(true);
     mnuShowHide->setDefaultAction(mnuShowHide_Podskaz); // shown bold
     on(mnuShowHide_Podskaz, &TZurnal::mnuShowHide_PodskazClick);
@@ -302,10 +290,6 @@ void TZurnal::createMenus()
 
 void TZurnal::createControls()
 {
-    const auto guarded = [this](void (TZurnal::*handler)()) {
-        return [this, handler] { platform::runHandler([&] { (this->*handler)(); }); };
-    };
-
     auto *central = new QWidget;
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -424,21 +408,21 @@ void TZurnal::createControls()
     Edit_PL = new QAction(this);
     Edit_PL->setObjectName(QStringLiteral("Edit_PL"));
 
-    connect(btSpravo4n, &QToolButton::clicked, this, guarded(&TZurnal::btSpravo4nClick));
-    connect(btTO, &QToolButton::clicked, this, guarded(&TZurnal::btTOClick));
-    connect(btAnaliz, &QToolButton::clicked, this, guarded(&TZurnal::btAnalizClick));
-    connect(btArxiv, &QToolButton::clicked, this, guarded(&TZurnal::btArxivClick));
-    connect(btExit, &QToolButton::clicked, this, guarded(&TZurnal::btExitClick));
-    connect(MyCalendar1, &TMyCalendar::OnClick, this, guarded(&TZurnal::MyCalendar1Click));
-    connect(bsSkinButton2, &QToolButton::clicked, this, guarded(&TZurnal::bsSkinButton1Click));
-    connect(btFind_A, &QToolButton::clicked, this, guarded(&TZurnal::btFind_AClick));
+    platform::connectHandler(btSpravo4n, &QToolButton::clicked, this, &TZurnal::btSpravo4nClick);
+    platform::connectHandler(btTO, &QToolButton::clicked, this, &TZurnal::btTOClick);
+    platform::connectHandler(btAnaliz, &QToolButton::clicked, this, &TZurnal::btAnalizClick);
+    platform::connectHandler(btArxiv, &QToolButton::clicked, this, &TZurnal::btArxivClick);
+    platform::connectHandler(btExit, &QToolButton::clicked, this, &TZurnal::btExitClick);
+    platform::connectHandler(MyCalendar1, &TMyCalendar::OnClick, this, &TZurnal::MyCalendar1Click);
+    platform::connectHandler(bsSkinButton2, &QToolButton::clicked, this, &TZurnal::bsSkinButton1Click);
+    platform::connectHandler(btFind_A, &QToolButton::clicked, this, &TZurnal::btFind_AClick);
     // Enter in the find box acts as the find button.
-    connect(Find_A, &QLineEdit::returnPressed, this, guarded(&TZurnal::btFind_AClick));
-    connect(btAdd, &QToolButton::clicked, this, guarded(&TZurnal::btAddClick));
-    connect(btChange, &QToolButton::clicked, this, guarded(&TZurnal::btChangeClick));
-    connect(btPrn_Lst, &QToolButton::clicked, this, guarded(&TZurnal::btPrn_LstClick));
-    connect(Grid_Zurnal, &QAbstractItemView::doubleClicked, this, guarded(&TZurnal::Grid_ZurnalDblClick));
-    connect(Edit_PL, &QAction::triggered, this, guarded(&TZurnal::Edit_PLExecute));
+    platform::connectHandler(Find_A, &QLineEdit::returnPressed, this, &TZurnal::btFind_AClick);
+    platform::connectHandler(btAdd, &QToolButton::clicked, this, &TZurnal::btAddClick);
+    platform::connectHandler(btChange, &QToolButton::clicked, this, &TZurnal::btChangeClick);
+    platform::connectHandler(btPrn_Lst, &QToolButton::clicked, this, &TZurnal::btPrn_LstClick);
+    platform::connectHandler(Grid_Zurnal, &QAbstractItemView::doubleClicked, this, &TZurnal::Grid_ZurnalDblClick);
+    platform::connectHandler(Edit_PL, &QAction::triggered, this, &TZurnal::Edit_PLExecute);
 }
 
 double TZurnal::columnScale() const
@@ -458,43 +442,11 @@ void TZurnal::AttachDataModule(data::TDM *dm)
         return;
     Grid_Zurnal->setColumns(journalColumns(&dm->dsVoditeli, &dm->dsCars, columnScale()));
     Grid_Zurnal->setDataSource(&dm->dsPutevki);
-    connect(&dm->bsSkinData1, &platform::SkinData::skinChanged, this, [this] {
-        platform::runHandler([this] { bsBusinessSkinZurnalChangeSkinData(); });
-    });
+    platform::connectHandler(&dm->bsSkinData1, &platform::SkinData::skinChanged, this,
+                             &TZurnal::bsBusinessSkinZurnalChangeSkinData);
     dm->bsTrayIcon1.setIcon(windowIcon());
     dm->bsTrayIcon1.setToolTip(platform::applicationTitle());
     bsBusinessSkinZurnalChangeSkinData();
-    NoteTablesLoaded();
-}
-
-// --- tables ----------------------------------------------------------------------
-
-void TZurnal::NoteTablesLoaded()
-{
-    if (m_dm)
-        m_ownFirmsOnDisk = m_dm->clFirma_own.changeCount();
-}
-
-bool TZurnal::OwnFirmsChanged() const
-{
-    if (!m_dm)
-        return false;
-    const platform::Dataset &t = m_dm->clFirma_own;
-    return t.changeCount() != m_ownFirmsOnDisk || (t.state() != platform::DatasetState::Browse && t.modified());
-}
-
-QList<data::TableEntry> TZurnal::TablesToWrite() const
-{
-    if (!m_dm)
-        return {};
-    // The time, city and region lists (Spravka_Time, Naselenie, Zima) are read only and
-    // never written. The owner firms belong to the firm editor: this program never edits
-    // them, so their file is written only when they changed here, and whatever the editor
-    // saved meanwhile stays.
-    QList<data::TableEntry> tables = m_dm->journalWriteOrder();
-    if (!OwnFirmsChanged())
-        tables.removeIf([this](const data::TableEntry &e) { return e.table == &m_dm->clFirma_own; });
-    return tables;
 }
 
 // --- form events -------------------------------------------------------------------
@@ -508,13 +460,13 @@ void TZurnal::FormCreate()
     const QDate today = QDate::currentDate();
     MyCalendar1->setDate(today);
     MyCalendar1->setEndDate(today);
-    mnuPrint_P->setChecked(AppIni->readBool(kPrint, kExplanations, true));
-    mnuShowHide_Podskaz->setChecked(AppIni->readBool(kShowTip, kHints, true));
+    mnuPrint_P->setChecked(data::readSetting(*AppIni, data::settings::PrintExplanations));
+    mnuShowHide_Podskaz->setChecked(data::readSetting(*AppIni, data::settings::Hints));
 }
 
 void TZurnal::FormActivate()
 {
-    const QString tip = AppIni ? AppIni->readString(kShowTip, kTipAtStart, QStringLiteral("true"))
+    const QString tip = AppIni ? data::readSetting(*AppIni, data::settings::TipAtStart)
                                : QStringLiteral("true");
     const bool show = tip == QLatin1String("true") && m_firstActivation;
     m_firstActivation = false;
@@ -528,13 +480,7 @@ bool TZurnal::FormClose()
         return true;
     // A failed write reaches the error box, stops here and keeps the window open; the
     // tables written before it stay written.
-    return platform::runHandler([this] {
-        for (const data::TableEntry &e : TablesToWrite()) {
-            data::SaveTableFile(e.table, e.fileName);
-            if (e.table == &m_dm->clFirma_own)
-                m_ownFirmsOnDisk = e.table->changeCount();
-        }
-    });
+    return platform::runHandler([this] { m_dm->WriteTables(m_dm->journalTables()); });
 }
 
 void TZurnal::FormDestroy()
@@ -687,7 +633,7 @@ void TZurnal::mnuSelectSkinClick()
     if (m_dm)
         m_dm->bsSkinData1.loadFromFile(path);
     if (AppIni)
-        AppIni->writeString(kColours, kSkin, path);
+        data::writeSetting(*AppIni, data::settings::Skin, path);
 }
 
 void TZurnal::mnuPowerClick()
@@ -695,7 +641,7 @@ void TZurnal::mnuPowerClick()
     if (!AppIni)
         return;
     const QList<QAction *> items{mnuPower_0, mnuPower_1, mnuPower_2, mnuPower_3, mnuPower_4};
-    const int digits = AppIni->readInteger(kPrint, kPrecision, 2);
+    const int digits = data::readSetting(*AppIni, data::settings::Precision);
     if (digits >= 0 && digits < items.size())
         items[digits]->setChecked(true);
 }
@@ -704,7 +650,7 @@ void TZurnal::mnuPrintClick()
 {
     if (!AppIni)
         return;
-    const bool a4 = AppIni->readBool(kPrint, kBlankA4, false);
+    const bool a4 = data::readSetting(*AppIni, data::settings::BlankA4);
     mnuPrint_A4->setChecked(a4);
     mnuPrint_A5->setChecked(!a4);
 }
@@ -713,7 +659,7 @@ void TZurnal::mnuPeriodArxivClick()
 {
     if (!AppIni)
         return;
-    switch (AppIni->readInteger(kArchive, kArchivePeriod, 10)) {
+    switch (data::readSetting(*AppIni, data::settings::ArchivePeriod)) {
     case 5:
         mnuPeriodArxiv_5->setChecked(true);
         break;
@@ -732,7 +678,7 @@ void TZurnal::writePrecision(QAction *item, int digits)
 {
     item->setChecked(true);
     if (AppIni)
-        AppIni->writeInteger(kPrint, kPrecision, digits);
+        data::writeSetting(*AppIni, data::settings::Precision, digits);
 }
 
 void TZurnal::mnuPower_0Click() { writePrecision(mnuPower_0, 0); }
@@ -745,28 +691,28 @@ void TZurnal::mnuPrint_A5Click()
 {
     mnuPrint_A5->setChecked(true);
     if (AppIni)
-        AppIni->writeBool(kPrint, kBlankA4, false);
+        data::writeSetting(*AppIni, data::settings::BlankA4, false);
 }
 
 void TZurnal::mnuPrint_A4Click()
 {
     mnuPrint_A4->setChecked(true);
     if (AppIni)
-        AppIni->writeBool(kPrint, kBlankA4, true);
+        data::writeSetting(*AppIni, data::settings::BlankA4, true);
 }
 
 void TZurnal::mnuPrint_PClick()
 {
     // The check item has toggled itself.
     if (AppIni)
-        AppIni->writeBool(kPrint, kExplanations, mnuPrint_P->isChecked());
+        data::writeSetting(*AppIni, data::settings::PrintExplanations, mnuPrint_P->isChecked());
 }
 
 void TZurnal::writeArchivePeriod(QAction *item, int days)
 {
     item->setChecked(true);
     if (AppIni)
-        AppIni->writeInteger(kArchive, kArchivePeriod, days);
+        data::writeSetting(*AppIni, data::settings::ArchivePeriod, days);
 }
 
 void TZurnal::mnuPeriodArxiv_5Click() { writeArchivePeriod(mnuPeriodArxiv_5, 5); }
@@ -777,7 +723,7 @@ void TZurnal::mnuShowHide_PodskazClick()
 {
     const bool on = mnuShowHide_Podskaz->isChecked();
     if (AppIni)
-        AppIni->writeBool(kShowTip, kHints, on);
+        data::writeSetting(*AppIni, data::settings::Hints, on);
     platform::setHintsEnabled(on);
 }
 

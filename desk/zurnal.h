@@ -1,7 +1,5 @@
 #pragma once
 
-#include "appini.h"
-
 #include "data/dm.h"
 #include "platform/skin/skinfolderdialog.h"
 
@@ -33,17 +31,8 @@ public:
     ~TZurnal() override;
 
     // Binds the grid to the journal table and its filter lists to the drivers and cars,
-    // follows the colour scheme and the tray icon of the module, and takes the current
-    // contents of the tables as unchanged.
+    // follows the colour scheme and the tray icon of the module.
     void AttachDataModule(data::TDM *dm);
-
-    // Takes the current contents of the tables as those on disk; called after the tables
-    // were loaded.
-    void NoteTablesLoaded();
-    // The owner-firm table was changed in memory since it was loaded or last written.
-    bool OwnFirmsChanged() const;
-    // The tables the close writes, in order.
-    QList<data::TableEntry> TablesToWrite() const;
 
     // True in a copy that found another copy running: it shows nothing and ends.
     bool IsSecondCopy() const { return m_secondCopy; }
@@ -172,7 +161,6 @@ private:
     bool m_firstActivation = true;
     bool m_destroyed = false;
     bool m_colouredShown = false;
-    quint64 m_ownFirmsOnDisk = 0;
     std::function<void()> m_tipOfDay;
 };
 

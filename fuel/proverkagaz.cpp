@@ -1,5 +1,6 @@
-#include "proverkagaz.h"
+#include "fuel/proverkagaz.h"
 
+#include "data/settings.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/skinmessage.h"
 #include "platform/system/inifile.h"
@@ -7,14 +8,6 @@
 #include "platform/system/programfolder.h"
 
 namespace fuel {
-namespace {
-
-const QString kSection = QStringLiteral("Режим работы");
-const QString kAskKey = QStringLiteral("Выдать запрос Бензин/Газ");
-const QString kGasKey = QStringLiteral("Газ по умолчанию");
-
-} // namespace
-
 int TProverka_Gaz::DecideUseGaz()
 {
     if (m_gazIssued + m_gazAtDeparture > 0)
@@ -28,23 +21,22 @@ int TProverka_Gaz::DecideUseGaz()
         + QStringLiteral("вычислить расход топлива не для газа, а для бензина?");
 
     platform::MessageButton answer = platform::MessageButton::None;
-    if (m_application && m_skinMessage && m_skinData) {
+    if (m_application && m_messages.skinned()) {
         platform::IniFile ini(platform::settingsFilePath());
-        const bool ask = ini.readBool(kSection, kAskKey, true);
-        const bool gasByDefault = ini.readBool(kSection, kGasKey, true);
-        if (!ask)
-            return gasByDefault ? 1 : 0;
+        if (!data::readSetting(ini, data::settings::AskPetrolOrGas))
+            return data::readSetting(ini, data::settings::GasByDefault) ? 1 : 0;
 
-        m_skinMessage->setShowCheckBox(true);
-        answer = m_skinMessage->messageDlg(question, platform::kCaptionWarning.toString(), platform::MessageKind::Confirmation,
-                                           platform::MessageButtons::YesNo);
-        m_skinMessage->setShowCheckBox(false);
-        if (m_skinMessage->checkBoxChecked()) {
-            ini.writeBool(kSection, kAskKey, false);
+        platform::SkinMessage *box = m_messages.skinMessage();
+        box->setShowCheckBox(true);
+        answer = m_messages.ask(question, platform::kCaptionWarning.toString(), platform::MessageKind::Confirmation,
+                                platform::MessageButtons::YesNo);
+        box->setShowCheckBox(false);
+        if (box->checkBoxChecked()) {
+            data::writeSetting(ini, data::settings::AskPetrolOrGas, false);
             if (answer == platform::MessageButton::No)
-                ini.writeBool(kSection, kGasKey, true);
+                data::writeSetting(ini, data::settings::GasByDefault, true);
             else if (answer == platform::MessageButton::Yes)
-                ini.writeBool(kSection, kGasKey, false);
+                data::writeSetting(ini, data::settings::GasByDefault, false);
         }
     } else {
         answer = platform::confirm(question, platform::MessageButtons::YesNo);

@@ -1,11 +1,8 @@
 #pragma once
 
-class QCoreApplication;
+#include "platform/skin/messagehandler.h"
 
-namespace platform {
-class SkinMessage;
-class SkinData;
-} // namespace platform
+class QCoreApplication;
 
 namespace fuel {
 
@@ -18,8 +15,8 @@ public:
     void setGazAtDeparture(double v) { m_gazAtDeparture = v; }
     void setBenzinAtDeparture(double v) { m_benzinAtDeparture = v; }
     void setBenzinIssued(double v) { m_benzinIssued = v; }
-    void setSkinMessage(platform::SkinMessage *box) { m_skinMessage = box; }
-    void setSkinData(platform::SkinData *data) { m_skinData = data; }
+    void setSkinMessage(platform::SkinMessage *box) { m_messages.setSkinMessage(box); }
+    void setSkinData(platform::SkinData *data) { m_messages.setSkinData(data); }
     void setApplication(QCoreApplication *app) { m_application = app; }
 
     // 1 = gas, 0 = petrol. May ask the user and write the two settings of the question.
@@ -30,8 +27,7 @@ private:
     double m_gazAtDeparture = 0;
     double m_benzinAtDeparture = 0;
     double m_benzinIssued = 0;
-    platform::SkinMessage *m_skinMessage = nullptr;
-    platform::SkinData *m_skinData = nullptr;
+    platform::MessageHandler m_messages;
     QCoreApplication *m_application = nullptr;
 };
 

@@ -63,11 +63,7 @@ double TShassi::AverageConsumption() const
 
 void TShassi::showError(const QString &message) const
 {
-    if (m_skinMessage && m_skinData)
-        m_skinMessage->messageDlg(message, platform::kCaptionError.toString(), platform::MessageKind::Error,
-                                  platform::MessageButtons::Ok);
-    else
-        platform::showMessage(message);
+    m_messages.showMessage(message, platform::kCaptionError.toString(), platform::MessageKind::Error);
 }
 
 void TShassi::ValidateTrip(QStringView mode, QString &text)

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "platform/skin/messagehandler.h"
+
 #include <QString>
 #include <QStringView>
-
-namespace platform {
-class SkinMessage;
-class SkinData;
-} // namespace platform
 
 namespace fuel {
 
@@ -25,8 +22,8 @@ public:
     TShassi &operator=(const TShassi &) = delete;
     virtual ~TShassi() = default;
 
-    void setSkinMessage(platform::SkinMessage *box) { m_skinMessage = box; }
-    void setSkinData(platform::SkinData *data) { m_skinData = data; }
+    void setSkinMessage(platform::SkinMessage *box) { m_messages.setSkinMessage(box); }
+    void setSkinData(platform::SkinData *data) { m_messages.setSkinData(data); }
     void setTankCapacity(double v) { m_tankCapacity = v; }
     void setFuelAtDeparture(double v) { m_fuelAtDeparture = v; }
     void setFuelIssued(double v) { m_fuelIssued = v; }
@@ -73,8 +70,7 @@ protected:
     // otherwise the plain box.
     void showError(const QString &message) const;
 
-    platform::SkinMessage *m_skinMessage = nullptr;
-    platform::SkinData *m_skinData = nullptr;
+    platform::MessageHandler m_messages;
     double m_tankCapacity = 0;
     double m_fuelAtDeparture = 0;
     double m_fuelIssued = 0;

@@ -2,8 +2,10 @@
 
 #include "uiseam.h"
 
+#include <QObject>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace platform {
@@ -36,6 +38,21 @@ bool runHandler(Body &&body)
         showException(error);
     }
     return false;
+}
+
+// Connects a signal to an event handler run through runHandler: a member function of the
+// receiver or a callable taking no arguments. The signal's arguments are not passed.
+template <typename Sender, typename Signal, typename Receiver, typename Handler>
+QMetaObject::Connection connectHandler(Sender *sender, Signal signal, Receiver *receiver, Handler handler)
+{
+    return QObject::connect(sender, signal, receiver, [receiver, handler] {
+        runHandler([&] {
+            if constexpr (std::is_member_function_pointer_v<Handler>)
+                std::invoke(handler, receiver);
+            else
+                handler();
+        });
+    });
 }
 
 } // namespace platform

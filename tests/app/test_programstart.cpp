@@ -1,6 +1,7 @@
 #include "app/programstart.h"
 
 #include "data/dm.h"
+#include "data/settings.h"
 #include "data/tableschema.h"
 #include "desk/zurnal.h"
 #include "platform/dataset/tablefile.h"
@@ -166,7 +167,7 @@ TEST_F(StartupTest, TheJournalOpensWithTheHighestNumberOnTopAndTheDescendingMark
     platform::DataGrid *grid = program.zurnal->Grid_Zurnal;
     EXPECT_EQ(grid->sortMarkers(), QList<platform::SortMarker>({{0, true}}));
     EXPECT_EQ(journal.indexName(), grid->sortIndexName());
-    EXPECT_FALSE(program.zurnal->OwnFirmsChanged()); // loading is no change
+    EXPECT_FALSE(program.dm->ChangedSinceFile(&program.dm->clFirma_own)); // loading is no change
 }
 
 TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)

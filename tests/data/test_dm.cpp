@@ -26,8 +26,8 @@ TEST(DataModule, TablesIndexesLinksAndReportNames)
     ASSERT_EQ(order.size(), 16);
     EXPECT_EQ(order.first().fileName, "Base\\List_Cars.cds");
     EXPECT_EQ(order.at(8).table, &dm.clRez_Car);
-    EXPECT_EQ(dm.journalWriteOrder().size(), 13);
-    EXPECT_EQ(dm.journalWriteOrder().at(6).fileName, "Base\\Sprown_car.cds");
+    EXPECT_EQ(dm.pageTables(), QList<Dataset *>({&dm.clPutevki, &dm.clRez_Car, &dm.clLinkTable,
+                                                   &dm.clFuel_Benzin, &dm.clFuel_Gaz}));
 
     struct Idx { Dataset *t; const char *name; };
     for (const Idx &i : {Idx{&dm.clCars, "Index_Cars"}, Idx{&dm.clVoditeli, "Index_Voditel"},

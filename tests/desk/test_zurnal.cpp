@@ -3,6 +3,7 @@
 #include "desk/zurnal.h"
 
 #include "data/loadfile.h"
+#include "data/settings.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/testing/scriptedui.h"
@@ -631,9 +632,7 @@ TEST_F(JournalTest, TheTipIsShownOnceOnTheFirstActivationOnlyForExactlyTrue)
 TEST_F(JournalTest, ClosingWritesTwelveTablesInOrderOrThirteenWhenTheOwnerFirmsChanged)
 {
     writeAllTables();
-    for (const data::TableEntry &e : dm->loadOrder())
-        ASSERT_TRUE(data::LoadTableFile(e.table, e.fileName));
-    zurnal->NoteTablesLoaded();
+    ASSERT_TRUE(dm->LoadAll());
     fillJournal();
     ageAllFiles();
 
@@ -643,11 +642,11 @@ TEST_F(JournalTest, ClosingWritesTwelveTablesInOrderOrThirteenWhenTheOwnerFirmsC
                              u("Fuel_Benzin.cds"),     u("Fuel_Gaz.cds"),         u("Spravka_TO.cds")};
     const auto order = [&] {
         QStringList out;
-        for (const data::TableEntry &e : zurnal->TablesToWrite())
-            out << e.fileName.section(QLatin1Char('\\'), 1);
+        for (const platform::Dataset *t : dm->journalTables())
+            out << dm->fileOf(t).section(QLatin1Char('\\'), 1);
         return out;
     };
-    EXPECT_FALSE(zurnal->OwnFirmsChanged());
+    EXPECT_FALSE(dm->ChangedSinceFile(&dm->clFirma_own));
     EXPECT_EQ(order(), twelve);
 
     zurnal->show();
@@ -665,7 +664,7 @@ TEST_F(JournalTest, ClosingWritesTwelveTablesInOrderOrThirteenWhenTheOwnerFirmsC
 
     // The owner firms changed in this run: they are written too, seventh.
     addRow(dm->clFirma_own, {{"Index_own", 1}, {"Firma_own_car", u("ООО «Вектор»")}});
-    EXPECT_TRUE(zurnal->OwnFirmsChanged());
+    EXPECT_TRUE(dm->ChangedSinceFile(&dm->clFirma_own));
     QStringList thirteen = twelve;
     thirteen.insert(6, u("Sprown_car.cds"));
     EXPECT_EQ(order(), thirteen);
@@ -676,7 +675,7 @@ TEST_F(JournalTest, ClosingWritesTwelveTablesInOrderOrThirteenWhenTheOwnerFirmsC
     EXPECT_TRUE(written(u("Sprown_car.cds")));
     EXPECT_EQ(platform::readTableFile(base(u("Sprown_car.cds"))).rows.size(), 1u);
     EXPECT_FALSE(written(u("Zima.cds")));
-    EXPECT_FALSE(zurnal->OwnFirmsChanged()); // what is on disk now
+    EXPECT_FALSE(dm->ChangedSinceFile(&dm->clFirma_own)); // what is on disk now
 }
 
 TEST_F(JournalTest, AFailedWriteIsReportedAndKeepsTheWindowOpen)

@@ -1,4 +1,5 @@
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/messagehandler.h"
 #include "platform/skin/skinmessage.h"
 #include "platform/skin/testing/scriptedui.h"
 #include "platform/system/errors.h"
@@ -204,6 +205,59 @@ TEST(PlainBoxesTest, RunHandlerShowsTheExceptionAndKeepsWhatWasDone)
     EXPECT_EQ(ui.requests()[0].source, MessageSource::AppError);
     EXPECT_EQ(ui.requests()[0].text, "'abc' не является правильным числом.");
     EXPECT_EQ(ui.requests()[1].text, "plain failure");
+}
+
+TEST(PlainBoxesTest, ConnectedHandlersRunGuarded)
+{
+    struct Receiver : QObject {
+        int runs = 0;
+        void fail()
+        {
+            ++runs;
+            throw AppError(QStringLiteral("Файл занят."));
+        }
+    } receiver;
+    QObject sender;
+    ScriptedUi ui;
+    ui.press(MessageButton::Ok).press(MessageButton::Ok);
+    connectHandler(&sender, &QObject::objectNameChanged, &receiver, &Receiver::fail);
+    connectHandler(&sender, &QObject::objectNameChanged, &receiver, [] { throw std::runtime_error("второй"); });
+    sender.setObjectName(QStringLiteral("x")); // a signal with an argument the handlers do not take
+    EXPECT_EQ(receiver.runs, 1);
+    ASSERT_EQ(ui.count(), 2);
+    EXPECT_EQ(ui.requests()[0].source, MessageSource::AppError);
+    EXPECT_EQ(ui.requests()[0].text, "Файл занят.");
+    EXPECT_EQ(ui.requests()[1].text, "второй");
+}
+
+TEST(MessageHandlerTest, SkinnedOnlyWithBothSkinObjects)
+{
+    SkinMessage box;
+    SkinData skin;
+    struct Case {
+        SkinMessage *box;
+        SkinData *skin;
+        MessageSource source;
+    };
+    for (const Case &c : {Case{&box, &skin, MessageSource::Skinned}, Case{&box, nullptr, MessageSource::Plain},
+                          Case{nullptr, &skin, MessageSource::Plain}}) {
+        MessageHandler messages;
+        messages.setSkinMessage(c.box);
+        messages.setSkinData(c.skin);
+        ScriptedUi ui;
+        ui.press(MessageButton::Ok).press(MessageButton::Cancel);
+        messages.showMessage(QStringLiteral("Ошибка"), kCaptionError.toString(), MessageKind::Error);
+        EXPECT_EQ(messages.ask(QStringLiteral("Удалить запись?"), kCaptionQuestion.toString(), MessageKind::Warning,
+                               MessageButtons::OkCancel, QStringLiteral("Удалить путевой лист?")),
+                  MessageButton::Cancel);
+        ASSERT_EQ(ui.count(), 2);
+        const bool skinned = c.source == MessageSource::Skinned;
+        EXPECT_EQ(ui.requests()[0].source, c.source);
+        EXPECT_EQ(ui.requests()[0].caption, skinned ? QStringLiteral("ОШИБКА!") : kTitle);
+        EXPECT_EQ(ui.requests()[1].source, skinned ? MessageSource::Skinned : MessageSource::PlainConfirm);
+        EXPECT_EQ(ui.requests()[1].text, skinned ? "Удалить запись?" : "Удалить путевой лист?");
+        EXPECT_EQ(ui.requests()[1].buttons, QList<MessageButton>({MessageButton::Ok, MessageButton::Cancel}));
+    }
 }
 
 // ---- file and folder dialogs ----
