@@ -1,0 +1,60 @@
+cmake_policy(VERSION 3.25)
+# Fails when a source file includes a header of a layer above its own.
+# Layers, lowest first: the platform libraries, data, fuel, desk, app. The firm editor
+# builds on the platform alone. Run with -DSOURCE_DIR=<project root>.
+
+set(allowed_platform_system  "platform/system")
+set(allowed_platform_dataset "platform/dataset;platform/system")
+set(allowed_platform_skin    "platform/skin;platform/system")
+set(allowed_platform_richtext "platform/richtext;platform/system")
+set(allowed_platform_widgets "platform/widgets;platform/dataset;platform/skin;platform/system")
+set(allowed_platform_report  "platform/report;platform/dataset;platform/skin;platform/system")
+set(allowed_data        "data;platform")
+set(allowed_fuel        "fuel;data;platform")
+set(allowed_desk        "desk;fuel;data;platform")
+set(allowed_app         "app;desk;fuel;data;platform")
+set(allowed_firm_editor "firm_editor;platform")
+
+set(layers platform/system platform/dataset platform/skin platform/richtext platform/widgets
+           platform/report data fuel desk app firm_editor)
+# Folders of the project whose headers count; includes elsewhere (Qt, the standard
+# library) are not looked at.
+set(project_roots platform data fuel desk app firm_editor)
+
+set(failures "")
+foreach(layer IN LISTS layers)
+  string(REPLACE "/" "_" var "allowed_${layer}")
+  set(allowed "${${var}}")
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(src IN LISTS sources)
+    get_filename_component(src_dir "${src}" DIRECTORY)
+    file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+      # A path relative to the file resolves against its folder first.
+      if(EXISTS "${src_dir}/${inc}")
+        get_filename_component(abs "${src_dir}/${inc}" ABSOLUTE)
+        file(RELATIVE_PATH inc "${SOURCE_DIR}" "${abs}")
+      endif()
+      string(REGEX MATCH "^[^/]+" root "${inc}")
+      if(NOT root IN_LIST project_roots)
+        continue()
+      endif()
+      set(ok FALSE)
+      foreach(prefix IN LISTS allowed)
+        string(FIND "${inc}" "${prefix}/" at)
+        if(at EQUAL 0)
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${src}")
+        string(APPEND failures "${rel} includes ${inc}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "Includes of a higher layer:\n${failures}")
+endif()
