@@ -2,6 +2,7 @@
 
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/carpage.h"
 #include "desk/zurnal.h"
 #include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
@@ -95,6 +96,7 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows before the data module they show.
+    carPage.reset();
     zurnal.reset();
     dm.reset();
 }
@@ -108,6 +110,7 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.carPage = std::make_unique<TCarPage>(program.dm.get());
 }
 
 StartupHooks programHooks()

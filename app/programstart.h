@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class TCarPage;
 class TZurnal;
 
 namespace data {
@@ -37,6 +38,7 @@ struct StartupHooks {
 struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<TCarPage> carPage;
 
     Program();
     ~Program();
@@ -46,7 +48,7 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, and the journal attached to it.
+// colour scheme applied once, the journal attached to it, and the work windows.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

@@ -1,5 +1,6 @@
 #include "zurnal.h"
 
+#include "gridskin.h"
 #include "menubutton.h"
 #include "mycalendar.h"
 
@@ -582,10 +583,7 @@ void TZurnal::btAnalizClick() {}
 void TZurnal::btArxivClick() {}
 void TZurnal::mnuImportClick() {}
 void TZurnal::mnuAboutClick() {}
-void TZurnal::btAddClick() {}
-void TZurnal::btChangeClick() {}
 void TZurnal::btPrn_LstClick() {}
-void TZurnal::Edit_PLExecute() {}
 
 void TZurnal::Grid_ZurnalDblClick()
 {
@@ -729,24 +727,6 @@ void TZurnal::mnuShowHide_PodskazClick()
 
 void TZurnal::bsBusinessSkinZurnalChangeSkinData()
 {
-    if (!m_dm)
-        return;
-    const platform::SkinData &skin = m_dm->bsSkinData1;
-    // Set on the grid's parts one by one: the scheme's style sheet gives each part back
-    // its own palette when it polishes it, which would hide what the grid passes down.
-    QHeaderView *header = Grid_Zurnal->horizontalHeader();
-    for (QWidget *w : {static_cast<QWidget *>(Grid_Zurnal), Grid_Zurnal->viewport(), static_cast<QWidget *>(header),
-                       header->viewport()}) {
-        QPalette pal = w->palette();
-        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-            // Titles and the other fixed cells: button face and text; cells: window colours.
-            pal.setColor(g, QPalette::Button, skin.gridFixedColor());
-            pal.setColor(g, QPalette::ButtonText, skin.gridTitleTextColor());
-            pal.setColor(g, QPalette::Base, skin.gridColor());
-            pal.setColor(g, QPalette::Text, skin.gridTextColor());
-            pal.setColor(g, QPalette::Highlight, skin.colors().highlight);
-            pal.setColor(g, QPalette::HighlightedText, skin.colors().highlightText);
-        }
-        w->setPalette(pal);
-    }
+    if (m_dm)
+        desk::applySkinToGrid(Grid_Zurnal, m_dm->bsSkinData1);
 }

@@ -166,3 +166,7 @@ private:
 
 // The journal window of the run; set by its constructor, cleared by its destructor.
 extern TZurnal *Zurnal;
+
+// Writes the working and lunch times of the settings into the current journal row, which
+// is being edited or inserted; an empty setting gives the default time.
+void FillDefaultTimes();
