@@ -86,14 +86,14 @@ void TZurnal::btAddClick()
     platform::Dataset &waybill = m_dm->clPutevki;
 
     const QString item = btAdd->selectedCaption();
-    if (item == QLatin1String("ДОБАВИТЬ")) {
+    if (item == u"ДОБАВИТЬ") {
         helper.AddNumberedRecord();
         fillNewWaybill(waybill);
         Edit_PLExecute();
-    } else if (item == QLatin1String("УДАЛИТЬ")) {
+    } else if (item == u"УДАЛИТЬ") {
         helper.setDeleteQuestion(QStringLiteral("Удалить путевой лист?"));
         helper.DeleteRecord();
-    } else if (item == QLatin1String("КОПИРОВАТЬ")) {
+    } else if (item == u"КОПИРОВАТЬ") {
         if (waybill.isEmpty())
             return;
         helper.CopyRecord();
@@ -110,7 +110,7 @@ void TZurnal::btAddClick()
 
 void TZurnal::btChangeClick()
 {
-    if (btChange->selectedCaption() == QLatin1String("ИЗМЕНИТЬ"))
+    if (btChange->selectedCaption() == u"ИЗМЕНИТЬ")
         Edit_PLExecute();
 }
 
