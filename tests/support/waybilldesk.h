@@ -80,6 +80,7 @@ struct Car {
     const char *gasKind = "";
     double gasNorm = 0;
     double cylinders = 0;
+    QDate made = {};
 };
 
 class WaybillDesk : public ::testing::Test {
@@ -121,6 +122,11 @@ protected:
                             {"Marka_Gaz", u(c.gasKind)},
                             {"Norma_rasx_Gaz", c.gasNorm},
                             {"Emkost_Ballon", c.cylinders}});
+        if (c.made.isValid()) {
+            dm->clCars.edit();
+            dm->clCars.fieldByName(QStringLiteral("date_izgot"))->setAsDate(c.made);
+            dm->clCars.post();
+        }
     }
 
     // A waybill of a car; its fuel rows are added with addFuel.
