@@ -121,10 +121,17 @@ void TZurnal::Edit_PLExecute()
     // The row stays in edit state while the page is open; the page posts it.
     m_dm->clPutevki.edit();
     hide();
-    // The tasks in their order on the page, and afterwards.
-    data::TSort_and_Filter order;
-    order.setDataSource(&m_dm->dsRez_Car);
-    order.setSortFields(QStringLiteral("Poradk_N;Key_Rez"));
-    order.ApplySortFilter();
+    // The tasks in their order on the page, and afterwards. The order an earlier opening
+    // set is reused while it is in force: sorting every task again costs the most here.
+    const QString legOrder = QStringLiteral("Poradk_N;Key_Rez");
+    platform::Dataset &legs = m_dm->clRez_Car;
+    const int inForce = legs.indexDefPosition(QStringLiteral("My_IndexFS"));
+    if (legs.filtered() || inForce < 0 || legs.indexName() != QLatin1String("My_IndexFS")
+        || legs.indexDefs().at(inForce).fields != legOrder) {
+        data::TSort_and_Filter order;
+        order.setDataSource(&m_dm->dsRez_Car);
+        order.setSortFields(legOrder);
+        order.ApplySortFilter();
+    }
     CarPage->show();
 }

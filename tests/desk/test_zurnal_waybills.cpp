@@ -205,8 +205,14 @@ TEST_F(JournalWaybills, EditAndDoubleClickOpenTheCurrentWaybillWithItsLegsInOrde
         closePage();
     }
 
+    // A leg added meanwhile takes its place in the order kept from the last opening.
+    addRow(dm->clRez_Car, {{"Key_Rez", 0}});
     zurnal->Edit_PL->trigger(); // as the grid's double click does
     EXPECT_TRUE(page->isVisible());
+    QList<int> order;
+    for (int r = 0; r < dm->clRez_Car.recordCount(); ++r)
+        order << dm->clRez_Car.valueAt(r, 1).toInt();
+    EXPECT_EQ(order, (QList<int>{0, 1, 2, 3}));
     closePage();
 
     // An empty journal: nothing opens.
