@@ -2,18 +2,17 @@
 // row for every waybill and a gas row for every gas car's waybill. Opening a waybill on
 // the page and choosing its car, the fuel computation, closing the page (its five writes).
 
+#include "tests/support/shippedtables.h"
+
 #include "data/dm.h"
 #include "data/tableschema.h"
 #include "desk/carpage.h"
 #include "desk/zurnal.h"
-#include "platform/dataset/tablefile.h"
 #include "platform/skin/uiseam.h"
 #include "platform/system/programfolder.h"
 #include "platform/widgets/datagrid.h"
-#include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -131,14 +130,7 @@ struct Desk {
     {
         qputenv("HOME", QFile::encodeName(home.path()));
         platform::setProgramFolder(folder.path());
-        const QDir base(folder.filePath(QStringLiteral("Base")));
-        QDir().mkpath(base.path());
-        for (const data::TableSchema &t : data::builtInSchema()) {
-            platform::TablePacket p;
-            p.fields = t.fields;
-            p.rows = data::shippedRows(t.fileName);
-            platform::writeTableFile(base.filePath(t.fileName), p);
-        }
+        fixtures::writeShippedTables(folder.path());
         zurnal = std::make_unique<TZurnal>();
         dm = std::make_unique<data::TDM>();
         zurnal->AttachDataModule(dm.get());
@@ -166,8 +158,6 @@ struct Desk {
         dm->clPutevki.checkBrowseMode();
         dm->clPutevki.locate(QStringLiteral("Poradk_N"), key);
     }
-    void open() { zurnal->Edit_PLExecute(); }
-    void chooseCar() { page->Gos_N_ComboCloseUp(); }
 
     QTemporaryDir home;
     QTemporaryDir folder;
@@ -188,70 +178,47 @@ int waybillOf(int i)
     return kWaybills / 2 + (i % 16) * 7 + 1;
 }
 
-void BM_OpenWaybill(benchmark::State &state)
-{
-    Desk &d = desk();
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.selectWaybill(waybillOf(i++));
-        state.ResumeTiming();
-        d.open();
-    }
-}
-BENCHMARK(BM_OpenWaybill)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+// The steps of one waybill's turn on the page, each measured or not.
+enum Step { Open = 1, ChooseCar = 2, Close = 4 };
 
-void BM_ChooseCar(benchmark::State &state)
+// A turn on the page for another waybill each time: the steps in `timed` are measured,
+// the steps before them run unmeasured.
+void turn(benchmark::State &state, int timed)
 {
     Desk &d = desk();
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.selectWaybill(waybillOf(i++));
-        d.open();
+        const auto step = [&](int s, auto &&run) {
+            if (s < timed && !(timed & s)) {
+                run(); // a step before the measured ones
+            } else if (timed & s) {
+                state.ResumeTiming();
+                run();
+                state.PauseTiming();
+            }
+        };
+        step(Open, [&] { d.zurnal->Edit_PLExecute(); });
+        step(ChooseCar, [&] { d.page->Gos_N_ComboCloseUp(); });
+        step(Close, [&] { d.page->FormClose(); });
         state.ResumeTiming();
-        d.chooseCar();
     }
 }
-BENCHMARK(BM_ChooseCar)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-
-void BM_OpenAndChooseCar(benchmark::State &state)
-{
-    Desk &d = desk();
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.selectWaybill(waybillOf(i++));
-        state.ResumeTiming();
-        d.open();
-        d.chooseCar();
-    }
-}
-BENCHMARK(BM_OpenAndChooseCar)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(turn, open, int(Open))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(turn, choose_car, int(ChooseCar))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(turn, open_and_choose_car, Open | ChooseCar)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(turn, close, int(Close))->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_FuelComputation(benchmark::State &state)
 {
     Desk &d = desk();
     d.selectWaybill(waybillOf(1)); // a petrol car
-    d.open();
+    d.zurnal->Edit_PLExecute();
     for (auto _ : state)
         d.page->btCalcOstFuelClick();
 }
 BENCHMARK(BM_FuelComputation)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-
-void BM_ClosePage(benchmark::State &state)
-{
-    Desk &d = desk();
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.selectWaybill(waybillOf(i++));
-        d.open();
-        state.ResumeTiming();
-        d.page->FormClose();
-    }
-}
-BENCHMARK(BM_ClosePage)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,6 +35,13 @@ void keepTime(platform::IniFile &ini, const data::TextSetting &setting, const QS
         data::writeSetting(ini, setting, time);
 }
 
+// Checks the box of the value (0 the first); another value leaves the boxes as they are.
+void checkByValue(std::initializer_list<QRadioButton *> boxes, int value)
+{
+    if (value >= 0 && value < int(boxes.size()))
+        boxes.begin()[value]->setChecked(true);
+}
+
 } // namespace
 
 TCarPage::TCarPage(data::TDM *dm, QWidget *parent)
@@ -72,16 +79,8 @@ void TCarPage::closeEvent(QCloseEvent *e)
 
 void TCarPage::FormShow()
 {
-    switch (fieldOf(m_dm->clPutevki, "Period")->asInteger()) {
-    case 0:
-        Period_No->setChecked(true);
-        break;
-    case 1:
-        Period_Yes->setChecked(true);
-        break;
-    default:
-        break;
-    }
+    platform::Dataset &waybill = m_dm->clPutevki;
+    checkByValue({Period_No, Period_Yes}, fieldOf(waybill, "Period")->asInteger());
     Period();
 
     RichView->content().clear();
@@ -92,11 +91,7 @@ void TCarPage::FormShow()
     else if (locateCar())
         setGasPanels(gasCar());
 
-    // The tariff box of the waybill's kind.
-    QRadioButton *const tariffs[] = {chTarif_No, chTarif_4as, chTarif_km};
-    const int tariff = fieldOf(m_dm->clPutevki, "Vid_Tarifa")->asInteger();
-    if (tariff >= 0 && tariff < 3)
-        tariffs[tariff]->setChecked(true);
+    checkByValue({chTarif_No, chTarif_4as, chTarif_km}, fieldOf(waybill, "Vid_Tarifa")->asInteger());
 
     PageControl1->setCurrentIndex(0);
     DatTim_viezd->setFocus();

@@ -3,11 +3,11 @@
 // A program folder with the shipped tables, and the journal, the data module and the
 // waybill page working on it, as the start-up builds them.
 
+#include "shippedtables.h"
+
 #include "data/dm.h"
-#include "data/tableschema.h"
 #include "desk/carpage.h"
 #include "desk/zurnal.h"
-#include "platform/dataset/tablefile.h"
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
@@ -15,7 +15,6 @@
 #include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,19 +38,6 @@ namespace fixtures {
 inline QString u(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-// The tables as they ship, written into folder/Base.
-inline void writeShippedTables(const QString &folder)
-{
-    const QDir base(QDir(folder).filePath(QStringLiteral("Base")));
-    QDir().mkpath(base.path());
-    for (const data::TableSchema &t : data::builtInSchema()) {
-        platform::TablePacket p;
-        p.fields = t.fields;
-        p.rows = data::shippedRows(t.fileName);
-        platform::writeTableFile(base.filePath(t.fileName), p);
-    }
 }
 
 // Appends and posts a row with the given values.
