@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <vector>
-
 namespace data {
 
 // Field list of one shipped table, as the schema text declares it.
@@ -26,9 +24,5 @@ QList<platform::FieldDef> schemaFields(const QString &fileName);
 
 // The distance table: 400 Float fields "0" to "399".
 QList<platform::FieldDef> linkTableFields();
-
-// Rows a table ships with: the times of day every five minutes in Spravka_Time, the 399
-// place rows of LinkTable; none for the other tables.
-std::vector<platform::Row> shippedRows(const QString &fileName);
 
 } // namespace data

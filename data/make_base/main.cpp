@@ -10,6 +10,27 @@
 #include <QTextStream>
 #include <cstdio>
 
+namespace {
+
+std::vector<platform::Row> ruleRows(const QString &fileName)
+{
+    std::vector<platform::Row> rows;
+    if (fileName.compare(QLatin1String("Spravka_Time.cds"), Qt::CaseInsensitive) == 0) {
+        for (int m = 0; m < 24 * 60; m += 5)
+            rows.push_back({QVariant(QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0'))
+                                         .arg(m % 60, 2, 10, QLatin1Char('0')))});
+    } else if (fileName.compare(QLatin1String("LinkTable.cds"), Qt::CaseInsensitive) == 0) {
+        for (int k = 1; k <= 399; ++k) {
+            platform::Row r(400);
+            r[0] = QVariant(double(k));
+            rows.push_back(std::move(r));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -33,7 +54,7 @@ int main(int argc, char **argv)
             packet.fields = t.fileName.compare(QLatin1String("LinkTable.cds"), Qt::CaseInsensitive) == 0
                                 ? data::linkTableFields()
                                 : t.fields;
-            packet.rows = data::shippedRows(t.fileName);
+            packet.rows = ruleRows(t.fileName);
             platform::writeTableFile(path, packet);
         }
     } catch (const std::exception &e) {
