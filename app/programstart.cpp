@@ -1,5 +1,6 @@
 #include "programstart.h"
 
+#include "data/archive.h"
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/zurnal.h"
@@ -118,8 +119,7 @@ StartupHooks programHooks()
             data::DM->bsSkinData1.loadFromFile(path);
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
-    // Stand-in until the archive of the data folder exists; no tip window yet either.
-    hooks.autoArchive = [] {};
+    hooks.autoArchive = [] { data::AutoArchiveBase(); };
     return hooks;
 }
 

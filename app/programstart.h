@@ -50,8 +50,8 @@ struct Program {
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
-// does not read leaves the current scheme), the hints switched program-wide, the stand-in
-// of the automatic archive.
+// does not read leaves the current scheme), the hints switched program-wide, the
+// automatic archive of the data folder.
 StartupHooks programHooks();
 
 // Step 4: the colour scheme.

@@ -1,5 +1,6 @@
 #include "app/programstart.h"
 
+#include "data/archive.h"
 #include "data/dm.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
@@ -217,6 +218,22 @@ TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)
     hooks.today = [&] { return today; };
     EXPECT_TRUE(app::checkAutoArchive(ini, hooks));
     EXPECT_EQ(ini.readString(u("Архивация"), u("Дата"), QString()), "вчера");
+}
+
+TEST_F(StartupTest, TheDueAutomaticArchiveSavesTheTablesSilently)
+{
+    const QDate today = QDate::currentDate();
+    ini().writeString(u("Архивация"), u("Дата"), platform::shortDateText(today.addDays(-11)));
+    const QString zipPath = data::defaultArchiveFolder() + data::ArchiveName(today);
+    QFile::remove(zipPath);
+    {
+        app::Program program;
+        app::createWindows(program);
+        app::runStartupSteps(app::programHooks());
+    }
+    ASSERT_TRUE(QFileInfo::exists(zipPath));
+    EXPECT_EQ(ini().readString(u("Архивация"), u("Дата"), QString()), platform::shortDateText(today));
+    EXPECT_EQ(ini().readString(u("Arxiv_Path"), u("Path_to_zip"), QString()), data::defaultArchiveFolder());
 }
 
 TEST(StartupSteps, ColourSchemeAndHintsFromTheSettings)
