@@ -1,6 +1,8 @@
 #include "data/archive.h"
+#include "data/dm.h"
 #include "data/settings.h"
 
+#include "platform/dataset/tablefile.h"
 #include "platform/skin/progresswindow.h"
 #include "platform/system/errors.h"
 #include "platform/system/inifile.h"
@@ -10,7 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <filesystem>
 
 namespace data {
 
@@ -32,6 +38,11 @@ QString DataSetVersionTag()
     return QStringLiteral("Б_") + GetFileVersionText();
 }
 
+QString pathOnDisk(const QString &path)
+{
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 QString lastPathPart(const QString &path)
 {
     const qsizetype sep = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
@@ -40,8 +51,7 @@ QString lastPathPart(const QString &path)
 
 QString joinFolder(const QString &folder, const QString &name)
 {
-    QString f = folder;
-    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString f = pathOnDisk(folder);
     while (f.endsWith(QLatin1Char('/')) && f.size() > 1)
         f.chop(1);
     return f == QLatin1String("/") ? f + name : f + QLatin1Char('/') + name;
@@ -102,7 +112,7 @@ void AutoArchiveBase(const QDate &today)
         QString folder = readArchiveFolder(ini, settings::ZipPath);
         if (folder.isEmpty())
             folder = defaultArchiveFolder();
-        if (QDir().mkpath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')))) {
+        if (QDir().mkpath(pathOnDisk(folder))) {
             window.setPosition(10);
             SaveArchive(folder, today);
             window.setPosition(99);
@@ -113,6 +123,42 @@ void AutoArchiveBase(const QDate &today)
         // Silent: the date keeps its old value and the next start tries again.
     }
     window.close();
+}
+
+platform::ExtractResult RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress)
+{
+    const QString tmp = platform::programPath(QStringLiteral("Tmp"));
+    if (!QDir().mkpath(tmp))
+        throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + QDir::toNativeSeparators(tmp));
+    QTemporaryDir staging(tmp + QStringLiteral("/restore-XXXXXX"));
+    if (!staging.isValid())
+        throw platform::FileError(QStringLiteral("Не удалось создать каталог в ") + QDir::toNativeSeparators(tmp));
+    const platform::ExtractResult result = platform::extractAll(zipPath, staging.path(), progress);
+
+    QStringList files;
+    QDirIterator it(staging.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(staging.path()).relativeFilePath(path);
+        if (!path.endsWith(QStringLiteral(".cds"), Qt::CaseInsensitive))
+            continue;
+        const platform::TablePacket packet = platform::readTableFile(path);
+        if (it.fileName().compare(QStringLiteral("Rez_Work_Car.cds"), Qt::CaseInsensitive) == 0)
+            TDM::checkRezCarFields(packet.fields);
+    }
+    const QDir base(platform::programPath(QStringLiteral("Base")));
+    for (const QString &file : files) {
+        const QString target = base.filePath(file);
+        std::error_code error;
+        if (QDir().mkpath(QFileInfo(target).path()))
+            std::filesystem::rename(QFile::encodeName(staging.filePath(file)).toStdString(),
+                                    QFile::encodeName(target).toStdString(), error);
+        else
+            error = std::make_error_code(std::errc::io_error);
+        if (error)
+            throw platform::FileError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target));
+    }
+    return result;
 }
 
 } // namespace data

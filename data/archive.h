@@ -19,6 +19,8 @@ QString DataSetVersionTag();
 
 // --- names and folders -----------------------------------------------------------------
 
+// A path as typed or stored, with "\" read as a separator.
+QString pathOnDisk(const QString &path);
 // The last part of a path, "\" and "/" both separating.
 QString lastPathPart(const QString &path);
 // A folder and a name joined with exactly one separator; "\" in the folder reads as one.
@@ -44,5 +46,13 @@ int SaveArchive(const QString &folder, const QDate &day, const platform::ZipProg
 // folder and today's date written back. Silent: a failure leaves the date as it was,
 // so that the next start tries again.
 void AutoArchiveBase(const QDate &today = QDate::currentDate());
+
+// --- restoring -------------------------------------------------------------------------
+
+// Extracts an archive into a staging folder under Tmp, checks that every table file in
+// it loads (the tasks' table with its stored fields), and only then moves its files into
+// Base, replacing those of the same name. Throws platform::FileError or the reason a
+// table does not load; Base stays as it was then.
+platform::ExtractResult RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress = {});
 
 } // namespace data

@@ -131,7 +131,8 @@ void TConvert_Bases::ConvertAll(const QString &olderTag)
                                              "помещать импортируемые файлы."));
         return;
     }
-    if (!kOlderTags.contains(olderTag))
+    // A set without table files changes nothing.
+    if (!kOlderTags.contains(olderTag) || FindFirstTable() == kNotFound)
         return;
     resetTablesNotTakenOver(olderTag);
     for (QString name = FindFirstTable(); name != kNotFound; name = FindFirstTable()) {

@@ -43,7 +43,8 @@ public:
     int FileCount() const { return m_fileCount; }
 
     // Converts and moves every table file of SourceFolder for the older tag ("Б_5б",
-    // "Б_6" or "Б_6.1"; any other does nothing). First the writable tables that the old
+    // "Б_6" or "Б_6.1"; any other does nothing, and so does a SourceFolder without table
+    // files). First the writable tables that the old
     // set lacks or that are not taken over are reset in DestFolder to their shipped
     // state, so that nothing of the previous data attaches to the imported. Each file is
     // written beside its destination and replaces it; the source file is deleted only

@@ -82,6 +82,18 @@ QString safeRelativePath(QString name)
     return parts.join(QLatin1Char('/'));
 }
 
+// An archive of no entries: only its end record, which the zip reader does not open.
+bool isEmptyZip(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || f.size() > 22 + 0xFFFF)
+        return false;
+    const QByteArray end = f.read(22);
+    const auto word = [&](int at) { return quint8(end[at]) | quint8(end[at + 1]) << 8; };
+    return end.startsWith(QByteArrayLiteral("PK\x05\x06")) && word(8) == 0 && word(10) == 0
+           && f.size() == 22 + word(20);
+}
+
 } // namespace
 
 int zipFolder(const QString &folder, const QString &zipPath, const ZipProgress &progress)
@@ -136,8 +148,11 @@ int zipFolder(const QString &folder, const QString &zipPath, const ZipProgress &
 ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, const ZipProgress &progress)
 {
     QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip))
+    if (!zip.open(QuaZip::mdUnzip)) {
+        if (isEmptyZip(zipPath))
+            return ExtractResult{};
         throw zipError(QStringLiteral("Не удалось открыть архив "), zipPath);
+    }
     const QList<QuaZipFileInfo64> infos = zip.getFileInfoList64();
     qint64 total = 0;
     for (const QuaZipFileInfo64 &info : infos)

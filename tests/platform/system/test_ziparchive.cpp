@@ -164,6 +164,12 @@ TEST(ZipArchive, AnArchiveThatCannotBeWrittenThrowsAndLeavesNothing)
     EXPECT_FALSE(QFileInfo::exists(zipPath));
     EXPECT_THROW(platform::zipFolder(dir.filePath(QStringLiteral("nothing")), dir.filePath(QStringLiteral("b.zip"))),
                  platform::FileError);
+
+    // An empty folder gives an archive without entries, which extracts to nothing.
+    QDir().mkpath(dir.filePath(QStringLiteral("empty")));
+    const QString empty = dir.filePath(QStringLiteral("empty.zip"));
+    EXPECT_EQ(platform::zipFolder(dir.filePath(QStringLiteral("empty")), empty), 0);
+    EXPECT_EQ(platform::extractAll(empty, dir.filePath(QStringLiteral("out"))).files, 0);
 }
 
 TEST(RecycleBin, AFileGoesToTheTrashOfTheUsersDataFolder)
