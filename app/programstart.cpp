@@ -1,6 +1,8 @@
 #include "programstart.h"
 
 #include "data/archive.h"
+#include "data/convertbases.h"
+#include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/zurnal.h"
@@ -96,6 +98,8 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows before the data module they show.
+    convertData.reset();
+    oldDM.reset();
     zurnal.reset();
     dm.reset();
 }
@@ -109,6 +113,8 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.oldDM = std::make_unique<data::TOldDM>();
+    program.convertData = std::make_unique<data::TConvert_data>();
 }
 
 StartupHooks programHooks()

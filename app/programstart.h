@@ -8,8 +8,10 @@
 class TZurnal;
 
 namespace data {
+class TConvert_data;
 class TDM;
-}
+class TOldDM;
+} // namespace data
 
 namespace platform {
 class IniFile;
@@ -37,6 +39,8 @@ struct StartupHooks {
 struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<data::TOldDM> oldDM;
+    std::unique_ptr<data::TConvert_data> convertData;
 
     Program();
     ~Program();
@@ -46,7 +50,8 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, and the journal attached to it.
+// colour scheme applied once, and the journal attached to it, the import's data module
+// and the maintenance window.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

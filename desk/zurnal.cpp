@@ -3,6 +3,7 @@
 #include "menubutton.h"
 #include "mycalendar.h"
 
+#include "data/convertdata.h"
 #include "data/loadfile.h"
 #include "data/settings.h"
 #include "platform/skin/hints.h"
@@ -579,8 +580,29 @@ void TZurnal::closeEvent(QCloseEvent *e)
 void TZurnal::btSpravo4nClick() {}
 void TZurnal::btTOClick() {}
 void TZurnal::btAnalizClick() {}
-void TZurnal::btArxivClick() {}
-void TZurnal::mnuImportClick() {}
+void TZurnal::btArxivClick()
+{
+    openMaintenance(0);
+}
+
+void TZurnal::mnuImportClick()
+{
+    openMaintenance(3);
+}
+
+void TZurnal::openMaintenance(int page)
+{
+    if (!data::Convert_data)
+        return;
+    hide();
+    // Closing the window loaded the tables again: the journal in its start-up order.
+    if (data::Convert_data->ShowModal(page)) {
+        Grid_Zurnal->setSortMarker(0, true);
+        Grid_Zurnal->applySort();
+    }
+    show();
+}
+
 void TZurnal::mnuAboutClick() {}
 void TZurnal::btAddClick() {}
 void TZurnal::btChangeClick() {}

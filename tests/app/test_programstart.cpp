@@ -1,6 +1,7 @@
 #include "app/programstart.h"
 
 #include "data/archive.h"
+#include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
@@ -17,6 +18,10 @@
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -234,6 +239,37 @@ TEST_F(StartupTest, TheDueAutomaticArchiveSavesTheTablesSilently)
     ASSERT_TRUE(QFileInfo::exists(zipPath));
     EXPECT_EQ(ini().readString(u("Архивация"), u("Дата"), QString()), platform::shortDateText(today));
     EXPECT_EQ(ini().readString(u("Arxiv_Path"), u("Path_to_zip"), QString()), data::defaultArchiveFolder());
+}
+
+TEST_F(StartupTest, TheJournalOpensTheMaintenanceWindowAndKeepsItsFilterAfterTheReload)
+{
+    QList<int> pages;
+    bool journalHidden = true;
+    // Leaves the maintenance window once its modal loop runs.
+    const auto leaveWhenShown = [&] {
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(data::Convert_data, nullptr);
+            EXPECT_TRUE(data::Convert_data->isVisible());
+            journalHidden = journalHidden && !Zurnal->isVisible();
+            pages << data::Convert_data->bsSkinPageControl1->currentIndex();
+            data::Convert_data->btExit->click();
+        });
+    };
+    InLoop inLoop([&] {
+        Zurnal->Grid_Zurnal->setFilterExpression(0, u(">=7"));
+        ASSERT_TRUE(Zurnal->Grid_Zurnal->applyFilter());
+        EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7}));
+        leaveWhenShown();
+        Zurnal->btArxiv->click();
+        EXPECT_TRUE(Zurnal->isVisible());
+        EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7}));
+        leaveWhenShown();
+        Zurnal->mnuImport->trigger();
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::StartupHooks()), 0);
+    EXPECT_EQ(pages, QList<int>({0, 3}));
+    EXPECT_TRUE(journalHidden);
 }
 
 TEST(StartupSteps, ColourSchemeAndHintsFromTheSettings)
