@@ -16,6 +16,11 @@ using platform::FieldType;
 using platform::Row;
 using platform::TablePacket;
 
+inline QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
 inline QList<FieldDef> without(QList<FieldDef> fields, const QStringList &names)
 {
     fields.removeIf([&](const FieldDef &f) { return names.contains(f.name); });

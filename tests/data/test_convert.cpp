@@ -22,12 +22,8 @@ namespace {
 using platform::FieldDef;
 using platform::FieldType;
 using platform::MessageButton;
+using olddata::u;
 using platform::testing::ScriptedUi;
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QStringList names(const QList<FieldDef> &fields)
 {

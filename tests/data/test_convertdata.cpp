@@ -33,12 +33,8 @@ namespace {
 using platform::MessageButton;
 using platform::MessageSource;
 using platform::UiRequestKind;
+using olddata::u;
 using platform::testing::ScriptedUi;
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QByteArray bytesOf(const QString &path)
 {

@@ -184,6 +184,18 @@ TEST(RecycleBin, AFileGoesToTheTrashOfTheUsersDataFolder)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("data/Trash/files/Б_6.2_01.02.2010.zip"))), QByteArray("old"));
     EXPECT_FALSE(platform::moveToRecycleBin(path));
+
+    // Without a data folder there is no trash: the file is deleted, nothing lands in the
+    // working folder.
+    const QString previousFolder = QDir::currentPath();
+    QDir(dir.path()).mkpath(QStringLiteral("work"));
+    QDir::setCurrent(dir.filePath(QStringLiteral("work")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("missing"))));
+    writeFile(path, "old");
+    EXPECT_TRUE(platform::moveToRecycleBin(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("work"))).isEmpty());
+    QDir::setCurrent(previousFolder);
     qputenv("XDG_DATA_HOME", previous);
 }
 
