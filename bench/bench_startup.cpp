@@ -239,8 +239,7 @@ void writeJournal(const QDir &base)
                      {"Time_end_supper", supper ? QVariant(u("13:00")) : QVariant()}, {"popravka", mix(r, 13) % 4 == 0},
                      {"Calc_kf", mix(r, 13) % 4 == 0 ? QVariant(u("Город: +10%; зима: +7%")) : QVariant()},
                      {"Poprav_kf", mix(r, 13) % 4 == 0 ? QVariant(17.0) : QVariant()},
-                     {"Seria_Car_List", pick({"АА", "АБ", "ВК"}, quint32(r / 20000))}, {"Vid_Tarifa", 0},
-                     {"Tarif", QVariant()}, {"Taksirov", QVariant()}});
+                     {"Seria_Car_List", pick({"АА", "АБ", "ВК"}, quint32(r / 20000))}, {"Vid_Tarifa", 0}});
         for (int k = 0; k < kLegsPerWaybill; ++k) {
             const int from = int(mix(r * kLegsPerWaybill + k, 14) % kPlaces);
             const int to = int(mix(r * kLegsPerWaybill + k, 15) % kPlaces);
@@ -275,7 +274,7 @@ struct Folder {
     {
         if (path.isEmpty())
             path = temporary.path();
-        const QDir base(QDir(path).filePath(QStringLiteral("Base")));
+        const QDir base = this->base();
         if (!base.exists(QStringLiteral("List_Cars.cds"))) {
             // The shipped tables first, the read-only lists with their rows; the
             // generated tables then take the place of the empty ones.
@@ -292,13 +291,7 @@ struct Folder {
         platform::setProgramFileName(QStringLiteral("Kelvoran"));
     }
 
-    QStringList tableFiles() const
-    {
-        QStringList out;
-        for (const QFileInfo &f : QDir(QDir(path).filePath(QStringLiteral("Base"))).entryInfoList(QDir::Files))
-            out << f.filePath();
-        return out;
-    }
+    QDir base() const { return QDir(QDir(path).filePath(QStringLiteral("Base"))); }
 };
 
 Folder &folder()
@@ -343,11 +336,11 @@ void dropUntimed(benchmark::State &state, std::unique_ptr<T> &p)
 // of the memory the allocator happens to hand out.
 void ReadBytes(benchmark::State &state)
 {
-    const QStringList files = folder().tableFiles();
+    const QFileInfoList files = folder().base().entryInfoList(QDir::Files);
     QByteArray buffer(folder().tableBytes, Qt::Uninitialized);
     for (auto _ : state) {
-        for (const QString &path : files) {
-            QFile f(path);
+        for (const QFileInfo &file : files) {
+            QFile f(file.filePath());
             f.open(QIODevice::ReadOnly);
             benchmark::DoNotOptimize(f.read(buffer.data(), buffer.size()));
         }
