@@ -13,10 +13,8 @@
 #include "platform/dataset/tablefile.h"
 #include "platform/system/programfolder.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -509,16 +507,3 @@ void LaunchProcess(benchmark::State &state)
 BENCHMARK(LaunchProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    folder();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
