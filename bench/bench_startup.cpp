@@ -298,6 +298,12 @@ Folder &folder()
     return f;
 }
 
+// Run before every benchmark: the folder is written outside the measured time.
+void prepareFolder(const benchmark::State &)
+{
+    folder();
+}
+
 // The windows and tables of one start: windows created, tables loaded and the journal
 // ordered, not shown yet.
 struct Started {
@@ -345,7 +351,7 @@ void ReadBytes(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * folder().tableBytes);
 }
-BENCHMARK(ReadBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBytes)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
 
 // The journal window and the data module with its empty tables, attached.
 void CreateWindows(benchmark::State &state)
@@ -356,7 +362,7 @@ void CreateWindows(benchmark::State &state)
         dropUntimed(state, program);
     }
 }
-BENCHMARK(CreateWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateWindows)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
 
 // The 16 tables into a data module alone (windows:0) and into one the journal is
 // attached to, as at start-up (windows:1).
@@ -376,7 +382,7 @@ void LoadTables(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * folder().tableBytes);
 }
-BENCHMARK(LoadTables)->ArgName("windows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadTables)->Setup(prepareFolder)->ArgName("windows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The journal ordered by number, highest first, from file order.
 void JournalOrder(benchmark::State &state)
@@ -390,7 +396,7 @@ void JournalOrder(benchmark::State &state)
         app::sortJournal();
     }
 }
-BENCHMARK(JournalOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(JournalOrder)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
 
 // The journal grid and its model attached to the loaded module.
 void AttachGrid(benchmark::State &state)
@@ -403,7 +409,7 @@ void AttachGrid(benchmark::State &state)
         s.zurnal().AttachDataModule(&s.dm());
     }
 }
-BENCHMARK(AttachGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(AttachGrid)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
 
 // The lookup fields of the legs read for the current waybill after their list was
 // loaded: the lookup built afresh, then read.
@@ -424,7 +430,7 @@ void Lookups(benchmark::State &state)
         }
     }
 }
-BENCHMARK(Lookups)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Lookups)->Setup(prepareFolder)->Unit(benchmark::kMicrosecond);
 
 // The value lists of the filter row: the driver and car drop-downs opened and closed.
 void FilterLists(benchmark::State &state)
@@ -443,7 +449,7 @@ void FilterLists(benchmark::State &state)
     state.counters["drivers"] = drivers->count();
     state.counters["cars"] = cars->count();
 }
-BENCHMARK(FilterLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterLists)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
 
 // The started journal shown offscreen for the first time, up to its painted rows.
 void FirstPaint(benchmark::State &state)
@@ -457,7 +463,7 @@ void FirstPaint(benchmark::State &state)
         dropUntimed(state, s);
     }
 }
-BENCHMARK(FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FirstPaint)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // From the creation of the windows to the painted journal, in this process.
 void Launch(benchmark::State &state)
@@ -471,7 +477,7 @@ void Launch(benchmark::State &state)
         dropUntimed(state, program);
     }
 }
-BENCHMARK(Launch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Launch)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The program started as a process of its own, from its start to the painted journal;
 // with the processor time and the peak and current resident memory it reports then.
@@ -504,6 +510,6 @@ void LaunchProcess(benchmark::State &state)
     state.counters["peak_MB"] = average(peak);
     state.counters["rss_MB"] = average(rss);
 }
-BENCHMARK(LaunchProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(LaunchProcess)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
