@@ -581,6 +581,11 @@ TEST_F(JournalTest, FindOpensTheGridsDialogWithTheTextAndEnterActsAsTheButton)
     zurnal->btFind_A->click();
     EXPECT_EQ(asked, (QStringList{u("57"), u("60")}));
     EXPECT_EQ(dm->clPutevki.fieldByName(u("N_Car_List"))->asInteger(), 60);
+
+    // A waybill above the one found last is found too.
+    zurnal->Find_A->setText(u("55"));
+    zurnal->btFind_A->click();
+    EXPECT_EQ(dm->clPutevki.fieldByName(u("N_Car_List"))->asInteger(), 55);
 }
 
 TEST_F(JournalTest, TitlesSortByOneColumnOrSeveral)
