@@ -404,6 +404,7 @@ void TZurnal::createControls()
     body->addWidget(tools);
 
     setCentralWidget(central);
+    Grid_Zurnal->setFocus(); // the keyboard starts in the journal
 
     Edit_PL = new QAction(this);
     Edit_PL->setObjectName(QStringLiteral("Edit_PL"));

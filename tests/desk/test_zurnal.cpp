@@ -333,6 +333,19 @@ TEST_F(JournalTest, WindowControlsTextsAndHints)
     EXPECT_EQ(g->palette().color(QPalette::Button), builtin.buttonFace);
 }
 
+// The keyboard starts in the journal, not on the first large button.
+TEST_F(JournalTest, TheGridHasTheFocusWhenTheJournalIsShown)
+{
+    fillJournal();
+    zurnal->show();
+    zurnal->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != zurnal.get(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(QApplication::activeWindow(), zurnal.get());
+    EXPECT_EQ(QApplication::focusWidget(), grid());
+    EXPECT_TRUE(grid()->hasFocus());
+}
+
 TEST_F(JournalTest, MenusItemsAndStartingMarks)
 {
     const QMenuBar *bar = zurnal->menuBar();
