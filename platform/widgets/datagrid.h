@@ -77,6 +77,10 @@ protected:
 
 private:
     bool inFilterRow(const QPoint &pos) const;
+    // The filter cell that is or holds w; null when none.
+    QWidget *cellOf(const QWidget *w) const;
+    // How much wider a filter cell must be to show its whole text.
+    static int filterTextOverflow(const QWidget *cell);
 
     DataGrid *m_grid;
     bool m_filterVisible = false;
