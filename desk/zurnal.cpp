@@ -7,6 +7,7 @@
 #include "data/settings.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/schemestyle.h"
 #include "platform/skin/trayicon.h"
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
@@ -119,7 +120,7 @@ QIcon printerIcon()
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap)
 {
-    return QApplication::style()->standardIcon(pixmap);
+    return platform::schemeIcon(pixmap);
 }
 
 QToolButton *largeButton(const QString &objectName, const QString &text, const QString &hint, const QIcon &icon)
