@@ -283,13 +283,19 @@ GridHeader::GridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_gr
     connect(this, &QHeaderView::geometriesChanged, this, &GridHeader::layoutCells);
     connect(this, &QHeaderView::sectionCountChanged, this, &GridHeader::layoutCells);
     // The cell being edited widens to show its whole expression.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (cellOf(old) || cellOf(now))
             layoutCells();
     });
     // A click is a press and a release on the same title that did not resize it.
     connect(this, &QHeaderView::sectionClicked, this,
             [this](int section) { emit titleClicked(section, m_releaseModifiers); });
+}
+
+GridHeader::~GridHeader()
+{
+    // Focus moves while the cells are destroyed.
+    disconnect(m_focusConnection);
 }
 
 int GridHeader::filterRowHeight() const

@@ -52,6 +52,7 @@ class GridHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit GridHeader(DataGrid *grid);
+    ~GridHeader() override;
 
     void setFilterRowVisible(bool visible);
     bool isFilterRowVisible() const { return m_filterVisible; }
@@ -87,6 +88,7 @@ private:
     QList<QWidget *> m_cells;
     QList<SortMarker> m_markers;
     Qt::KeyboardModifiers m_releaseModifiers;
+    QMetaObject::Connection m_focusConnection;
 };
 
 // The data grid: a table view over a data source with caller-defined columns, whole-row
