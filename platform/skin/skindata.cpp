@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStyle>
 
 namespace platform {
 namespace {

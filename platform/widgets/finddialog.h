@@ -14,8 +14,9 @@ class DataGrid;
 
 // The grid's find dialog: searches the grid's rows for a text, in the current column
 // or in all columns, over the whole grid (from the current row down, then on from the
-// top), downwards or upwards, and moves the dataset's cursor to the row found. "Найти далее" searches again from the row found; a text that matches nothing
-// is reported by the dialog itself (plain message box).
+// top), downwards or upwards, and moves the dataset's cursor to the row found. "Найти
+// далее" searches again from the row found; a text that matches nothing is reported by
+// the dialog itself (plain message box).
 //
 // The dialog is modal. Tests install a hook that receives the dialog in place of its
 // modal loop and drives it through the same functions the buttons use.
