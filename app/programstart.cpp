@@ -1,4 +1,5 @@
 #include "programstart.h"
+#include "qttranslations.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"
@@ -150,6 +151,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
+    installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

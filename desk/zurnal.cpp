@@ -8,6 +8,7 @@
 #include "data/settings.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/schemestyle.h"
 #include "platform/skin/trayicon.h"
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
@@ -120,7 +121,7 @@ QIcon printerIcon()
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap)
 {
-    return QApplication::style()->standardIcon(pixmap);
+    return platform::schemeIcon(pixmap);
 }
 
 QToolButton *largeButton(const QString &objectName, const QString &text, const QString &hint, const QIcon &icon)
@@ -405,6 +406,7 @@ void TZurnal::createControls()
     body->addWidget(tools);
 
     setCentralWidget(central);
+    Grid_Zurnal->setFocus(); // the keyboard starts in the journal
 
     Edit_PL = new QAction(this);
     Edit_PL->setObjectName(QStringLiteral("Edit_PL"));
