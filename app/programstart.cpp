@@ -1,5 +1,9 @@
 #include "programstart.h"
+#include "qttranslations.h"
 
+#include "data/archive.h"
+#include "data/convertbases.h"
+#include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/carpage.h"
@@ -96,6 +100,8 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows before the data module they show.
+    convertData.reset();
+    oldDM.reset();
     carPage.reset();
     zurnal.reset();
     dm.reset();
@@ -111,6 +117,8 @@ void createWindows(Program &program)
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
+    program.oldDM = std::make_unique<data::TOldDM>();
+    program.convertData = std::make_unique<data::TConvert_data>();
 }
 
 StartupHooks programHooks()
@@ -121,8 +129,7 @@ StartupHooks programHooks()
             data::DM->bsSkinData1.loadFromFile(path);
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
-    // Stand-in until the archive of the data folder exists; no tip window yet either.
-    hooks.autoArchive = [] {};
+    hooks.autoArchive = [] { data::AutoArchiveBase(); };
     return hooks;
 }
 
@@ -147,6 +154,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
+    installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

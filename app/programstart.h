@@ -9,8 +9,10 @@ class TCarPage;
 class TZurnal;
 
 namespace data {
+class TConvert_data;
 class TDM;
-}
+class TOldDM;
+} // namespace data
 
 namespace platform {
 class IniFile;
@@ -39,6 +41,8 @@ struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
     std::unique_ptr<TCarPage> carPage;
+    std::unique_ptr<data::TOldDM> oldDM;
+    std::unique_ptr<data::TConvert_data> convertData;
 
     Program();
     ~Program();
@@ -48,12 +52,13 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, the journal attached to it, and the work windows.
+// colour scheme applied once, the journal attached to it, the waybill page, the import's
+// data module and the maintenance window.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
-// does not read leaves the current scheme), the hints switched program-wide, the stand-in
-// of the automatic archive.
+// does not read leaves the current scheme), the hints switched program-wide, the
+// automatic archive of the data folder.
 StartupHooks programHooks();
 
 // Step 4: the colour scheme.

@@ -13,7 +13,6 @@
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -128,6 +127,10 @@ void fill(data::TDM &dm)
 struct Desk {
     Desk()
     {
+        QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        // A box would wait for an answer: none is expected, each is answered at once.
+        platform::setUiResponder([](const platform::UiRequest &) { return platform::UiAnswer{}; });
         qputenv("HOME", QFile::encodeName(home.path()));
         platform::setProgramFolder(folder.path());
         fixtures::writeShippedTables(folder.path());
@@ -221,19 +224,3 @@ void BM_FuelComputation(benchmark::State &state)
 BENCHMARK(BM_FuelComputation)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    // A box would wait for an answer: none is expected, each is answered at once.
-    platform::setUiResponder([](const platform::UiRequest &) { return platform::UiAnswer{}; });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,11 +2,16 @@
 
 #include "platform/system/numfmt.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 
 namespace fuel {
 namespace {
+
+using P = TPrintPopravka;
 
 // Explanation paragraphs of the catalogue.
 constexpr QStringView kA5_1 = u"    Для автомобилей, находящихся в эксплуатации более 5 лет, с общим пробегом более 100 тыс.км., норма расхода топлива может увеличиться до 5%.";
@@ -53,6 +58,10 @@ constexpr QStringView kZ1 = u"    При работе автотранспорт
 constexpr QStringView kZ4 = u"    В зимнее/холодное время года на стоянках, при необходимости пуска и прогрева двигателя, а также в ожидании пассажиров, норм. расход топлива устанавливается из расчета: за 1 час стоянки (простоя) с работающим двигателем до 10 проц. от базовой нормы => ";
 constexpr QStringView kZ2 = u"    При простоях под погрузкой / разгрузкой в пунктах, где запрещается выключать двигатель, а также в других случаях вынужденного простоя с включенным двигателем расход топлива устанавливается из расчета: за 1 час простоя до 10 проц. от базовой нормы => ";
 
+const QString kNone;
+const QString kZero = QStringLiteral("0");
+const QString kOne = QStringLiteral("1");
+
 enum class Mode { Vector, Percent, Explain, Read };
 
 Mode modeOf(QStringView mode)
@@ -74,7 +83,7 @@ bool isSet(const QString &v)
 
 QString itemText(const QString &v)
 {
-    return (v == QLatin1String("-1") || v == QLatin1String("0")) ? QStringLiteral("0") : v;
+    return (v == QLatin1String("-1") || v == QLatin1String("0")) ? kZero : v;
 }
 
 QString entry(QStringView code, const QString &value)
@@ -82,58 +91,283 @@ QString entry(QStringView code, const QString &value)
     return code.toString() + QLatin1Char('=') + value + QLatin1Char(';');
 }
 
-// A flag value of a vector: "1" on, "0" (or absent) off.
-bool vectorFlag(const QString &value)
+// ---- values: what a code writes into the vector when it applies, else empty ----
+
+QString on(bool flag)
 {
-    return platform::strToInt(value) != 0;
+    return flag ? kOne : kNone;
 }
 
+QString when(bool condition, const QString &answer)
+{
+    return condition ? answer : kNone;
+}
+
+// The number, counted from 1, of the last flag that is on.
+QString lastOn(std::initializer_list<bool> flags)
+{
+    QString value;
+    int number = 0;
+    for (const bool flag : flags) {
+        ++number;
+        if (flag)
+            value = QString::number(number);
+    }
+    return value;
+}
+
+// Whole years between the manufacture and the waybill date; -1 without a manufacture date.
+int carAgeYears(const P &p)
+{
+    const QDate zero(1899, 12, 30);
+    const QDate made = p.ManufactureDate();
+    if (!made.isValid() || made == zero)
+        return -1;
+    const QDate waybill = p.WaybillDate().isValid() ? p.WaybillDate() : zero;
+    const qint64 days = std::abs(waybill.toJulianDay() - made.toJulianDay());
+    return int(std::trunc(double(days) / 365.25));
+}
+
+// А5: "1" under 5 years; "2" and "3" for older cars with a high mileage.
+QString ageClass(const P &p)
+{
+    const int years = carAgeYears(p);
+    const double km = p.Mileage();
+    if (years >= 0 && years <= 4)
+        return kOne;
+    if (years >= 5 && years <= 7)
+        return km > 100000 ? QStringLiteral("2") : kNone;
+    if (years >= 8 && years <= 40)
+        return km > 150000 ? QStringLiteral("3") : km > 100000 ? QStringLiteral("2") : kNone;
+    return kNone;
+}
+
+// ---- reading a vector: the code's value through the answer's setter ----
+
+using Flag = bool (P::*)() const;
+using SetFlag = void (P::*)(bool);
+using SetText = void (P::*)(const QString &);
+
+template <SetFlag set>
+void readFlag(P &p, QStringView code, QStringView vector)
+{
+    (p.*set)(platform::strToInt(P::VectorValue(code, vector)) != 0);
+}
+
+template <SetText set>
+void readText(P &p, QStringView code, QStringView vector)
+{
+    (p.*set)(P::VectorValue(code, vector));
+}
+
+// Read only when the flag read before is on.
+template <Flag flag, SetText set>
+void readTextIf(P &p, QStringView code, QStringView vector)
+{
+    if ((p.*flag)())
+        readText<set>(p, code, vector);
+}
+
+// The value switches on the flag of that number, counted from 1; other values nothing.
+template <SetFlag... set>
+void switchOn(P &p, QStringView code, QStringView vector)
+{
+    constexpr SetFlag setters[] = {set...};
+    const int number = platform::strToInt(P::VectorValue(code, vector));
+    if (number >= 1 && number <= int(std::size(setters)))
+        (p.*setters[number - 1])(true);
+}
+
+// А2, then its hours (А3) only when it is on.
+void readParkedAirCon(P &p, QStringView hoursCode, QStringView vector)
+{
+    readFlag<&P::setParkedAirCon>(p, code::A2, vector);
+    readTextIf<&P::ParkedAirCon, &P::setParkedAirConHours>(p, hoursCode, vector);
+}
+
+// ---- the catalogue ----
+
+struct Row;
+// The answer of a row in one asking mode; nullopt leaves the caller's result alone.
+using Shape = std::optional<QString> (*)(const Row &row, const P &p, Mode mode);
+
+// One value of an item answer: its percentage and its paragraph.
 struct Choice {
-    const char *value;
-    QStringView text;
+    QStringView value;
+    QStringView percent;
+    QStringView paragraph;
 };
 
-// The text that belongs to an item value, empty for a value not listed.
-QString pick(const QString &value, std::initializer_list<Choice> choices)
+// One coefficient method (А2 and А3 share one).
+struct Row {
+    Shape shape;
+    QStringView code;
+    // The value of the code: its condition and answer; empty (or "0") when it does not apply.
+    QString (*value)(const P &);
+    // Sets the answer from a vector; none for А5, which is computed.
+    void (*read)(P &, QStringView code, QStringView vector) = nullptr;
+    // Null where the choice by value gives them.
+    QStringView percent = {};
+    QStringView paragraph = {};
+    Choice byValue[5] = {};
+    // What chooses instead of the value (М4: the road category).
+    QStringView (*key)(const P &) = nullptr;
+    // A flag written as "=1;" before the hours (А2 before А3).
+    QStringView flagCode = {};
+};
+
+// The choice of a value; none for a value outside the list.
+Choice choice(const Row &row, QStringView key)
 {
-    for (const Choice &c : choices)
-        if (value == QLatin1String(c.value))
-            return c.text.toString();
-    return QString();
+    for (const Choice &c : row.byValue)
+        if (!c.value.isEmpty() && c.value == key)
+            return c;
+    return {};
 }
 
-QString hoursParagraph(QStringView text, const QString &hours)
+// Э, Д, З0 describe the situation: an entry, no percentage, no paragraph.
+std::optional<QString> situation(const Row &row, const P &p, Mode mode)
 {
-    return text.toString() + hours + QStringLiteral(" час. простоя = ")
-        + platform::formatGeneral(platform::strToFloat(hours) * 10) + QStringLiteral(" %");
+    if (mode != Mode::Vector)
+        return std::nullopt;
+    const QString value = row.value(p);
+    return isSet(value) ? entry(row.code, value) : kNone;
 }
 
-// The answer of a coefficient method in one of the three asking modes. A code without
-// a percentage passes no percent and leaves the result alone in that mode; so does a
-// code without a paragraph.
-void answer(Mode mode, QString &result, const QString &vectorEntry, std::optional<QString> percent,
-            std::optional<QString> paragraph)
+// A percentage and a paragraph, fixed or chosen by the value; a value outside the
+// choices has an empty paragraph and, where the choice gives it, an empty percentage.
+std::optional<QString> correction(const Row &row, const P &p, Mode mode)
 {
+    const QString value = row.value(p);
+    if (!isSet(value))
+        return mode == Mode::Percent ? kZero : kNone;
+    if (mode == Mode::Vector)
+        return entry(row.code, value);
+    const Choice c = choice(row, row.key ? row.key(p) : QStringView(value));
+    if (mode == Mode::Percent)
+        return (row.percent.isNull() ? c.percent : row.percent).toString();
+    return (row.paragraph.isNull() ? c.paragraph : row.paragraph).toString();
+}
+
+// З1: the typed surcharge is the percentage and closes the paragraph.
+std::optional<QString> surcharge(const Row &row, const P &p, Mode mode)
+{
+    const QString value = row.value(p);
+    if (!isSet(value))
+        return mode == Mode::Percent ? kZero : kNone;
     switch (mode) {
     case Mode::Vector:
-        result = vectorEntry;
-        break;
+        return entry(row.code, value);
     case Mode::Percent:
-        if (percent)
-            result = *percent;
-        break;
-    case Mode::Explain:
-        if (paragraph)
-            result = *paragraph;
-        break;
-    case Mode::Read:
-        break;
+        return value;
+    default:
+        return row.paragraph.toString() + value + QLatin1Char('%');
     }
 }
 
-const QString kNone;
-const QString kZero = QStringLiteral("0");
-const QString kOne = QStringLiteral("1");
+// А2/А3, З4, З2: idle hours, a fuel term of their own and no percentage.
+std::optional<QString> idleHours(const Row &row, const P &p, Mode mode)
+{
+    if (mode == Mode::Percent)
+        return std::nullopt;
+    const QString hours = row.value(p);
+    if (!isSet(hours))
+        return kNone;
+    if (mode == Mode::Vector)
+        return (row.flagCode.isNull() ? kNone : entry(row.flagCode, kOne)) + entry(row.code, hours);
+    return row.paragraph.toString() + hours + QStringLiteral(" час. простоя = ")
+        + platform::formatGeneral(platform::strToFloat(hours) * 10) + QStringLiteral(" %");
+}
+
+// One row per coefficient method, in the order of the vector: its shape, its code, its
+// value (condition and answer), how it is read back from a vector, and its percentage
+// and paragraph, fixed or by value.
+constexpr Row kCatalogue[] = {
+    {.shape = correction, .code = code::A5, .value = ageClass,
+     .byValue = {{u"1", u"0", {}}, {u"2", u"5", kA5_1}, {u"3", u"10", kA5_2}}},
+    {.shape = situation, .code = code::E,
+     .value = [](const P &p) { return lastOn({p.InCity(), p.InSuburb(), p.OutsideTowns()}); },
+     .read = switchOn<&P::setInCity, &P::setInSuburb, &P::setOutsideTowns>},
+    {.shape = situation, .code = code::D, .value = [](const P &p) { return lastOn({p.Roads1_3(), p.Roads4_5()}); },
+     .read = switchOn<&P::setRoads1_3, &P::setRoads4_5>},
+    {.shape = correction, .code = code::A1, .value = [](const P &p) { return on(p.RunIn()); },
+     .read = readFlag<&P::setRunIn>, .percent = u"10", .paragraph = kA1},
+    {.shape = correction, .code = code::R1, .value = [](const P &p) { return when(!p.RunIn(), p.CarTransfer()); },
+     .read = readText<&P::setCarTransfer>,
+     .byValue = {{u"1", u"10", kR1_1}, {u"2", u"15", kR1_2}, {u"3", u"20", kR1_3}}},
+    {.shape = idleHours, .code = code::A3,
+     .value = [](const P &p) { return when(p.ParkedAirCon(), p.ParkedAirConHours()); },
+     .read = readParkedAirCon, .paragraph = kA2, .flagCode = code::A2},
+    {.shape = correction, .code = code::A4, .value = [](const P &p) { return on(p.MovingAirCon()); },
+     .read = readFlag<&P::setMovingAirCon>, .percent = u"7", .paragraph = kA4},
+    {.shape = correction, .code = code::M2, .value = [](const P &p) { return when(p.InCity(), p.CitySize()); },
+     .read = readText<&P::setCitySize>,
+     .byValue = {{u"1", u"5", kM2_1}, {u"2", u"10", kM2_2}, {u"3", u"15", kM2_3}, {u"4", u"20", kM2_4},
+                 {u"5", u"25", kM2_5}}},
+    {.shape = correction, .code = code::M3, .value = [](const P &p) { return when(!p.Roads4_5(), p.Altitude()); },
+     .read = readText<&P::setAltitude>,
+     .byValue = {{u"1", u"0", {}}, {u"2", u"5", kM3_2}, {u"3", u"10", kM3_3}, {u"4", u"15", kM3_4},
+                 {u"5", u"20", kM3_5}}},
+    {.shape = correction, .code = code::M4, .value = [](const P &p) { return on(p.OutsideTowns() && p.WindingRoads()); },
+     .read = readFlag<&P::setWindingRoads>, .byValue = {{u"I-III", u"10", kM4_13}, {u"IV-V", u"30", kM4_45}},
+     .key = [](const P &p) -> QStringView { return p.Roads4_5() ? u"IV-V" : u"I-III"; }},
+    {.shape = correction, .code = code::R2, .value = [](const P &p) { return on(p.FrequentStops()); },
+     .read = readFlag<&P::setFrequentStops>, .percent = u"10", .paragraph = kR2},
+    {.shape = correction, .code = code::R0, .value = [](const P &p) { return p.LowSpeedMode(); },
+     .read = readText<&P::setLowSpeedMode>, .byValue = {{u"1", u"35", kR0_1}, {u"2", u"15", kR0_2}}},
+    {.shape = correction, .code = code::R4, .value = [](const P &p) { return on(p.SpecialVehicle()); },
+     .read = readFlag<&P::setSpecialVehicle>, .percent = u"20", .paragraph = kR4},
+    {.shape = correction, .code = code::R5, .value = [](const P &p) { return when(!p.OutsideTowns(), p.TrainingDrive()); },
+     .read = readText<&P::setTrainingDrive>, .byValue = {{u"1", u"20", kR5_1}, {u"2", u"40", kR5_2}}},
+    {.shape = correction, .code = code::M5,
+     .value = [](const P &p) {
+         return on(p.PlainTerrain() && p.Altitude() == QLatin1String("1") && p.Roads1_3() && p.OutsideTowns());
+     },
+     .read = readFlag<&P::setPlainTerrain>, .percent = u"-15", .paragraph = kM5},
+    {.shape = correction, .code = code::R6,
+     .value = [](const P &p) { return when(!p.InCity() && !p.Roads4_5(), p.Extreme1_3()); },
+     .read = readText<&P::setExtreme1_3>, .percent = u"35",
+     .byValue = {{u"1", {}, kR6_1}, {u"2", {}, kR6_2}, {u"3", {}, kR6_3}, {u"4", {}, kR6_4}}},
+    {.shape = correction, .code = code::R7,
+     .value = [](const P &p) { return when(p.OutsideTowns() && p.Roads4_5(), p.Extreme4_5()); },
+     .read = readText<&P::setExtreme4_5>, .percent = u"50",
+     .byValue = {{u"1", {}, kR7_1}, {u"2", {}, kR7_2}, {u"3", {}, kR7_3}, {u"4", {}, kR7_4}}},
+    {.shape = correction, .code = code::R8,
+     .value = [](const P &p) { return when(p.OutsideTowns() && p.Roads4_5(), p.EmptyOffRoad()); },
+     .read = readText<&P::setEmptyOffRoad>, .percent = u"20",
+     .byValue = {{u"1", {}, kR8_1}, {u"2", {}, kR8_2}, {u"3", {}, kR8_3}}},
+    {.shape = correction, .code = code::R9,
+     .value = [](const P &p) { return when(p.OutsideTowns() && p.Roads4_5(), p.LoadedOffRoad()); },
+     .read = readText<&P::setLoadedOffRoad>, .percent = u"40",
+     .byValue = {{u"1", {}, kR9_1}, {u"2", {}, kR9_2}, {u"3", {}, kR9_3}}},
+    {.shape = situation, .code = code::Z0, .value = [](const P &p) { return on(p.Winter()); },
+     .read = readFlag<&P::setWinter>},
+    {.shape = surcharge, .code = code::Z1, .value = [](const P &p) { return when(p.Winter(), p.WinterSurcharge()); },
+     .read = readTextIf<&P::Winter, &P::setWinterSurcharge>, .paragraph = kZ1},
+    {.shape = idleHours, .code = code::Z4, .value = [](const P &p) { return when(p.Winter(), p.WarmUpHours()); },
+     .read = readTextIf<&P::Winter, &P::setWarmUpHours>, .paragraph = kZ4},
+    {.shape = idleHours, .code = code::Z2, .value = [](const P &p) { return p.LoadingHours(); },
+     .read = readText<&P::setLoadingHours>, .paragraph = kZ2},
+};
+static_assert(std::size(kCatalogue) == 23);
+
+void answer(const Row &row, const P &p, Mode mode, QString &result)
+{
+    if (std::optional<QString> a = row.shape(row, p, mode))
+        result = *std::move(a);
+}
+
+// A coefficient method: the mode asks the row, or it is a vector to read.
+void ask(QStringView code, P &p, QStringView mode, QString &result)
+{
+    const Row &row = *std::find_if(std::begin(kCatalogue), std::end(kCatalogue),
+                                   [code](const Row &r) { return r.code == code; });
+    const Mode m = modeOf(mode);
+    if (m != Mode::Read)
+        answer(row, p, m, result);
+    else if (row.read)
+        row.read(p, row.code, mode);
+}
 
 } // namespace
 
@@ -190,430 +424,40 @@ void TPrintPopravka::setInSuburb(bool v)
     m_roads1_3 = true;
 }
 
-int TPrintPopravka::carAgeYears() const
-{
-    const QDate zero(1899, 12, 30);
-    if (!m_manufactureDate.isValid() || m_manufactureDate == zero)
-        return -1;
-    const QDate waybill = m_waybillDate.isValid() ? m_waybillDate : zero;
-    const qint64 days = std::abs(waybill.toJulianDay() - m_manufactureDate.toJulianDay());
-    return int(std::trunc(double(days) / 365.25));
-}
-
 // ---- coefficient methods ----
 
-void TPrintPopravka::CoefA5(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read)
-        return; // computed from the dates and the mileage, never read
-    QString e, percent = kZero, paragraph;
-    const int years = carAgeYears();
-    if (years >= 0 && years <= 4) {
-        e = entry(code::A5, QStringLiteral("1"));
-    } else if (years >= 5 && years <= 7) {
-        if (m_mileage > 100000) {
-            e = entry(code::A5, QStringLiteral("2"));
-            percent = QStringLiteral("5");
-            paragraph = kA5_1.toString();
-        }
-    } else if (years >= 8 && years <= 40) {
-        if (m_mileage > 150000) {
-            e = entry(code::A5, QStringLiteral("3"));
-            percent = QStringLiteral("10");
-            paragraph = kA5_2.toString();
-        } else if (m_mileage > 100000) {
-            e = entry(code::A5, QStringLiteral("2"));
-            percent = QStringLiteral("5");
-            paragraph = kA5_1.toString();
-        }
-    }
-    answer(m, result, e, percent, paragraph);
-}
-
-void TPrintPopravka::CoefE(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        switch (platform::strToInt(VectorValue(code::E, mode))) {
-        case 1:
-            setInCity(true);
-            break;
-        case 2:
-            setInSuburb(true);
-            break;
-        case 3:
-            setOutsideTowns(true);
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    QString e;
-    if (m_inCity)
-        e = entry(code::E, QStringLiteral("1"));
-    if (m_inSuburb)
-        e = entry(code::E, QStringLiteral("2"));
-    if (m_outsideTowns)
-        e = entry(code::E, QStringLiteral("3"));
-    answer(m, result, e, std::nullopt, std::nullopt);
-}
-
-void TPrintPopravka::CoefD(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        switch (platform::strToInt(VectorValue(code::D, mode))) {
-        case 1:
-            setRoads1_3(true);
-            break;
-        case 2:
-            setRoads4_5(true);
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    QString e;
-    if (m_roads1_3)
-        e = entry(code::D, QStringLiteral("1"));
-    if (m_roads4_5)
-        e = entry(code::D, QStringLiteral("2"));
-    answer(m, result, e, std::nullopt, std::nullopt);
-}
-
-void TPrintPopravka::CoefA1(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setRunIn(vectorFlag(VectorValue(code::A1, mode)));
-        return;
-    }
-    const bool on = m_runIn;
-    answer(m, result, on ? entry(code::A1, kOne) : kNone, on ? QStringLiteral("10") : kZero,
-           on ? kA1.toString() : kNone);
-}
-
-void TPrintPopravka::CoefR1(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setCarTransfer(VectorValue(code::R1, mode));
-        return;
-    }
-    const QString &v = m_carTransfer;
-    const bool on = !m_runIn && isSet(v);
-    if (!on) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::R1, v), pick(v, {{"1", u"10"}, {"2", u"15"}, {"3", u"20"}}),
-           pick(v, {{"1", kR1_1}, {"2", kR1_2}, {"3", kR1_3}}));
-}
-
-void TPrintPopravka::CoefA2A3(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setParkedAirCon(vectorFlag(VectorValue(code::A2, mode)));
-        if (m_parkedAirCon)
-            setParkedAirConHours(VectorValue(code::A3, mode));
-        return;
-    }
-    const QString &hours = m_parkedAirConHours;
-    const bool on = m_parkedAirCon && isSet(hours);
-    if (!on) {
-        answer(m, result, kNone, std::nullopt, kNone);
-        return;
-    }
-    const QString e = entry(code::A2, kOne) + entry(code::A3, hours);
-    if (m == Mode::Explain)
-        result = hoursParagraph(kA2, hours);
-    else
-        answer(m, result, e, std::nullopt, std::nullopt);
-}
-
-void TPrintPopravka::CoefA4(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setMovingAirCon(vectorFlag(VectorValue(code::A4, mode)));
-        return;
-    }
-    const bool on = m_movingAirCon;
-    answer(m, result, on ? entry(code::A4, kOne) : kNone, on ? QStringLiteral("7") : kZero,
-           on ? kA4.toString() : kNone);
-}
-
-void TPrintPopravka::CoefM2(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setCitySize(VectorValue(code::M2, mode));
-        return;
-    }
-    const QString &v = m_citySize;
-    if (!(m_inCity && isSet(v))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::M2, v),
-           pick(v, {{"1", u"5"}, {"2", u"10"}, {"3", u"15"}, {"4", u"20"}, {"5", u"25"}}),
-           pick(v, {{"1", kM2_1}, {"2", kM2_2}, {"3", kM2_3}, {"4", kM2_4}, {"5", kM2_5}}));
-}
-
-void TPrintPopravka::CoefM3(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setAltitude(VectorValue(code::M3, mode));
-        return;
-    }
-    const QString &v = m_altitude;
-    if (!(!m_roads4_5 && isSet(v))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::M3, v),
-           pick(v, {{"1", u"0"}, {"2", u"5"}, {"3", u"10"}, {"4", u"15"}, {"5", u"20"}}),
-           pick(v, {{"2", kM3_2}, {"3", kM3_3}, {"4", kM3_4}, {"5", kM3_5}}));
-}
-
-void TPrintPopravka::CoefM4(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setWindingRoads(vectorFlag(VectorValue(code::M4, mode)));
-        return;
-    }
-    if (!(m_outsideTowns && m_windingRoads)) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::M4, kOne), m_roads4_5 ? QStringLiteral("30") : QStringLiteral("10"),
-           (m_roads4_5 ? kM4_45 : kM4_13).toString());
-}
-
-void TPrintPopravka::CoefR2(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setFrequentStops(vectorFlag(VectorValue(code::R2, mode)));
-        return;
-    }
-    const bool on = m_frequentStops;
-    answer(m, result, on ? entry(code::R2, kOne) : kNone, on ? QStringLiteral("10") : kZero,
-           on ? kR2.toString() : kNone);
-}
-
-void TPrintPopravka::CoefR0(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setLowSpeedMode(VectorValue(code::R0, mode));
-        return;
-    }
-    const QString &v = m_lowSpeedMode;
-    if (!isSet(v)) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::R0, v), pick(v, {{"1", u"35"}, {"2", u"15"}}),
-           pick(v, {{"1", kR0_1}, {"2", kR0_2}}));
-}
-
-void TPrintPopravka::CoefR4(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setSpecialVehicle(vectorFlag(VectorValue(code::R4, mode)));
-        return;
-    }
-    const bool on = m_specialVehicle;
-    answer(m, result, on ? entry(code::R4, kOne) : kNone, on ? QStringLiteral("20") : kZero,
-           on ? kR4.toString() : kNone);
-}
-
-void TPrintPopravka::CoefR5(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setTrainingDrive(VectorValue(code::R5, mode));
-        return;
-    }
-    const QString &v = m_trainingDrive;
-    if (!(!m_outsideTowns && isSet(v))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::R5, v), pick(v, {{"1", u"20"}, {"2", u"40"}}),
-           pick(v, {{"1", kR5_1}, {"2", kR5_2}}));
-}
-
-void TPrintPopravka::CoefM5(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setPlainTerrain(vectorFlag(VectorValue(code::M5, mode)));
-        return;
-    }
-    const bool on = m_plainTerrain && m_altitude == QLatin1String("1") && m_roads1_3 && m_outsideTowns;
-    answer(m, result, on ? entry(code::M5, kOne) : kNone, on ? QStringLiteral("-15") : kZero,
-           on ? kM5.toString() : kNone);
-}
-
-void TPrintPopravka::CoefR6(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setExtreme1_3(VectorValue(code::R6, mode));
-        return;
-    }
-    const QString &v = m_extreme1_3;
-    if (!(!m_inCity && !m_roads4_5 && isSet(v))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::R6, v), QStringLiteral("35"),
-           pick(v, {{"1", kR6_1}, {"2", kR6_2}, {"3", kR6_3}, {"4", kR6_4}}));
-}
-
-void TPrintPopravka::CoefR7(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setExtreme4_5(VectorValue(code::R7, mode));
-        return;
-    }
-    const QString &v = m_extreme4_5;
-    if (!(m_outsideTowns && m_roads4_5 && isSet(v))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::R7, v), QStringLiteral("50"),
-           pick(v, {{"1", kR7_1}, {"2", kR7_2}, {"3", kR7_3}, {"4", kR7_4}}));
-}
-
-void TPrintPopravka::CoefR8(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setEmptyOffRoad(VectorValue(code::R8, mode));
-        return;
-    }
-    const QString &v = m_emptyOffRoad;
-    if (!(m_outsideTowns && m_roads4_5 && isSet(v))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::R8, v), QStringLiteral("20"),
-           pick(v, {{"1", kR8_1}, {"2", kR8_2}, {"3", kR8_3}}));
-}
-
-void TPrintPopravka::CoefR9(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setLoadedOffRoad(VectorValue(code::R9, mode));
-        return;
-    }
-    const QString &v = m_loadedOffRoad;
-    if (!(m_outsideTowns && m_roads4_5 && isSet(v))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::R9, v), QStringLiteral("40"),
-           pick(v, {{"1", kR9_1}, {"2", kR9_2}, {"3", kR9_3}}));
-}
-
-void TPrintPopravka::CoefZ0(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setWinter(vectorFlag(VectorValue(code::Z0, mode)));
-        return;
-    }
-    answer(m, result, m_winter ? entry(code::Z0, kOne) : kNone, std::nullopt, std::nullopt);
-}
-
-void TPrintPopravka::CoefZ1(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        if (m_winter)
-            setWinterSurcharge(VectorValue(code::Z1, mode));
-        return;
-    }
-    const QString &v = m_winterSurcharge;
-    if (!(m_winter && isSet(v.trimmed()))) {
-        answer(m, result, kNone, kZero, kNone);
-        return;
-    }
-    answer(m, result, entry(code::Z1, v), v, kZ1.toString() + v + QLatin1Char('%'));
-}
-
-void TPrintPopravka::CoefZ4(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        if (m_winter)
-            setWarmUpHours(VectorValue(code::Z4, mode));
-        return;
-    }
-    const QString &hours = m_warmUpHours;
-    if (!(m_winter && isSet(hours))) {
-        answer(m, result, kNone, std::nullopt, kNone);
-        return;
-    }
-    if (m == Mode::Explain)
-        result = hoursParagraph(kZ4, hours);
-    else
-        answer(m, result, entry(code::Z4, hours), std::nullopt, std::nullopt);
-}
-
-void TPrintPopravka::CoefZ2(QStringView mode, QString &result)
-{
-    const Mode m = modeOf(mode);
-    if (m == Mode::Read) {
-        setLoadingHours(VectorValue(code::Z2, mode));
-        return;
-    }
-    const QString &hours = m_loadingHours;
-    if (!isSet(hours)) {
-        answer(m, result, kNone, std::nullopt, kNone);
-        return;
-    }
-    if (m == Mode::Explain)
-        result = hoursParagraph(kZ2, hours);
-    else
-        answer(m, result, entry(code::Z2, hours), std::nullopt, std::nullopt);
-}
+void TPrintPopravka::CoefA5(QStringView mode, QString &result) { ask(code::A5, *this, mode, result); }
+void TPrintPopravka::CoefE(QStringView mode, QString &result) { ask(code::E, *this, mode, result); }
+void TPrintPopravka::CoefD(QStringView mode, QString &result) { ask(code::D, *this, mode, result); }
+void TPrintPopravka::CoefA1(QStringView mode, QString &result) { ask(code::A1, *this, mode, result); }
+void TPrintPopravka::CoefR1(QStringView mode, QString &result) { ask(code::R1, *this, mode, result); }
+void TPrintPopravka::CoefA2A3(QStringView mode, QString &result) { ask(code::A3, *this, mode, result); }
+void TPrintPopravka::CoefA4(QStringView mode, QString &result) { ask(code::A4, *this, mode, result); }
+void TPrintPopravka::CoefM2(QStringView mode, QString &result) { ask(code::M2, *this, mode, result); }
+void TPrintPopravka::CoefM3(QStringView mode, QString &result) { ask(code::M3, *this, mode, result); }
+void TPrintPopravka::CoefM4(QStringView mode, QString &result) { ask(code::M4, *this, mode, result); }
+void TPrintPopravka::CoefR2(QStringView mode, QString &result) { ask(code::R2, *this, mode, result); }
+void TPrintPopravka::CoefR0(QStringView mode, QString &result) { ask(code::R0, *this, mode, result); }
+void TPrintPopravka::CoefR4(QStringView mode, QString &result) { ask(code::R4, *this, mode, result); }
+void TPrintPopravka::CoefR5(QStringView mode, QString &result) { ask(code::R5, *this, mode, result); }
+void TPrintPopravka::CoefM5(QStringView mode, QString &result) { ask(code::M5, *this, mode, result); }
+void TPrintPopravka::CoefR6(QStringView mode, QString &result) { ask(code::R6, *this, mode, result); }
+void TPrintPopravka::CoefR7(QStringView mode, QString &result) { ask(code::R7, *this, mode, result); }
+void TPrintPopravka::CoefR8(QStringView mode, QString &result) { ask(code::R8, *this, mode, result); }
+void TPrintPopravka::CoefR9(QStringView mode, QString &result) { ask(code::R9, *this, mode, result); }
+void TPrintPopravka::CoefZ0(QStringView mode, QString &result) { ask(code::Z0, *this, mode, result); }
+void TPrintPopravka::CoefZ1(QStringView mode, QString &result) { ask(code::Z1, *this, mode, result); }
+void TPrintPopravka::CoefZ4(QStringView mode, QString &result) { ask(code::Z4, *this, mode, result); }
+void TPrintPopravka::CoefZ2(QStringView mode, QString &result) { ask(code::Z2, *this, mode, result); }
 
 // ---- vector ----
-
-const std::array<TPrintPopravka::Method, 23> &TPrintPopravka::methods()
-{
-    static const std::array<Method, 23> list = {
-        &TPrintPopravka::CoefA5, &TPrintPopravka::CoefE,  &TPrintPopravka::CoefD,
-        &TPrintPopravka::CoefA1, &TPrintPopravka::CoefR1, &TPrintPopravka::CoefA2A3,
-        &TPrintPopravka::CoefA4, &TPrintPopravka::CoefM2, &TPrintPopravka::CoefM3,
-        &TPrintPopravka::CoefM4, &TPrintPopravka::CoefR2, &TPrintPopravka::CoefR0,
-        &TPrintPopravka::CoefR4, &TPrintPopravka::CoefR5, &TPrintPopravka::CoefM5,
-        &TPrintPopravka::CoefR6, &TPrintPopravka::CoefR7, &TPrintPopravka::CoefR8,
-        &TPrintPopravka::CoefR9, &TPrintPopravka::CoefZ0, &TPrintPopravka::CoefZ1,
-        &TPrintPopravka::CoefZ4, &TPrintPopravka::CoefZ2,
-    };
-    return list;
-}
 
 QString TPrintPopravka::BuildVector()
 {
     QString vector;
-    for (const Method method : methods()) {
+    for (const Row &row : kCatalogue) {
         QString result;
-        (this->*method)(kModeVector, result);
+        answer(row, *this, Mode::Vector, result);
         vector += result;
     }
     return vector;
@@ -621,29 +465,20 @@ QString TPrintPopravka::BuildVector()
 
 int TPrintPopravka::TotalPercent()
 {
-    static const std::array<Method, 17> withPercent = {
-        &TPrintPopravka::CoefA5, &TPrintPopravka::CoefA1, &TPrintPopravka::CoefR1,
-        &TPrintPopravka::CoefA4, &TPrintPopravka::CoefM2, &TPrintPopravka::CoefM3,
-        &TPrintPopravka::CoefM4, &TPrintPopravka::CoefR2, &TPrintPopravka::CoefR0,
-        &TPrintPopravka::CoefR4, &TPrintPopravka::CoefR5, &TPrintPopravka::CoefM5,
-        &TPrintPopravka::CoefR6, &TPrintPopravka::CoefR7, &TPrintPopravka::CoefR8,
-        &TPrintPopravka::CoefR9, &TPrintPopravka::CoefZ1,
-    };
     int total = 0;
-    for (const Method method : withPercent) {
-        QString result;
-        (this->*method)(kModePercent, result);
-        total += platform::strToInt(result);
+    for (const Row &row : kCatalogue) {
+        QString percent = kZero; // left so by the codes without a percentage
+        answer(row, *this, Mode::Percent, percent);
+        total += platform::strToInt(percent);
     }
     return total;
 }
 
 void TPrintPopravka::ParseVector(const QString &vector)
 {
-    for (const Method method : methods()) {
-        QString unused;
-        (this->*method)(vector, unused);
-    }
+    for (const Row &row : kCatalogue)
+        if (row.read)
+            row.read(*this, row.code, vector);
 }
 
 QString TPrintPopravka::VectorValue(QStringView code, QStringView vector)

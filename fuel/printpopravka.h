@@ -168,13 +168,6 @@ public:
     static QString VectorValue(QStringView code, QStringView vector);
 
 private:
-    // Whole years between the manufacture and the waybill date; -1 without a
-    // manufacture date.
-    int carAgeYears() const;
-
-    using Method = void (TPrintPopravka::*)(QStringView, QString &);
-    static const std::array<Method, 23> &methods();
-
     QString m_lowSpeedMode;
     bool m_frequentStops = false;
     bool m_specialVehicle = false;

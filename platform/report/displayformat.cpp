@@ -1,6 +1,6 @@
-#include "displayformat.h"
+#include "platform/report/displayformat.h"
 
-#include "../system/numfmt.h"
+#include "platform/system/numfmt.h"
 
 #include <QLocale>
 #include <QRegularExpression>

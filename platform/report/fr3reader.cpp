@@ -1,5 +1,5 @@
-#include "fr3reader.h"
-#include "functiondecl.h"
+#include "platform/report/fr3reader_p.h"
+#include "platform/report/functiondecl.h"
 
 #include <QHash>
 #include <QXmlStreamReader>

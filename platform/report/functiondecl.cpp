@@ -1,4 +1,4 @@
-#include "functiondecl.h"
+#include "platform/report/functiondecl.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../system/errors.h"
+#include "platform/system/errors.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "report.h"
+#include "platform/report/report.h"
 
-#include "fr3reader.h"
-#include "reportengine.h"
+#include "platform/report/fr3reader_p.h"
+#include "platform/report/reportengine_p.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "functiondecl.h"
-#include "preparedreport.h"
-#include "reportobjects.h"
-#include "reportpreview.h"
+#include "platform/report/functiondecl.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportobjects.h"
+#include "platform/report/reportpreview.h"
 
 #include <QObject>
 #include <QString>

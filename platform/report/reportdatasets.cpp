@@ -1,6 +1,6 @@
-#include "reportdatasets.h"
+#include "platform/report/reportdatasets.h"
 
-#include "../dataset/dataset.h"
+#include "platform/dataset/dataset.h"
 
 namespace platform {
 

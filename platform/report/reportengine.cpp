@@ -1,388 +1,48 @@
-#include "reportengine.h"
+#include "platform/report/reportengine_p.h"
 
-#include "reportdatasets.h"
-#include "scripttranslate.h"
-#include "../dataset/dataset.h"
-#include "../system/numfmt.h"
-
-#include <cmath>
+#include "platform/dataset/dataset.h"
+#include "platform/report/reportdatasets.h"
 
 namespace platform {
 
 namespace {
 
 constexpr double kPxPerMm = 96.0 / 25.4;
-const QString kTotalPagesMark = QStringLiteral("\uE000TotalPages\uE000");
-
-// Stops the preparation; caught by run().
-struct PrepareError {
-    QString message;
-};
-
-const char *kPrelude = R"JS(
-var clNone = 0x1FFFFFFF, clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
-    clOlive = 0x008080, clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000,
-    clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00,
-    clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
-    clWhite = 0xFFFFFF;
-var fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
-var ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8;
-var fkText = 0, fkNumeric = 1, fkDateTime = 2, fkBoolean = 3;
-var haLeft = 0, haRight = 1, haCenter = 2, haBlock = 3, vaTop = 0, vaBottom = 1, vaCenter = 2;
-function __RD(n) { this.__day = n; Object.freeze(this); }
-__RD.prototype[Symbol.toPrimitive] = function (hint) {
-    return hint === 'number' ? this.__day : __r.dateText(this.__day);
-};
-__RD.prototype.toString = function () { return __r.dateText(this.__day); };
-__RD.prototype.valueOf = function () { return this.__day; };
-var __dates = new Map();
-function __mkdate(n) {
-    var d = __dates.get(n);
-    if (d === undefined) { d = new __RD(n); __dates.set(n, d); }
-    return d;
-}
-function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
-function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
-function IIF(c, a, b) { return c ? a : b; }
-function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
-function FloatToStr(v) { return __r.floatToStr(+v); }
-function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
-function DateTimeToStr(v) { return __r.dateText(+v); }
-function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
-)JS";
-
-QString quoteJs(const QString &s)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : s) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
-bool isReportDate(const QJSValue &v)
-{
-    return v.isObject() && v.property(QStringLiteral("__day")).isNumber();
-}
 
 } // namespace
 
 ReportEngine::ReportEngine(ReportTemplate *tpl, const ReportDatasets *datasets,
                            const QList<UserFunction> &functions, const UserFunctionHandler &handler)
-    : m_tpl(tpl), m_datasets(datasets), m_functions(functions), m_handler(handler)
+    : m_tpl(tpl), m_datasets(datasets), m_script(tpl, datasets, functions, handler, *this)
 {
-    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
 
 ReportEngine::~ReportEngine() = default;
 
-// --- script plumbing ----------------------------------------------------------
+// --- what the script asks -----------------------------------------------------
 
-QJSValue ReportEngine::compile(const QString &code, const QString &context)
+int ReportEngine::pageNumber() const
 {
-    const QString src = QStringLiteral("(function () { try { return (%1\n); } catch (e) { throw __err(e); } })").arg(code);
-    QJSValue fn = m_js.evaluate(src);
-    if (fn.isError() || !fn.isCallable())
-        throw PrepareError{QStringLiteral("%1: %2").arg(context, fn.toString())};
-    return fn;
+    return m_pageIndex + 1;
 }
 
-QJSValue ReportEngine::call(const QJSValue &fn, const QString &context, const QJSValueList &args)
+int ReportEngine::lineNumber() const
 {
-    QJSValue r = QJSValue(fn).call(args);
-    if (r.isError() || m_js.hasError()) {
-        const QJSValue e = m_js.hasError() ? m_js.catchError() : r;
-        throw PrepareError{QStringLiteral("%1: %2").arg(context, e.toString())};
-    }
-    return r;
+    return m_lines.isEmpty() ? 0 : m_lines.last();
 }
 
-QJSValue ReportEngine::wrapper(ReportComponent *c)
-{
-    auto it = m_wrappers.find(c);
-    if (it == m_wrappers.end()) {
-        QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
-        it = m_wrappers.insert(c, m_js.newQObject(c));
-    }
-    return *it;
-}
-
-void ReportEngine::fire(ReportComponent *c)
-{
-    const QString handler = c->onBeforePrint();
-    if (handler.isEmpty())
-        return;
-    const QJSValue fn = m_js.globalObject().property(handler);
-    if (!fn.isCallable())
-        throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
-    call(m_call, c->name() + QStringLiteral(".OnBeforePrint"), {fn, wrapper(c)});
-}
-
-QJSValue ReportEngine::makeDate(double day)
-{
-    return m_mkdate.call({QJSValue(day)});
-}
-
-QJSValue ReportEngine::variantToJs(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QJSValue(QJSValue::UndefinedValue);
-    switch (v.typeId()) {
-    case QMetaType::Bool: return QJSValue(v.toBool());
-    case QMetaType::QString: return QJSValue(v.toString());
-    case QMetaType::QDate: return makeDate(dayNumber(v.toDate()));
-    case QMetaType::QDateTime: return makeDate(dayNumber(v.toDateTime()));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QJSValue(v.toDouble());
-    default:
-        return m_js.toScriptValue(v);
-    }
-}
-
-// Values for the program and for display: day numbers become QDateTime only for display,
-// so this gives dates as QDateTime; callers that want day numbers convert.
-QVariant ReportEngine::jsToVariant(const QJSValue &v) const
-{
-    if (v.isUndefined() || v.isNull())
-        return QVariant();
-    if (v.isBool())
-        return v.toBool();
-    if (v.isNumber())
-        return v.toNumber();
-    if (v.isString())
-        return v.toString();
-    if (isReportDate(v))
-        return dateTimeFromDayNumber(v.property(QStringLiteral("__day")).toNumber());
-    if (v.isDate())
-        return v.toDateTime();
-    return v.toString();
-}
-
-void ReportEngine::setUpScript()
-{
-    m_js.globalObject().setProperty(QStringLiteral("__r"), m_js.newQObject(this));
-    QJSValue r = m_js.evaluate(QString::fromUtf8(kPrelude));
-    if (r.isError())
-        throw PrepareError{r.toString()};
-    m_mkdate = m_js.globalObject().property(QStringLiteral("__mkdate"));
-    m_call = m_js.globalObject().property(QStringLiteral("__call"));
-
-    for (const UserFunction &f : m_functions) {
-        const QString &name = f.declaration.name;
-        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, Array.prototype.slice.call(arguments)); }")
-                              .arg(name, quoteJs(name)));
-        if (r.isError())
-            throw PrepareError{r.toString()};
-    }
-    for (ReportComponent *c : m_tpl->allObjects())
-        if (!c->name().isEmpty())
-            m_js.globalObject().setProperty(c->name(), wrapper(c));
-}
-
-// --- what scripts call --------------------------------------------------------
-
-QJSValue ReportEngine::field(const QString &dataset, const QString &fieldName)
-{
-    const QString key = dataset.toLower() + QChar(0x1F) + fieldName.toLower();
-    auto it = m_fields.find(key);
-    if (it == m_fields.end() || !it->first) {
-        Dataset *ds = m_datasets ? m_datasets->dataset(dataset) : nullptr;
-        if (!ds) {
-            m_js.throwError(QStringLiteral("нет набора данных \"%1\"").arg(dataset));
-            return QJSValue();
-        }
-        Field *f = ds->findField(fieldName);
-        if (!f) {
-            m_js.throwError(QStringLiteral("нет поля \"%1\" в наборе данных \"%2\"").arg(fieldName, dataset));
-            return QJSValue();
-        }
-        it = m_fields.insert(key, {ds, f});
-    }
-    try {
-        return fieldValue(it->second);
-    } catch (const std::exception &e) {
-        m_js.throwError(QString::fromUtf8(e.what()));
-    } catch (...) {
-        m_js.throwError(QStringLiteral("поле \"%1\" не прочитано").arg(fieldName));
-    }
-    return QJSValue();
-}
-
-// Empty values read as 0, false, the empty text or the zero date.
-QJSValue ReportEngine::fieldValue(const Field *f)
-{
-    const QVariant v = f->value();
-    switch (f->dataType()) {
-    case FieldType::Integer:
-    case FieldType::Float:
-        return QJSValue(v.isNull() ? 0.0 : v.toDouble());
-    case FieldType::Boolean:
-        return QJSValue(v.isNull() ? false : v.toBool());
-    case FieldType::Date:
-        return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDate()));
-    case FieldType::DateTime:
-        return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDateTime()));
-    case FieldType::String:
-    case FieldType::Memo:
-        return QJSValue(v.isNull() ? QString() : v.toString());
-    }
-    return QJSValue();
-}
-
-QJSValue ReportEngine::sys(const QString &name)
-{
-    if (name == QLatin1String("Page"))
-        return QJSValue(m_pageIndex + 1);
-    if (name == QLatin1String("TotalPages"))
-        return QJSValue(kTotalPagesMark);
-    if (name == QLatin1String("Line"))
-        return QJSValue(m_lines.isEmpty() ? 0 : m_lines.last());
-    const double now = dayNumber(m_start);
-    if (name == QLatin1String("Date"))
-        return makeDate(std::trunc(now));
-    if (name == QLatin1String("Time"))
-        return makeDate(now - std::trunc(now));
-    m_js.throwError(QStringLiteral("нет переменной %1").arg(name));
-    return QJSValue();
-}
-
-double ReportEngine::agg(int id) const
-{
-    return id >= 0 && id < int(m_aggregates.size()) ? m_aggregates[id].sum : 0;
-}
-
-QJSValue ReportEngine::callUser(const QString &name, const QJSValue &args)
-{
-    const UserFunction *fn = nullptr;
-    for (const UserFunction &f : m_functions)
-        if (f.declaration.name.compare(name, Qt::CaseInsensitive) == 0)
-            fn = &f;
-    if (!fn) {
-        m_js.throwError(QStringLiteral("нет функции %1").arg(name));
-        return QJSValue();
-    }
-    const int count = args.property(QStringLiteral("length")).toInt();
-    const int expected = int(fn->declaration.parameters.size());
-    if (count != expected) {
-        m_js.throwError(QStringLiteral("функция %1 ожидает параметров: %2, передано: %3")
-                            .arg(fn->declaration.name).arg(expected).arg(count));
-        return QJSValue();
-    }
-    QVariantList values;
-    for (int i = 0; i < count; ++i) {
-        const QJSValue a = args.property(quint32(i));
-        if (isReportDate(a))
-            values << a.property(QStringLiteral("__day")).toNumber();
-        else if (a.isDate())
-            values << dayNumber(a.toDateTime());
-        else
-            values << jsToVariant(a);
-    }
-    if (!m_handler)
-        return QJSValue(QJSValue::UndefinedValue);
-    try {
-        return variantToJs(m_handler(fn->declaration.name.toUpper(), values));
-    } catch (const AppError &e) {
-        m_js.throwError(e.message());
-    } catch (const std::exception &e) {
-        m_js.throwError(QString::fromUtf8(e.what()));
-    } catch (...) { // nothing may cross the script engine's frames
-        m_js.throwError(QStringLiteral("ошибка в функции %1").arg(fn->declaration.name));
-    }
-    return QJSValue();
-}
-
-QString ReportEngine::dateText(double day) const { return dayNumberText(day); }
-QString ReportEngine::formatFloat(const QString &mask, double value) const { return formatFloatMask(mask, value); }
-QString ReportEngine::floatToStr(double value) const { return formatGeneral(value); }
-QString ReportEngine::formatDateTime(const QString &mask, double day) const { return formatDateTimeMask(mask, day); }
-
-// --- texts and aggregates -----------------------------------------------------
-
-const ReportEngine::CompiledText &ReportEngine::compiledText(MemoView *memo)
-{
-    auto it = m_texts.find(memo);
-    if (it != m_texts.end() && it->source == memo->text())
-        return *it;
-    CompiledText ct;
-    ct.source = memo->text();
-    for (const TextSegment &seg : splitExpressions(ct.source)) {
-        Segment s;
-        s.expression = seg.isExpression;
-        if (!seg.isExpression) {
-            s.literal = seg.text;
-        } else {
-            if (seg.text.trimmed().isEmpty())
-                continue;
-            const QString code = translateScript(seg.text, [&](const AggregateCall &c) {
-                return registerAggregate(memo, c);
-            });
-            s.fn = compile(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
-        }
-        ct.segments.append(s);
-    }
-    return *m_texts.insert(memo, ct);
-}
-
-int ReportEngine::registerAggregate(MemoView *memo, const AggregateCall &c)
-{
-    ReportBand *container = memo->band();
-    ReportBand *dataBand = nullptr;
-    if (!c.bandName.isEmpty()) {
-        ReportComponent *b = m_tpl->findObject(c.bandName);
-        if (!b || b->kind() != ReportComponent::Kind::Band || !static_cast<ReportBand *>(b)->isDataBand())
-            throw PrepareError{QStringLiteral("%1: SUM: нет бэнда данных \"%2\"").arg(memo->name(), c.bandName)};
-        dataBand = static_cast<ReportBand *>(b);
-    } else if (container && container->bandType() == BandType::GroupFooter) {
-        dataBand = m_footerDataBand.value(container);
-    } else if (container && (container->bandType() == BandType::ReportSummary
-                             || container->bandType() == BandType::PageFooter)) {
-        const PagePlan *plan = m_planOf.value(static_cast<ReportPage *>(container->parentComponent()));
-        if (plan && !plan->masters.empty())
-            dataBand = plan->masters.front()->band;
-    }
-    if (!dataBand)
-        throw PrepareError{QStringLiteral("%1: SUM: не указан бэнд данных").arg(memo->name())};
-    Aggregate a;
-    a.fn = compile(c.expression, QStringLiteral("%1: SUM(%2)").arg(memo->name(), c.expression));
-    a.dataBand = dataBand;
-    a.container = container;
-    m_aggregates.push_back(a);
-    const int id = int(m_aggregates.size()) - 1;
-    m_aggregatesByBand[dataBand].append(id);
-    return id;
-}
-
-void ReportEngine::resetAggregates(const ReportBand *container)
+ReportBand *ReportEngine::sumDataBand(const ReportBand *container) const
 {
     if (!container)
-        return;
-    for (Aggregate &a : m_aggregates)
-        if (a.container == container)
-            a.sum = 0;
-}
-
-void ReportEngine::accumulate(ReportBand *dataBand)
-{
-    const auto it = m_aggregatesByBand.constFind(dataBand);
-    if (it == m_aggregatesByBand.constEnd())
-        return;
-    for (int id : *it) {
-        Aggregate &a = m_aggregates[id];
-        const double v = call(a.fn, QStringLiteral("SUM")).toNumber();
-        if (std::isfinite(v))
-            a.sum += v;
+        return nullptr;
+    if (container->bandType() == BandType::GroupFooter)
+        return m_footerDataBand.value(container);
+    if (container->bandType() == BandType::ReportSummary || container->bandType() == BandType::PageFooter) {
+        const PagePlan *plan = m_planOf.value(static_cast<ReportPage *>(container->parentComponent()));
+        if (plan && !plan->masters.empty())
+            return plan->masters.front()->band;
     }
+    return nullptr;
 }
 
 // --- plans and tables ---------------------------------------------------------
@@ -408,8 +68,7 @@ void ReportEngine::buildPlans()
             node->headers = pendingHeaders;
             pendingHeaders.clear();
             for (ReportBand *h : node->headers)
-                node->conditions.append(compile(translateScript(h->condition),
-                                                QStringLiteral("%1.Condition").arg(h->name())));
+                node->conditions.append(m_script.compileCondition(h));
             created.push_back(node.get());
             return node;
         };
@@ -529,7 +188,7 @@ void ReportEngine::startPage(bool first)
     m_y = px(m_reportPage->topMargin);
 
     const PagePlan *plan = m_planOf.value(m_reportPage);
-    resetAggregates(plan->footer);
+    m_script.resetAggregates(plan->footer);
     if (first && plan->title && m_reportPage->titleBeforeHeader)
         showFixed(plan->title);
     if (plan->header)
@@ -562,7 +221,7 @@ void ReportEngine::finishPage(int index)
     const int savedIndex = m_pageIndex;
     const double savedY = m_y;
     m_pageIndex = index;
-    fire(plan->footer);
+    m_script.fire(plan->footer);
     if (plan->footer->isVisible())
         emitBand(plan->footer, 0,
                  px(state.reportPage->paperHeight - state.reportPage->bottomMargin) - plan->footer->height(), false);
@@ -572,7 +231,7 @@ void ReportEngine::finishPage(int index)
 
 void ReportEngine::showFixed(ReportBand *band)
 {
-    fire(band);
+    m_script.fire(band);
     if (!band->isVisible())
         return;
     emitBand(band, 0, m_y, false);
@@ -580,7 +239,7 @@ void ReportEngine::showFixed(ReportBand *band)
 
 void ReportEngine::showBand(ReportBand *band, double x, bool firstInRun)
 {
-    fire(band);
+    m_script.fire(band);
     if (!band->isVisible())
         return;
     if (band->startNewPage && !firstInRun)
@@ -588,7 +247,7 @@ void ReportEngine::showBand(ReportBand *band, double x, bool firstInRun)
     else if (m_y + band->height() > bodyBottom() + 0.01 && m_y > m_states[m_pageIndex].bodyTop + 0.01)
         newPage();
     if (band->isDataBand())
-        accumulate(band);
+        m_script.accumulate(band);
     emitBand(band, x, m_y, true);
 }
 
@@ -601,7 +260,7 @@ void ReportEngine::emitBand(ReportBand *band, double x, double y, bool withSubre
             subreports.append(static_cast<SubreportView *>(child));
             continue;
         }
-        fire(child);
+        m_script.fire(child);
         if (child->isVisible())
             emitView(child, bandX, y);
     }
@@ -614,7 +273,7 @@ void ReportEngine::emitBand(ReportBand *band, double x, double y, bool withSubre
     int endIndex = m_pageIndex;
     double endY = m_y;
     for (SubreportView *sv : subreports) {
-        fire(sv);
+        m_script.fire(sv);
         if (!sv->isVisible())
             continue;
         m_pageIndex = startIndex;
@@ -648,21 +307,7 @@ void ReportEngine::emitView(ReportComponent *view, double bandX, double y)
         it.wordWrap = m->wordWrap();
         it.gapX = m->gapX;
         it.gapY = m->gapY;
-        if (!m->allowExpressions()) {
-            it.text = m->text();
-            break;
-        }
-        const CompiledText &ct = compiledText(m);
-        for (const Segment &s : ct.segments) {
-            if (!s.expression) {
-                it.text += s.literal;
-                continue;
-            }
-            const QVariant value = jsToVariant(call(s.fn, m->name()));
-            if (ct.segments.size() == 1 && value.typeId() == QMetaType::Double)
-                it.value = value;
-            it.text += formatDisplayValue(value, m->displayFormat());
-        }
+        it.text = m_script.memoText(m, &it.value);
         break;
     }
     case ReportComponent::Kind::Line: {
@@ -714,8 +359,8 @@ void ReportEngine::runNode(DataNode &node, double x)
         m_lines.last() = row + 1;
         if (groups > 0) {
             QVariantList values;
-            for (const QJSValue &c : std::as_const(node.conditions))
-                values.append(jsToVariant(call(c, node.band->name() + QStringLiteral(": группа"))));
+            for (int c : std::as_const(node.conditions))
+                values.append(m_script.conditionValue(c, node.band->name() + QStringLiteral(": группа")));
             int changed = -1;
             for (int g = 0; g < groups && changed < 0; ++g)
                 if (row == 0 || values.at(g) != last.at(g))
@@ -729,7 +374,7 @@ void ReportEngine::runNode(DataNode &node, double x)
                         ds->next();
                 }
                 for (int g = changed; g < groups; ++g) {
-                    resetAggregates(m_headerFooter.value(node.headers.at(g)));
+                    m_script.resetAggregates(m_headerFooter.value(node.headers.at(g)));
                     showBand(node.headers.at(g), x, row == 0);
                 }
                 last = values;
@@ -755,7 +400,7 @@ void ReportEngine::runSubreport(SubreportView *sv, double x)
         throw PrepareError{QStringLiteral("%1: нет страницы \"%2\"").arg(sv->name(), sv->pageName)};
     if (++m_subreportDepth > 16)
         throw PrepareError{QStringLiteral("%1: вложенный отчет ссылается сам на себя").arg(sv->name())};
-    resetAggregates(plan->summary);
+    m_script.resetAggregates(plan->summary);
     if (plan->title)
         showBand(plan->title, x, true);
     for (const auto &master : plan->masters)
@@ -769,7 +414,7 @@ void ReportEngine::runReportPage(ReportPage *page)
 {
     m_reportPage = page;
     const PagePlan *plan = m_planOf.value(page);
-    resetAggregates(plan->summary);
+    m_script.resetAggregates(plan->summary);
     startPage(true);
     for (const auto &master : plan->masters)
         runNode(*master, 0);
@@ -784,23 +429,15 @@ bool ReportEngine::run(PreparedReport *out, QString *error)
 {
     m_out = out;
     m_out->clear();
-    m_start = QDateTime::currentDateTime();
     bool ok = true;
     try {
-        setUpScript();
+        m_script.start();
         buildPlans();
         for (const PagePlan &p : m_plans)
             for (const auto &m : p.masters)
                 collectDatasets(*m);
-        // Every text is read before anything prints, so that each SUM knows its rows.
-        for (ReportComponent *c : m_tpl->allObjects())
-            if (c->kind() == ReportComponent::Kind::Memo && static_cast<MemoView *>(c)->allowExpressions())
-                compiledText(static_cast<MemoView *>(c));
-
-        QStringList trace;
-        const QJSValue r = m_js.evaluate(translateScript(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
-        if (r.isError() || !trace.isEmpty())
-            throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
+        m_script.compileTexts();
+        m_script.runScript();
 
         QSet<QString> subreportPages;
         for (ReportComponent *c : m_tpl->allObjects())

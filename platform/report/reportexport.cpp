@@ -1,4 +1,4 @@
-#include "reportexport.h"
+#include "platform/report/reportexport.h"
 
 #include <QFileInfo>
 #include <QHash>

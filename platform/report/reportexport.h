@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preparedreport.h"
+#include "platform/report/preparedreport.h"
 
 #include <QString>
 

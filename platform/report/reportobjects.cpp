@@ -1,4 +1,4 @@
-#include "reportobjects.h"
+#include "platform/report/reportobjects.h"
 
 #include <QColor>
 

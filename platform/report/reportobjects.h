@@ -1,6 +1,6 @@
 #pragma once
 
-#include "displayformat.h"
+#include "platform/report/displayformat.h"
 
 #include <QImage>
 #include <QVariant>

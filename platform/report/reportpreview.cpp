@@ -1,7 +1,7 @@
-#include "reportpreview.h"
+#include "platform/report/reportpreview.h"
 
-#include "preparedreport.h"
-#include "reportexport.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexport.h"
 
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/uiseam.h"

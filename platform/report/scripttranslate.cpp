@@ -1,4 +1,4 @@
-#include "scripttranslate.h"
+#include "platform/report/scripttranslate.h"
 
 #include <QList>
 #include <QStringList>

@@ -14,12 +14,8 @@ inline void writeShippedTables(const QString &folder)
 {
     const QDir base(QDir(folder).filePath(QStringLiteral("Base")));
     QDir().mkpath(base.path());
-    for (const data::TableSchema &t : data::builtInSchema()) {
-        platform::TablePacket p;
-        p.fields = t.fields;
-        p.rows = data::shippedRows(t.fileName);
-        platform::writeTableFile(base.filePath(t.fileName), p);
-    }
+    for (const data::TableSchema &t : data::builtInSchema())
+        platform::writeTableFile(base.filePath(t.fileName), data::shippedTable(t));
 }
 
 } // namespace fixtures

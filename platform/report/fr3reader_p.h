@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportobjects.h"
+#include "platform/report/reportobjects.h"
 
 #include <QByteArray>
 #include <memory>

@@ -1,0 +1,421 @@
+#include "platform/report/reportscript_p.h"
+
+#include "platform/dataset/dataset.h"
+#include "platform/report/reportdatasets.h"
+#include "platform/report/scripttranslate.h"
+#include "platform/system/numfmt.h"
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+const char *kPrelude = R"JS(
+var clNone = 0x1FFFFFFF, clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
+    clOlive = 0x008080, clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000,
+    clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00,
+    clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
+    clWhite = 0xFFFFFF;
+var fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+var ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8;
+var fkText = 0, fkNumeric = 1, fkDateTime = 2, fkBoolean = 3;
+var haLeft = 0, haRight = 1, haCenter = 2, haBlock = 3, vaTop = 0, vaBottom = 1, vaCenter = 2;
+function __RD(n) { this.__day = n; Object.freeze(this); }
+__RD.prototype[Symbol.toPrimitive] = function (hint) {
+    return hint === 'number' ? this.__day : __r.dateText(this.__day);
+};
+__RD.prototype.toString = function () { return __r.dateText(this.__day); };
+__RD.prototype.valueOf = function () { return this.__day; };
+var __dates = new Map();
+function __mkdate(n) {
+    var d = __dates.get(n);
+    if (d === undefined) { d = new __RD(n); __dates.set(n, d); }
+    return d;
+}
+function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
+function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
+function IIF(c, a, b) { return c ? a : b; }
+function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
+function FloatToStr(v) { return __r.floatToStr(+v); }
+function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
+function DateTimeToStr(v) { return __r.dateText(+v); }
+function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
+)JS";
+
+QString quoteJs(const QString &s)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+bool isReportDate(const QJSValue &v)
+{
+    return v.isObject() && v.property(QStringLiteral("__day")).isNumber();
+}
+
+} // namespace
+
+ReportScript::ReportScript(ReportTemplate *tpl, const ReportDatasets *datasets, const QList<UserFunction> &functions,
+                           const UserFunctionHandler &handler, const ReportScriptContext &context)
+    : m_tpl(tpl), m_datasets(datasets), m_functions(functions), m_handler(handler), m_context(context)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
+
+ReportScript::~ReportScript() = default;
+
+// --- script plumbing ----------------------------------------------------------
+
+QJSValue ReportScript::compile(const QString &code, const QString &context)
+{
+    const QString src = QStringLiteral("(function () { try { return (%1\n); } catch (e) { throw __err(e); } })").arg(code);
+    QJSValue fn = m_js.evaluate(src);
+    if (fn.isError() || !fn.isCallable())
+        throw PrepareError{QStringLiteral("%1: %2").arg(context, fn.toString())};
+    return fn;
+}
+
+QJSValue ReportScript::call(const QJSValue &fn, const QString &context, const QJSValueList &args)
+{
+    QJSValue r = QJSValue(fn).call(args);
+    if (r.isError() || m_js.hasError()) {
+        const QJSValue e = m_js.hasError() ? m_js.catchError() : r;
+        throw PrepareError{QStringLiteral("%1: %2").arg(context, e.toString())};
+    }
+    return r;
+}
+
+QJSValue ReportScript::wrapper(ReportComponent *c)
+{
+    auto it = m_wrappers.find(c);
+    if (it == m_wrappers.end()) {
+        QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
+        it = m_wrappers.insert(c, m_js.newQObject(c));
+    }
+    return *it;
+}
+
+void ReportScript::fire(ReportComponent *c)
+{
+    const QString handler = c->onBeforePrint();
+    if (handler.isEmpty())
+        return;
+    const QJSValue fn = m_js.globalObject().property(handler);
+    if (!fn.isCallable())
+        throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
+    call(m_call, c->name() + QStringLiteral(".OnBeforePrint"), {fn, wrapper(c)});
+}
+
+QJSValue ReportScript::makeDate(double day)
+{
+    return m_mkdate.call({QJSValue(day)});
+}
+
+QJSValue ReportScript::variantToJs(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QJSValue(QJSValue::UndefinedValue);
+    switch (v.typeId()) {
+    case QMetaType::Bool: return QJSValue(v.toBool());
+    case QMetaType::QString: return QJSValue(v.toString());
+    case QMetaType::QDate: return makeDate(dayNumber(v.toDate()));
+    case QMetaType::QDateTime: return makeDate(dayNumber(v.toDateTime()));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QJSValue(v.toDouble());
+    default:
+        return m_js.toScriptValue(v);
+    }
+}
+
+// Values for the program and for display: day numbers become QDateTime only for display,
+// so this gives dates as QDateTime; callers that want day numbers convert.
+QVariant ReportScript::jsToVariant(const QJSValue &v) const
+{
+    if (v.isUndefined() || v.isNull())
+        return QVariant();
+    if (v.isBool())
+        return v.toBool();
+    if (v.isNumber())
+        return v.toNumber();
+    if (v.isString())
+        return v.toString();
+    if (isReportDate(v))
+        return dateTimeFromDayNumber(v.property(QStringLiteral("__day")).toNumber());
+    if (v.isDate())
+        return v.toDateTime();
+    return v.toString();
+}
+
+void ReportScript::start()
+{
+    m_start = QDateTime::currentDateTime();
+    m_js.globalObject().setProperty(QStringLiteral("__r"), m_js.newQObject(this));
+    QJSValue r = m_js.evaluate(QString::fromUtf8(kPrelude));
+    if (r.isError())
+        throw PrepareError{r.toString()};
+    m_mkdate = m_js.globalObject().property(QStringLiteral("__mkdate"));
+    m_call = m_js.globalObject().property(QStringLiteral("__call"));
+
+    for (const UserFunction &f : m_functions) {
+        const QString &name = f.declaration.name;
+        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, Array.prototype.slice.call(arguments)); }")
+                              .arg(name, quoteJs(name)));
+        if (r.isError())
+            throw PrepareError{r.toString()};
+    }
+    for (ReportComponent *c : m_tpl->allObjects())
+        if (!c->name().isEmpty())
+            m_js.globalObject().setProperty(c->name(), wrapper(c));
+}
+
+void ReportScript::runScript()
+{
+    QStringList trace;
+    const QJSValue r = m_js.evaluate(translateScript(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
+    if (r.isError() || !trace.isEmpty())
+        throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
+}
+
+int ReportScript::compileCondition(const ReportBand *header)
+{
+    m_conditions.push_back(compile(translateScript(header->condition),
+                                   QStringLiteral("%1.Condition").arg(header->name())));
+    return int(m_conditions.size()) - 1;
+}
+
+QVariant ReportScript::conditionValue(int condition, const QString &context)
+{
+    return jsToVariant(call(m_conditions[condition], context));
+}
+
+// --- what scripts call --------------------------------------------------------
+
+QJSValue ReportScript::field(const QString &dataset, const QString &fieldName)
+{
+    const QString key = dataset.toLower() + QChar(0x1F) + fieldName.toLower();
+    auto it = m_fields.find(key);
+    if (it == m_fields.end() || !it->first) {
+        Dataset *ds = m_datasets ? m_datasets->dataset(dataset) : nullptr;
+        if (!ds) {
+            m_js.throwError(QStringLiteral("нет набора данных \"%1\"").arg(dataset));
+            return QJSValue();
+        }
+        Field *f = ds->findField(fieldName);
+        if (!f) {
+            m_js.throwError(QStringLiteral("нет поля \"%1\" в наборе данных \"%2\"").arg(fieldName, dataset));
+            return QJSValue();
+        }
+        it = m_fields.insert(key, {ds, f});
+    }
+    try {
+        return fieldValue(it->second);
+    } catch (const std::exception &e) {
+        m_js.throwError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_js.throwError(QStringLiteral("поле \"%1\" не прочитано").arg(fieldName));
+    }
+    return QJSValue();
+}
+
+// Empty values read as 0, false, the empty text or the zero date.
+QJSValue ReportScript::fieldValue(const Field *f)
+{
+    const QVariant v = f->value();
+    switch (f->dataType()) {
+    case FieldType::Integer:
+    case FieldType::Float:
+        return QJSValue(v.isNull() ? 0.0 : v.toDouble());
+    case FieldType::Boolean:
+        return QJSValue(v.isNull() ? false : v.toBool());
+    case FieldType::Date:
+        return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDate()));
+    case FieldType::DateTime:
+        return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDateTime()));
+    case FieldType::String:
+    case FieldType::Memo:
+        return QJSValue(v.isNull() ? QString() : v.toString());
+    }
+    return QJSValue();
+}
+
+QJSValue ReportScript::sys(const QString &name)
+{
+    if (name == QLatin1String("Page"))
+        return QJSValue(m_context.pageNumber());
+    if (name == QLatin1String("TotalPages"))
+        return QJSValue(kTotalPagesMark);
+    if (name == QLatin1String("Line"))
+        return QJSValue(m_context.lineNumber());
+    const double now = dayNumber(m_start);
+    if (name == QLatin1String("Date"))
+        return makeDate(std::trunc(now));
+    if (name == QLatin1String("Time"))
+        return makeDate(now - std::trunc(now));
+    m_js.throwError(QStringLiteral("нет переменной %1").arg(name));
+    return QJSValue();
+}
+
+double ReportScript::agg(int id) const
+{
+    return id >= 0 && id < int(m_aggregates.size()) ? m_aggregates[id].sum : 0;
+}
+
+QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
+{
+    const UserFunction *fn = nullptr;
+    for (const UserFunction &f : m_functions)
+        if (f.declaration.name.compare(name, Qt::CaseInsensitive) == 0)
+            fn = &f;
+    if (!fn) {
+        m_js.throwError(QStringLiteral("нет функции %1").arg(name));
+        return QJSValue();
+    }
+    const int count = args.property(QStringLiteral("length")).toInt();
+    const int expected = int(fn->declaration.parameters.size());
+    if (count != expected) {
+        m_js.throwError(QStringLiteral("функция %1 ожидает параметров: %2, передано: %3")
+                            .arg(fn->declaration.name).arg(expected).arg(count));
+        return QJSValue();
+    }
+    QVariantList values;
+    for (int i = 0; i < count; ++i) {
+        const QJSValue a = args.property(quint32(i));
+        if (isReportDate(a))
+            values << a.property(QStringLiteral("__day")).toNumber();
+        else if (a.isDate())
+            values << dayNumber(a.toDateTime());
+        else
+            values << jsToVariant(a);
+    }
+    if (!m_handler)
+        return QJSValue(QJSValue::UndefinedValue);
+    try {
+        return variantToJs(m_handler(fn->declaration.name.toUpper(), values));
+    } catch (const AppError &e) {
+        m_js.throwError(e.message());
+    } catch (const std::exception &e) {
+        m_js.throwError(QString::fromUtf8(e.what()));
+    } catch (...) { // nothing may cross the script engine's frames
+        m_js.throwError(QStringLiteral("ошибка в функции %1").arg(fn->declaration.name));
+    }
+    return QJSValue();
+}
+
+QString ReportScript::dateText(double day) const { return dayNumberText(day); }
+QString ReportScript::formatFloat(const QString &mask, double value) const { return formatFloatMask(mask, value); }
+QString ReportScript::floatToStr(double value) const { return formatGeneral(value); }
+QString ReportScript::formatDateTime(const QString &mask, double day) const { return formatDateTimeMask(mask, day); }
+
+// --- texts and aggregates -----------------------------------------------------
+
+const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
+{
+    auto it = m_texts.find(memo);
+    if (it != m_texts.end() && it->source == memo->text())
+        return *it;
+    CompiledText ct;
+    ct.source = memo->text();
+    for (const TextSegment &seg : splitExpressions(ct.source)) {
+        Segment s;
+        s.expression = seg.isExpression;
+        if (!seg.isExpression) {
+            s.literal = seg.text;
+        } else {
+            if (seg.text.trimmed().isEmpty())
+                continue;
+            const QString code = translateScript(seg.text, [&](const AggregateCall &c) {
+                return registerAggregate(memo, c);
+            });
+            s.fn = compile(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
+        }
+        ct.segments.append(s);
+    }
+    return *m_texts.insert(memo, ct);
+}
+
+void ReportScript::compileTexts()
+{
+    for (ReportComponent *c : m_tpl->allObjects())
+        if (c->kind() == ReportComponent::Kind::Memo && static_cast<MemoView *>(c)->allowExpressions())
+            compiledText(static_cast<MemoView *>(c));
+}
+
+QString ReportScript::memoText(MemoView *memo, QVariant *value)
+{
+    if (!memo->allowExpressions())
+        return memo->text();
+    QString text;
+    const CompiledText &ct = compiledText(memo);
+    for (const Segment &s : ct.segments) {
+        if (!s.expression) {
+            text += s.literal;
+            continue;
+        }
+        const QVariant v = jsToVariant(call(s.fn, memo->name()));
+        if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double)
+            *value = v;
+        text += formatDisplayValue(v, memo->displayFormat());
+    }
+    return text;
+}
+
+int ReportScript::registerAggregate(MemoView *memo, const AggregateCall &c)
+{
+    const ReportBand *container = memo->band();
+    const ReportBand *dataBand = nullptr;
+    if (!c.bandName.isEmpty()) {
+        ReportComponent *b = m_tpl->findObject(c.bandName);
+        if (!b || b->kind() != ReportComponent::Kind::Band || !static_cast<ReportBand *>(b)->isDataBand())
+            throw PrepareError{QStringLiteral("%1: SUM: нет бэнда данных \"%2\"").arg(memo->name(), c.bandName)};
+        dataBand = static_cast<ReportBand *>(b);
+    } else {
+        dataBand = m_context.sumDataBand(container);
+    }
+    if (!dataBand)
+        throw PrepareError{QStringLiteral("%1: SUM: не указан бэнд данных").arg(memo->name())};
+    Aggregate a;
+    a.fn = compile(c.expression, QStringLiteral("%1: SUM(%2)").arg(memo->name(), c.expression));
+    a.container = container;
+    m_aggregates.push_back(a);
+    const int id = int(m_aggregates.size()) - 1;
+    m_aggregatesByBand[dataBand].append(id);
+    return id;
+}
+
+void ReportScript::resetAggregates(const ReportBand *container)
+{
+    if (!container)
+        return;
+    for (Aggregate &a : m_aggregates)
+        if (a.container == container)
+            a.sum = 0;
+}
+
+void ReportScript::accumulate(const ReportBand *dataBand)
+{
+    const auto it = m_aggregatesByBand.constFind(dataBand);
+    if (it == m_aggregatesByBand.constEnd())
+        return;
+    for (int id : *it) {
+        Aggregate &a = m_aggregates[id];
+        const double v = call(a.fn, QStringLiteral("SUM")).toNumber();
+        if (std::isfinite(v))
+            a.sum += v;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/report/functiondecl.h"
+#include "platform/report/reportobjects.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+namespace platform {
+
+class Dataset;
+class Field;
+class ReportDatasets;
+struct AggregateCall;
+
+// Stops the preparation; ReportEngine::run() reports the message.
+struct PrepareError {
+    QString message;
+};
+
+// Stands in the texts for TotalPages until the pages are counted.
+inline const QString kTotalPagesMark = QStringLiteral("\uE000TotalPages\uE000");
+
+// What the script host asks of the layout that runs it.
+class ReportScriptContext {
+public:
+    virtual int pageNumber() const = 0; // the page being filled, from 1
+    virtual int lineNumber() const = 0; // the row of the innermost data band, from 1; 0 outside
+    // The data band whose rows a SUM in `container` counts when it names none; nullptr if none.
+    virtual ReportBand *sumDataBand(const ReportBand *container) const = 0;
+
+protected:
+    ~ReportScriptContext() = default;
+};
+
+// The script side of one preparation: a fresh script engine with the prelude, the
+// template's named objects and the user functions; the template's script, the texts in
+// [...], the group conditions and the sums compiled and run in it. Errors throw
+// PrepareError. The methods marked invokable are what the script sees as __r.
+class ReportScript : public QObject {
+    Q_OBJECT
+public:
+    ReportScript(ReportTemplate *tpl, const ReportDatasets *datasets, const QList<UserFunction> &functions,
+                 const UserFunctionHandler &handler, const ReportScriptContext &context);
+    ~ReportScript() override;
+
+    // The prelude, the user functions and the named objects; starts the clock of Date and Time.
+    void start();
+    // Compiles every text of the template, so that each SUM knows its rows before anything prints.
+    void compileTexts();
+    // Runs the template's script.
+    void runScript();
+
+    void fire(ReportComponent *c); // the object's OnBeforePrint
+    // The printed text of a text box; `value` gets the number when the whole text is one
+    // numeric expression and is left alone otherwise.
+    QString memoText(MemoView *memo, QVariant *value);
+    int compileCondition(const ReportBand *header); // the id for conditionValue()
+    QVariant conditionValue(int condition, const QString &context);
+    void resetAggregates(const ReportBand *container); // the sums shown in the band start again
+    void accumulate(const ReportBand *dataBand);        // the band prints a row
+
+    Q_INVOKABLE QJSValue field(const QString &dataset, const QString &field);
+    Q_INVOKABLE QJSValue sys(const QString &name);
+    Q_INVOKABLE double agg(int id) const;
+    Q_INVOKABLE QJSValue callUser(const QString &name, const QJSValue &args);
+    Q_INVOKABLE QString dateText(double day) const;
+    Q_INVOKABLE QString formatFloat(const QString &mask, double value) const;
+    Q_INVOKABLE QString floatToStr(double value) const;
+    Q_INVOKABLE QString formatDateTime(const QString &mask, double day) const;
+
+private:
+    struct Segment {
+        bool expression = false;
+        QString literal;
+        QJSValue fn;
+    };
+    struct CompiledText {
+        QString source;
+        QList<Segment> segments;
+    };
+    struct Aggregate {
+        QJSValue fn;
+        const ReportBand *container = nullptr;
+        double sum = 0;
+    };
+
+    QJSValue compile(const QString &code, const QString &context);
+    QJSValue call(const QJSValue &fn, const QString &context, const QJSValueList &args = {});
+    QJSValue wrapper(ReportComponent *c);
+    QJSValue makeDate(double day);
+    QJSValue fieldValue(const Field *f);
+    QJSValue variantToJs(const QVariant &v);
+    QVariant jsToVariant(const QJSValue &v) const;
+    const CompiledText &compiledText(MemoView *memo);
+    int registerAggregate(MemoView *memo, const AggregateCall &call);
+
+    ReportTemplate *m_tpl;
+    const ReportDatasets *m_datasets;
+    QList<UserFunction> m_functions;
+    UserFunctionHandler m_handler;
+    const ReportScriptContext &m_context;
+    QDateTime m_start;
+
+    QJSEngine m_js;
+    QJSValue m_mkdate;
+    QJSValue m_call;
+    QHash<ReportComponent *, QJSValue> m_wrappers;
+    QHash<MemoView *, CompiledText> m_texts;
+    std::vector<QJSValue> m_conditions;
+    std::vector<Aggregate> m_aggregates;
+    QHash<const ReportBand *, QList<int>> m_aggregatesByBand;
+    QHash<QString, QPair<QPointer<Dataset>, Field *>> m_fields;
+};
+
+} // namespace platform
