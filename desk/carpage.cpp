@@ -15,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
 #include <QTabWidget>
