@@ -36,6 +36,7 @@ function __mkdate(n) {
 function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
 function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
 function IIF(c, a, b) { return c ? a : b; }
+var Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
 function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
 function FloatToStr(v) { return __r.floatToStr(+v); }
 function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
@@ -106,13 +107,22 @@ QJSValue ReportScript::wrapper(ReportComponent *c)
 
 void ReportScript::fire(ReportComponent *c)
 {
-    const QString handler = c->onBeforePrint();
+    runEvent(c, c->onBeforePrint(), QStringLiteral(".OnBeforePrint"));
+}
+
+void ReportScript::fireAfter(ReportComponent *c)
+{
+    runEvent(c, c->onAfterPrint(), QStringLiteral(".OnAfterPrint"));
+}
+
+void ReportScript::runEvent(ReportComponent *c, const QString &handler, const QString &event)
+{
     if (handler.isEmpty())
         return;
     const QJSValue fn = m_js.globalObject().property(handler);
     if (!fn.isCallable())
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
-    call(m_call, c->name() + QStringLiteral(".OnBeforePrint"), {fn, wrapper(c)});
+    call(m_call, c->name() + event, {fn, wrapper(c)});
 }
 
 QJSValue ReportScript::makeDate(double day)
@@ -271,7 +281,17 @@ QJSValue ReportScript::sys(const QString &name)
 
 double ReportScript::agg(int id) const
 {
-    return id >= 0 && id < int(m_aggregates.size()) ? m_aggregates[id].sum : 0;
+    if (id < 0 || id >= int(m_aggregates.size()))
+        return 0;
+    const Aggregate &a = m_aggregates[id];
+    switch (a.kind) {
+    case AggregateKind::Sum: return a.sum;
+    case AggregateKind::Count: return a.count;
+    case AggregateKind::Min: return a.min;
+    case AggregateKind::Max: return a.max;
+    case AggregateKind::Avg: return a.count > 0 ? a.sum / a.count : 0;
+    }
+    return 0;
 }
 
 QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
@@ -375,20 +395,24 @@ QString ReportScript::memoText(MemoView *memo, QVariant *value)
 
 int ReportScript::registerAggregate(MemoView *memo, const AggregateCall &c)
 {
+    static const char *const names[] = {"SUM", "COUNT", "MIN", "MAX", "AVG"};
+    const QString what = QLatin1String(names[int(c.kind)]);
     const ReportBand *container = memo->band();
     const ReportBand *dataBand = nullptr;
     if (!c.bandName.isEmpty()) {
         ReportComponent *b = m_tpl->findObject(c.bandName);
         if (!b || b->kind() != ReportComponent::Kind::Band || !static_cast<ReportBand *>(b)->isDataBand())
-            throw PrepareError{QStringLiteral("%1: SUM: нет бэнда данных \"%2\"").arg(memo->name(), c.bandName)};
+            throw PrepareError{QStringLiteral("%1: %2: нет бэнда данных \"%3\"").arg(memo->name(), what, c.bandName)};
         dataBand = static_cast<ReportBand *>(b);
     } else {
         dataBand = m_context.sumDataBand(container);
     }
     if (!dataBand)
-        throw PrepareError{QStringLiteral("%1: SUM: не указан бэнд данных").arg(memo->name())};
+        throw PrepareError{QStringLiteral("%1: %2: не указан бэнд данных").arg(memo->name(), what)};
     Aggregate a;
-    a.fn = compile(c.expression, QStringLiteral("%1: SUM(%2)").arg(memo->name(), c.expression));
+    a.kind = c.kind;
+    if (c.kind != AggregateKind::Count)
+        a.fn = compile(c.expression, QStringLiteral("%1: %2(%3)").arg(memo->name(), what, c.expression));
     a.container = container;
     m_aggregates.push_back(a);
     const int id = int(m_aggregates.size()) - 1;
@@ -402,7 +426,13 @@ void ReportScript::resetAggregates(const ReportBand *container)
         return;
     for (Aggregate &a : m_aggregates)
         if (a.container == container)
-            a.sum = 0;
+            a = Aggregate{a.fn, a.kind, a.container};
+}
+
+void ReportScript::resetAllAggregates()
+{
+    for (Aggregate &a : m_aggregates)
+        a = Aggregate{a.fn, a.kind, a.container};
 }
 
 void ReportScript::accumulate(const ReportBand *dataBand)
@@ -412,9 +442,17 @@ void ReportScript::accumulate(const ReportBand *dataBand)
         return;
     for (int id : *it) {
         Aggregate &a = m_aggregates[id];
+        if (a.kind == AggregateKind::Count) {
+            ++a.count;
+            continue;
+        }
         const double v = call(a.fn, QStringLiteral("SUM")).toNumber();
-        if (std::isfinite(v))
-            a.sum += v;
+        if (!std::isfinite(v))
+            continue;
+        a.min = a.count == 0 ? v : std::min(a.min, v);
+        a.max = a.count == 0 ? v : std::max(a.max, v);
+        a.sum += v;
+        ++a.count;
     }
 }
 

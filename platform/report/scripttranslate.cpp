@@ -1,5 +1,6 @@
 #include "platform/report/scripttranslate.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -182,13 +183,24 @@ private:
                 return;
             }
         }
-        if (agg && name.compare(QLatin1String("SUM"), Qt::CaseInsensitive) == 0 && nc == QLatin1Char('(')) {
+        static const QHash<QString, AggregateKind> aggregates = {
+            {QStringLiteral("SUM"), AggregateKind::Sum}, {QStringLiteral("COUNT"), AggregateKind::Count},
+            {QStringLiteral("MIN"), AggregateKind::Min}, {QStringLiteral("MAX"), AggregateKind::Max},
+            {QStringLiteral("AVG"), AggregateKind::Avg},
+        };
+        const auto kind = aggregates.constFind(name.toUpper());
+        if (agg && kind != aggregates.constEnd() && nc == QLatin1Char('(')) {
             const int close = matchingParen(next);
             if (close > 0) {
                 const QStringList args = splitArguments(s.mid(next + 1, close - next - 1));
                 AggregateCall call;
-                call.expression = translateScript(args.value(0));
-                call.bandName = args.value(1).trimmed();
+                call.kind = *kind;
+                if (call.kind == AggregateKind::Count) {
+                    call.bandName = args.value(0).trimmed();
+                } else {
+                    call.expression = translateScript(args.value(0));
+                    call.bandName = args.value(1).trimmed();
+                }
                 out += QStringLiteral("__r.agg(%1)").arg(agg(call));
                 i = close + 1;
                 return;

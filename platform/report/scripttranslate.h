@@ -5,16 +5,21 @@
 
 namespace platform {
 
-// An aggregate call SUM(expression[, DataBand[, flags]]) found in an expression.
+enum class AggregateKind { Sum, Count, Min, Max, Avg };
+
+// An aggregate call found in an expression: SUM, MIN, MAX or AVG(expression[, DataBand
+// [, flags]]), or COUNT(DataBand[, flags]).
 struct AggregateCall {
-    QString expression; // the first argument, translated
+    AggregateKind kind = AggregateKind::Sum;
+    QString expression; // the argument counted, translated; empty for COUNT
     QString bandName;   // empty when not given
 };
 
 // Turns the template forms of JScript into plain JavaScript run by the engine:
 //   <ds."Field"> and ds."Field"   ->  __r.field("ds", "Field")
 //   <Page#>, Page, Line#, Date, ... ->  __r.sys("Page"), ... (Page, TotalPages, Line, Date, Time)
-//   SUM(expr, Band)                ->  __r.agg(id)   (only with `aggregate`, which gives the id)
+//   SUM(expr, Band), COUNT(Band), MIN, MAX, AVG  ->  __r.agg(id)   (only with `aggregate`,
+//                                                                  which gives the id)
 // Strings and comments are kept as written.
 QString translateScript(const QString &code,
                         const std::function<int(const AggregateCall &)> &aggregate = {});
