@@ -2,6 +2,8 @@
 
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/analiz.h"
+#include "desk/askanaliz.h"
 #include "desk/zurnal.h"
 #include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
@@ -95,6 +97,8 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows before the data module they show.
+    frmAskAnaliz.reset();
+    frmAnaliz.reset();
     zurnal.reset();
     dm.reset();
 }
@@ -108,6 +112,8 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.frmAnaliz = std::make_unique<TfrmAnaliz>();
+    program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
 }
 
 StartupHooks programHooks()

@@ -6,6 +6,8 @@
 #include <memory>
 
 class TZurnal;
+class TfrmAnaliz;
+class TfrmAskAnaliz;
 
 namespace data {
 class TDM;
@@ -37,6 +39,8 @@ struct StartupHooks {
 struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<TfrmAnaliz> frmAnaliz;
+    std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
 
     Program();
     ~Program();
@@ -46,7 +50,8 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, and the journal attached to it.
+// colour scheme applied once, and the journal attached to it; then the other windows in
+// their order (the analysis window, its filter dialog).
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

@@ -1,5 +1,6 @@
 #include "zurnal.h"
 
+#include "analiz.h"
 #include "menubutton.h"
 #include "mycalendar.h"
 
@@ -578,7 +579,11 @@ void TZurnal::closeEvent(QCloseEvent *e)
 
 void TZurnal::btSpravo4nClick() {}
 void TZurnal::btTOClick() {}
-void TZurnal::btAnalizClick() {}
+void TZurnal::btAnalizClick()
+{
+    hide();
+    frmAnaliz->show();
+}
 void TZurnal::btArxivClick() {}
 void TZurnal::mnuImportClick() {}
 void TZurnal::mnuAboutClick() {}
