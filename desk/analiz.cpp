@@ -197,9 +197,14 @@ void TfrmAnaliz::FormCreate()
     frxReport2.setOnUserFunction(desk::frxReport2UserFunction);
     frxReport2.setPreviewButtons(platform::defaultPreviewButtons() | platform::PreviewButton::Export);
     frxReport2.setDatasets(&m_datasets);
-    if (data::TDM *dm = data::DM)
+    if (data::TDM *dm = data::DM) {
         for (const data::ReportLink &link : dm->reportLinks())
             m_datasets.add(link.userName, link.dataset);
+        m_waybillCar.setFieldDefs(dm->clCars.storedFieldDefs());
+        m_waybillClient.setFieldDefs(dm->clFirma.storedFieldDefs());
+        m_waybillCar.open();
+        m_waybillClient.open();
+    }
     m_datasets.add(m_waybillCar.name(), &m_waybillCar);
     m_datasets.add(m_waybillClient.name(), &m_waybillClient);
     const QDate today = QDate::currentDate();

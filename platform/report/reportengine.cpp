@@ -357,7 +357,7 @@ bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
         it.gapX = m->gapX;
         it.gapY = m->gapY;
         it.text = m_script.memoText(m, &it.value);
-        if (m->stretch == MemoView::Stretch::ActualHeight)
+        if (m->stretch != MemoView::Stretch::DontStretch)
             it.rect.setHeight(std::max(v->height(), textHeight(it)));
         return true;
     }

@@ -272,7 +272,8 @@ public:
     double gapX = 2;
     double gapY = 1;
     // DontStretch keeps the height; ActualHeight fits it to the text (never below the
-    // design height); MaxHeight takes the band's height after the band stretched.
+    // design height); MaxHeight fits it to the text and then takes the band's height
+    // after the band stretched.
     enum class Stretch { DontStretch, ActualHeight, MaxHeight };
     Stretch stretch = Stretch::DontStretch;
 

@@ -95,7 +95,9 @@ protected:
                             {"Norma_rasx_Gaz", 15.0}, {"Marka_Gaz", u("Пропан")}});
         for (const char *name : {"Иванов Иван Иванович", "О'Нил Дэвид", "Петров Петр Петрович"})
             addRow(dm->clVoditeli, {{"Voditel", u(name)}});
-        addRow(dm->clFirma, {{"kod_zakaz", 1}, {"Name_firma", u("ООО \"Ромашка\"")}, {"Adres", u("ул. Садовая, 1")}});
+        addRow(dm->clFirma, {{"kod_zakaz", 1}, {"Name_firma", u("Общество с ограниченной ответственностью \"Ромашка\"")},
+                             {"Adres", u("ул. Садовая, 1")}});
+        addRow(dm->clFirma_own, {{"Index_own", 1}, {"Firma_own_car", u("ООО \"Автобаза № 1\"")}});
         addRow(dm->clFirma, {{"kod_zakaz", 2}, {"Name_firma", u("ЗАО \"Вектор\"")}, {"Adres", u("пр. Мира, 7")}});
 
         struct W {

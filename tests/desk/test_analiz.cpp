@@ -24,7 +24,7 @@ QString choiceFor(AnalysisReport::Item item)
     switch (item) {
     case AnalysisReport::Item::Car: return u("А111АА");
     case AnalysisReport::Item::Driver: return u("Иванов Иван Иванович");
-    case AnalysisReport::Item::Client: return u("ООО \"Ромашка\"");
+    case AnalysisReport::Item::Client: return u("Общество с ограниченной ответственностью \"Ромашка\"");
     case AnalysisReport::Item::None: break;
     }
     return QString();
