@@ -27,10 +27,10 @@ __RD.prototype[Symbol.toPrimitive] = function (hint) {
 };
 __RD.prototype.toString = function () { return __r.dateText(this.__day); };
 __RD.prototype.valueOf = function () { return this.__day; };
-var __dates = new Map();
+var __dates = Object.create(null);
 function __mkdate(n) {
-    var d = __dates.get(n);
-    if (d === undefined) { d = new __RD(n); __dates.set(n, d); }
+    var d = __dates[n];
+    if (d === undefined) { d = new __RD(n); __dates[n] = d; }
     return d;
 }
 function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
@@ -195,14 +195,14 @@ void ReportScript::start()
 void ReportScript::runScript()
 {
     QStringList trace;
-    const QJSValue r = m_js.evaluate(translateScript(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
+    const QJSValue r = m_js.evaluate(translate(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
     if (r.isError() || !trace.isEmpty())
         throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
 }
 
 int ReportScript::compileCondition(const ReportBand *header)
 {
-    m_conditions.push_back(compile(translateScript(header->condition),
+    m_conditions.push_back(compile(translate(header->condition),
                                    QStringLiteral("%1.Condition").arg(header->name())));
     return int(m_conditions.size()) - 1;
 }
@@ -231,8 +231,46 @@ QJSValue ReportScript::field(const QString &dataset, const QString &fieldName)
         }
         it = m_fields.insert(key, {ds, f});
     }
+    return readField(it->second, fieldName);
+}
+
+QString ReportScript::translate(const QString &code, const std::function<int(const AggregateCall &)> &aggregate)
+{
+    return translateScript(code, aggregate,
+                           [this](const QString &ds, const QString &f) { return fieldRefId(ds, f); });
+}
+
+int ReportScript::fieldRefId(const QString &dataset, const QString &field)
+{
+    const QString key = dataset.toLower() + QChar(0x1F) + field.toLower();
+    auto it = m_fieldRefIds.constFind(key);
+    if (it != m_fieldRefIds.constEnd())
+        return *it;
+    m_fieldRefs.push_back({dataset, field, nullptr, nullptr});
+    return *m_fieldRefIds.insert(key, int(m_fieldRefs.size()) - 1);
+}
+
+QJSValue ReportScript::fld(int id)
+{
+    if (id < 0 || id >= int(m_fieldRefs.size()))
+        return QJSValue();
+    FieldRef &ref = m_fieldRefs[id];
+    if (!ref.table || !ref.resolved) {
+        QJSValue v = field(ref.dataset, ref.field); // resolves, or throws into the script
+        const auto it = m_fields.constFind(ref.dataset.toLower() + QChar(0x1F) + ref.field.toLower());
+        if (it != m_fields.constEnd()) {
+            ref.table = it->first;
+            ref.resolved = it->second;
+        }
+        return v;
+    }
+    return readField(ref.resolved, ref.field);
+}
+
+QJSValue ReportScript::readField(const Field *f, const QString &fieldName)
+{
     try {
-        return fieldValue(it->second);
+        return fieldValue(f);
     } catch (const std::exception &e) {
         m_js.throwError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -357,7 +395,7 @@ const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
         } else {
             if (seg.text.trimmed().isEmpty())
                 continue;
-            const QString code = translateScript(seg.text, [&](const AggregateCall &c) {
+            const QString code = translate(seg.text, [&](const AggregateCall &c) {
                 return registerAggregate(memo, c);
             });
             s.fn = compile(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));

@@ -69,6 +69,7 @@ public:
     void accumulate(const ReportBand *dataBand);        // the band prints a row
 
     Q_INVOKABLE QJSValue field(const QString &dataset, const QString &field);
+    Q_INVOKABLE QJSValue fld(int id); // a field numbered when the code was translated
     Q_INVOKABLE QJSValue sys(const QString &name);
     Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
@@ -124,7 +125,20 @@ private:
     std::vector<QJSValue> m_conditions;
     std::vector<Aggregate> m_aggregates;
     QHash<const ReportBand *, QList<int>> m_aggregatesByBand;
+    struct FieldRef {
+        QString dataset;
+        QString field;
+        QPointer<Dataset> table;
+        Field *resolved = nullptr;
+    };
+    int fieldRefId(const QString &dataset, const QString &field);
+    QJSValue readField(const Field *f, const QString &fieldName);
+    QString translate(const QString &code,
+                      const std::function<int(const AggregateCall &)> &aggregate = {});
+
     QHash<QString, QPair<QPointer<Dataset>, Field *>> m_fields;
+    std::vector<FieldRef> m_fieldRefs;
+    QHash<QString, int> m_fieldRefIds;
 };
 
 } // namespace platform

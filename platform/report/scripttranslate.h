@@ -21,8 +21,11 @@ struct AggregateCall {
 //   SUM(expr, Band), COUNT(Band), MIN, MAX, AVG  ->  __r.agg(id)   (only with `aggregate`,
 //                                                                  which gives the id)
 // Strings and comments are kept as written.
+// With `field`, which numbers a dataset's field, <ds."Field"> becomes __r.fld(id) instead.
+using FieldRefFunction = std::function<int(const QString &dataset, const QString &field)>;
 QString translateScript(const QString &code,
-                        const std::function<int(const AggregateCall &)> &aggregate = {});
+                        const std::function<int(const AggregateCall &)> &aggregate = {},
+                        const FieldRefFunction &field = {});
 
 // Splits a text box's text into literal text and the expressions in [...]; brackets
 // nest and quoted strings inside an expression may hold brackets. An opening bracket
