@@ -1,5 +1,9 @@
 #include "programstart.h"
+#include "qttranslations.h"
 
+#include "data/archive.h"
+#include "data/convertbases.h"
+#include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/analiz.h"
@@ -99,6 +103,8 @@ Program::~Program()
     // The windows before the data module they show.
     frmAskAnaliz.reset();
     frmAnaliz.reset();
+    convertData.reset();
+    oldDM.reset();
     zurnal.reset();
     dm.reset();
 }
@@ -112,6 +118,8 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.oldDM = std::make_unique<data::TOldDM>();
+    program.convertData = std::make_unique<data::TConvert_data>();
     program.frmAnaliz = std::make_unique<TfrmAnaliz>();
     program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
 }
@@ -124,8 +132,7 @@ StartupHooks programHooks()
             data::DM->bsSkinData1.loadFromFile(path);
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
-    // Stand-in until the archive of the data folder exists; no tip window yet either.
-    hooks.autoArchive = [] {};
+    hooks.autoArchive = [] { data::AutoArchiveBase(); };
     return hooks;
 }
 
@@ -150,6 +157,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
+    installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

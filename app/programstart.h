@@ -10,8 +10,10 @@ class TfrmAnaliz;
 class TfrmAskAnaliz;
 
 namespace data {
+class TConvert_data;
 class TDM;
-}
+class TOldDM;
+} // namespace data
 
 namespace platform {
 class IniFile;
@@ -39,6 +41,8 @@ struct StartupHooks {
 struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<data::TOldDM> oldDM;
+    std::unique_ptr<data::TConvert_data> convertData;
     std::unique_ptr<TfrmAnaliz> frmAnaliz;
     std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
 
@@ -50,13 +54,13 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, and the journal attached to it; then the other windows in
-// their order (the analysis window, its filter dialog).
+// colour scheme applied once, and the journal attached to it, the import's data module,
+// the maintenance window, the analysis window and its filter dialog.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
-// does not read leaves the current scheme), the hints switched program-wide, the stand-in
-// of the automatic archive.
+// does not read leaves the current scheme), the hints switched program-wide, the
+// automatic archive of the data folder.
 StartupHooks programHooks();
 
 // Step 4: the colour scheme.

@@ -7,10 +7,8 @@
 #include "platform/report/reportpreview.h"
 #include "platform/system/programfolder.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -140,15 +138,3 @@ BENCHMARK(BM_CarReportXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DriverReportXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,8 +5,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/widgets/datagrid.h"
 
-#include <QApplication>
-#include <QLocale>
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
@@ -153,15 +152,3 @@ void BM_EditPost(benchmark::State &state)
 BENCHMARK(BM_EditPost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

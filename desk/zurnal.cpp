@@ -4,10 +4,12 @@
 #include "menubutton.h"
 #include "mycalendar.h"
 
+#include "data/convertdata.h"
 #include "data/loadfile.h"
 #include "data/settings.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/schemestyle.h"
 #include "platform/skin/trayicon.h"
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
@@ -120,7 +122,7 @@ QIcon printerIcon()
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap)
 {
-    return QApplication::style()->standardIcon(pixmap);
+    return platform::schemeIcon(pixmap);
 }
 
 QToolButton *largeButton(const QString &objectName, const QString &text, const QString &hint, const QIcon &icon)
@@ -405,6 +407,7 @@ void TZurnal::createControls()
     body->addWidget(tools);
 
     setCentralWidget(central);
+    Grid_Zurnal->setFocus(); // the keyboard starts in the journal
 
     Edit_PL = new QAction(this);
     Edit_PL->setObjectName(QStringLiteral("Edit_PL"));
@@ -581,11 +584,34 @@ void TZurnal::btSpravo4nClick() {}
 void TZurnal::btTOClick() {}
 void TZurnal::btAnalizClick()
 {
+    if (!frmAnaliz)
+        return;
     hide();
     frmAnaliz->show();
 }
-void TZurnal::btArxivClick() {}
-void TZurnal::mnuImportClick() {}
+void TZurnal::btArxivClick()
+{
+    openMaintenance(0);
+}
+
+void TZurnal::mnuImportClick()
+{
+    openMaintenance(3);
+}
+
+void TZurnal::openMaintenance(int page)
+{
+    if (!data::Convert_data)
+        return;
+    hide();
+    // Closing the window loaded the tables again: the journal in its start-up order.
+    if (data::Convert_data->ShowModal(page)) {
+        Grid_Zurnal->setSortMarker(0, true);
+        Grid_Zurnal->applySort();
+    }
+    show();
+}
+
 void TZurnal::mnuAboutClick() {}
 void TZurnal::btAddClick() {}
 void TZurnal::btChangeClick() {}

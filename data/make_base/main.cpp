@@ -1,32 +1,56 @@
-// Writes the tables shipped in Base/ from the schema text, for every table file that
-// is missing there; an existing file is never touched.
+// The build tool of the shipped tables.
+//   make_base <schema.txt> <Base folder>: writes every table file of the schema that is
+//     missing there; an existing file is never touched.
+//   make_base --clean <schema.txt> <archive>: writes the empty-tables archive.
 #include "data/tableschema.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/system/errors.h"
+#include "platform/system/ziparchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
-std::vector<platform::Row> ruleRows(const QString &fileName)
+QList<data::TableSchema> readSchema(const QString &path)
 {
-    std::vector<platform::Row> rows;
-    if (fileName.compare(QLatin1String("Spravka_Time.cds"), Qt::CaseInsensitive) == 0) {
-        for (int m = 0; m < 24 * 60; m += 5)
-            rows.push_back({QVariant(QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0'))
-                                         .arg(m % 60, 2, 10, QLatin1Char('0')))});
-    } else if (fileName.compare(QLatin1String("LinkTable.cds"), Qt::CaseInsensitive) == 0) {
-        for (int k = 1; k <= 399; ++k) {
-            platform::Row r(400);
-            r[0] = QVariant(double(k));
-            rows.push_back(std::move(r));
-        }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw platform::FileError(QStringLiteral("cannot read %1").arg(path));
+    return data::parseTableSchema(QString::fromUtf8(f.readAll()));
+}
+
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw platform::FileError(QStringLiteral("cannot create %1").arg(path));
+}
+
+void writeMissingTables(const QList<data::TableSchema> &schema, const QString &folder)
+{
+    makeFolder(folder);
+    for (const data::TableSchema &t : schema) {
+        const QString path = QDir(folder).filePath(t.fileName);
+        if (!QFile::exists(path))
+            platform::writeTableFile(path, data::shippedTable(t));
     }
-    return rows;
+}
+
+void writeCleanArchive(const QList<data::TableSchema> &schema, const QString &zipPath)
+{
+    QTemporaryDir tables;
+    if (!tables.isValid())
+        throw platform::FileError(QStringLiteral("no temporary folder"));
+    const QStringList files = data::cleanArchiveFiles();
+    for (const data::TableSchema &t : schema)
+        if (files.contains(t.fileName))
+            platform::writeTableFile(tables.filePath(t.fileName), data::shippedTable(t));
+    makeFolder(QFileInfo(zipPath).path());
+    platform::zipFolder(tables.path(), zipPath);
 }
 
 } // namespace
@@ -34,29 +58,18 @@ std::vector<platform::Row> ruleRows(const QString &fileName)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_base <schema.txt> <Base folder>\n");
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const bool clean = args.size() == 3 && args.first() == QLatin1String("--clean");
+    if (args.size() != 2 && !clean) {
+        std::fprintf(stderr, "usage: make_base <schema.txt> <Base folder>\n"
+                             "       make_base --clean <schema.txt> <archive.zip>\n");
         return 2;
     }
     try {
-        QFile f(QString::fromLocal8Bit(argv[1]));
-        if (!f.open(QIODevice::ReadOnly))
-            throw platform::FileError(QStringLiteral("cannot read %1").arg(f.fileName()));
-        QList<data::TableSchema> schema = data::parseTableSchema(QString::fromUtf8(f.readAll()));
-        const QDir out(QString::fromLocal8Bit(argv[2]));
-        if (!out.exists() && !QDir().mkpath(out.path()))
-            throw platform::FileError(QStringLiteral("cannot create %1").arg(out.path()));
-        for (data::TableSchema &t : schema) {
-            const QString path = out.filePath(t.fileName);
-            if (QFile::exists(path))
-                continue;
-            platform::TablePacket packet;
-            packet.fields = t.fileName.compare(QLatin1String("LinkTable.cds"), Qt::CaseInsensitive) == 0
-                                ? data::linkTableFields()
-                                : t.fields;
-            packet.rows = ruleRows(t.fileName);
-            platform::writeTableFile(path, packet);
-        }
+        if (clean)
+            writeCleanArchive(readSchema(args.at(1)), args.at(2));
+        else
+            writeMissingTables(readSchema(args.at(0)), args.at(1));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_base: %s\n", e.what());
         return 1;

@@ -52,6 +52,7 @@ class GridHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit GridHeader(DataGrid *grid);
+    ~GridHeader() override;
 
     void setFilterRowVisible(bool visible);
     bool isFilterRowVisible() const { return m_filterVisible; }
@@ -77,12 +78,17 @@ protected:
 
 private:
     bool inFilterRow(const QPoint &pos) const;
+    // The filter cell that is or holds w; null when none.
+    QWidget *cellOf(const QWidget *w) const;
+    // How much wider a filter cell must be to show its whole text.
+    static int filterTextOverflow(const QWidget *cell);
 
     DataGrid *m_grid;
     bool m_filterVisible = false;
     QList<QWidget *> m_cells;
     QList<SortMarker> m_markers;
     Qt::KeyboardModifiers m_releaseModifiers;
+    QMetaObject::Connection m_focusConnection;
 };
 
 // The data grid: a table view over a data source with caller-defined columns, whole-row

@@ -1,0 +1,515 @@
+// The start of the journal on ten years of data: 100,000 waybills, 300,000 legs, 100,000
+// petrol rows, some gas rows and a few hundred cars, drivers and places, beside the
+// shipped read-only lists. Each phase of the start is measured on its own, then the whole
+// launch in this process and as a program of its own (measure_startup), whose peak
+// resident memory is reported. "ReadBytes" reads the 16 table files plainly, the
+// yardstick for loading them.
+#include "startupmeasure.h"
+
+#include "app/programstart.h"
+#include "data/dm.h"
+#include "data/loadfile.h"
+#include "data/tableschema.h"
+#include "platform/dataset/tablefile.h"
+#include "platform/system/programfolder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+using platform::Dataset;
+
+namespace {
+
+constexpr int kWaybills = 100000;
+constexpr int kLegsPerWaybill = 3;
+constexpr int kCars = 300;
+constexpr int kDrivers = 300;
+constexpr int kPlaces = 400;
+constexpr int kClients = 50;
+constexpr int kStaff = 20;
+constexpr int kServices = 3000;
+constexpr int kGasEvery = 20; // every 20th waybill is of a car on gas
+
+// Journal columns of the filter cells with drop-down lists: drivers and cars.
+constexpr int kDriverColumn = 2;
+constexpr int kCarColumn = 3;
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A fixed pseudo-random number of a row and a purpose.
+quint32 mix(quint32 row, quint32 salt)
+{
+    quint32 h = row * 0x9E3779B1u ^ (salt + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+QString pick(const std::initializer_list<const char *> &list, quint32 n)
+{
+    return u(list.begin()[n % list.size()]);
+}
+
+QString person(int i)
+{
+    static const std::initializer_list<const char *> surnames{
+        "Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев", "Соколов", "Михайлов",
+        "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев", "Лебедев", "Семёнов", "Егоров", "Павлов",
+        "Козлов", "Степанов", "Николаев", "Орлов", "Андреев", "Макаров", "Никитин", "Захаров", "Зайцев",
+        "Соловьёв", "Борисов", "Яковлев"};
+    static const QString initials = u("АБВГДЕИКЛМНОПРСТ");
+    const int n = int(surnames.size());
+    return QStringLiteral("%1 %2.%3.")
+        .arg(pick(surnames, quint32(i)), initials[(i / n) % initials.size()],
+             initials[(i / n / initials.size() + i) % initials.size()]);
+}
+
+QString carNumber(int i)
+{
+    static const QString letters = u("АВЕКМНОРСТУХ");
+    const auto letter = [](int k) { return letters[k % letters.size()]; };
+    return QStringLiteral("%1%2%3%4%5")
+        .arg(letter(i))
+        .arg(100 + (i * 37) % 900)
+        .arg(letter(i / 7))
+        .arg(letter(i / 3 + 5))
+        .arg(i % 3 == 0 ? u("77") : u("177"));
+}
+
+QString place(int i)
+{
+    static const std::initializer_list<const char *> streets{
+        "ул. Ленина", "пр. Мира", "ул. Садовая", "ул. Гагарина", "Ленинградское ш.", "ул. Пушкина",
+        "ул. Советская", "наб. Космонавтов", "ул. Заводская", "пл. Победы", "ул. Лесная", "Кольцевая ул."};
+    return QStringLiteral("г. Москва, %1, д. %2").arg(pick(streets, quint32(i))).arg(i / 12 + 1);
+}
+
+QString clock5(int minutes)
+{
+    const int m = (minutes / 5 * 5) % (24 * 60);
+    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+QDate waybillDate(int row)
+{
+    return QDate(2015, 1, 1).addDays(int(qint64(row) * 3652 / kWaybills));
+}
+
+// Rows of one table of the shipped schema, given by field name; fields not named stay
+// empty.
+class TableFile {
+public:
+    explicit TableFile(const char *file) : m_file(u(file))
+    {
+        m_packet.fields = data::schemaFields(m_file);
+        if (m_packet.fields.isEmpty())
+            fail("no such table");
+        for (qsizetype i = 0; i < m_packet.fields.size(); ++i)
+            m_at[m_packet.fields[i].name.toStdString()] = size_t(i);
+    }
+
+    void add(std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        platform::Row row(size_t(m_packet.fields.size()));
+        for (const auto &[name, value] : values) {
+            const auto it = m_at.find(name);
+            if (it == m_at.end())
+                fail(name);
+            row[it->second] = value;
+        }
+        m_packet.rows.push_back(std::move(row));
+    }
+
+    void write(const QDir &base) const { platform::writeTableFile(base.filePath(m_file), m_packet); }
+
+private:
+    [[noreturn]] void fail(const char *what) const
+    {
+        std::fprintf(stderr, "bench_startup: %s: %s\n", qPrintable(m_file), what);
+        std::abort();
+    }
+
+    QString m_file;
+    platform::TablePacket m_packet;
+    std::unordered_map<std::string, size_t> m_at;
+};
+
+void writeReferenceBooks(const QDir &base)
+{
+    TableFile cars("Spravka_Cars.cds");
+    for (int i = 0; i < kCars; ++i) {
+        const bool gas = i % kGasEvery == 0;
+        cars.add({{"Poradk_N", i + 1}, {"Gos_N", carNumber(i)},
+                  {"Marka_car", pick({"ГАЗ-31105", "Лада Ларгус", "Шкода Октавия", "Тойота Камри", "УАЗ Патриот"},
+                                     quint32(i))},
+                  {"date_izgot", QDate(2008 + i % 10, 1 + i % 12, 1)}, {"N_avto_v_garaze", QString::number(i + 1)},
+                  {"Emkost_Baka", 55.0 + i % 3 * 5}, {"Norma_rasx", 8.5 + (i % 7) * 0.5}, {"Flag_Gaz", gas},
+                  {"Marka_Gaz", gas ? u("Пропан") : QVariant()}, {"Emkost_Ballon", gas ? QVariant(50.0) : QVariant()},
+                  {"Norma_rasx_Gaz", gas ? QVariant(11.2) : QVariant()}, {"N_L_karta", QString::number(5000 + i)},
+                  {"L_karta", u("Лицензионная карточка")}, {"L_karta_seria", u("АА")},
+                  {"L_karta_reg_N", QString::number(770000 + i)}, {"koeff_gaz", gas ? QVariant(1.2) : QVariant()}});
+    }
+    cars.write(base);
+
+    TableFile drivers("Spravka_Voditeli.cds");
+    for (int i = 0; i < kDrivers; ++i)
+        drivers.add({{"Poradk_N", i + 1}, {"Voditel", person(i)}, {"N_udostov", QStringLiteral("77 ОА %1").arg(100000 + i * 13)},
+                     {"Klass", pick({"B", "B, C", "B, C, D"}, quint32(i))}, {"N_Tabel", QString::number(1000 + i)}});
+    drivers.write(base);
+
+    TableFile staff("Spravka_Dispet4er.cds");
+    for (int i = 0; i < kStaff; ++i)
+        staff.add({{"Sotrudnik", person(kDrivers + i)},
+                   {"Dolzhnost", pick({"Диспетчер", "Механик", "Начальник гаража"}, quint32(i))}});
+    staff.write(base);
+
+    TableFile clients("Firma_client.cds");
+    for (int i = 0; i < kClients; ++i)
+        clients.add({{"kod_zakaz", i + 1}, {"Name_firma", QStringLiteral("ООО «Заказчик %1»").arg(i + 1)},
+                     {"Adres", place(i * 7)}, {"Phone", QStringLiteral("+7 495 %1-%2").arg(100 + i).arg(1000 + i * 3)}});
+    clients.write(base);
+
+    TableFile fuels("Spravka_Fuel.cds");
+    for (const char *name : {"АИ-80", "АИ-92", "АИ-95", "АИ-98", "ДТ"})
+        fuels.add({{"Marka_Fuel", u(name)}, {"Kod_Fuel", u(name).left(2)}});
+    fuels.write(base);
+
+    TableFile places("Spravka_Map.cds");
+    for (int i = 0; i < kPlaces; ++i)
+        places.add({{"Map_N", i + 1}, {"Punkt_map", place(i)}});
+    places.write(base);
+
+    TableFile own("Sprown_car.cds");
+    own.add({{"Index_own", 1}, {"Firma_own_car", u("ГУП «Автобаза № 1»")}, {"Adres_car", place(3)},
+             {"Phone_car", u("+7 495 123-45-67")}, {"OKPO_car", u("12345678")}});
+    own.write(base);
+
+    TableFile services("Spravka_TO.cds");
+    for (int i = 0; i < kServices; ++i) {
+        const QDateTime when(waybillDate(i * (kWaybills / kServices)), QTime(9, 0));
+        services.add({{"Poradk_N", i + 1}, {"Date", when}, {"Gos_N", carNumber(int(mix(i, 11) % kCars))},
+                      {"Spidometr_viezd", 10000.0 + i * 40}, {"N_work_katalog", QString::number(100 + i % 40)},
+                      {"Primechan", pick({"ТО-1", "ТО-2", "Замена масла", "Замена шин"}, quint32(i))},
+                      {"Summa", 2500.0 + (i % 17) * 150}, {"Flag_Next_Date", i % 2 == 0},
+                      {"Next_Date", when.addMonths(6)}, {"Next_Spidometr", 25000.0 + i * 40}});
+    }
+    services.write(base);
+}
+
+void writeJournal(const QDir &base)
+{
+    TableFile journal("List_Cars.cds");
+    TableFile legs("Rez_Work_Car.cds");
+    TableFile petrol("Fuel_Benzin.cds");
+    TableFile gas("Fuel_Gaz.cds");
+    for (int r = 0; r < kWaybills; ++r) {
+        const int key = r + 1;
+        const int car = int(mix(r, 1) % kCars);
+        const int start = 7 * 60 + int(mix(r, 3) % 180);
+        const int back = start + 6 * 60 + int(mix(r, 4) % 300);
+        const double km = 10000.0 + r * 3.5;
+        const double run = 40 + mix(r, 5) % 200;
+        const bool supper = mix(r, 6) % 3 != 0;
+        journal.add({{"Poradk_N", key}, {"Index_own", 1}, {"N_Car_List", key}, {"Date_Car_List", waybillDate(r)},
+                     {"Gos_N", carNumber(car)}, {"Voditel", person(int(mix(r, 2) % kDrivers))},
+                     {"Spidometr_viezd", km}, {"Spidometr_vozvrat", km + run}, {"Flag_vozvrat", true},
+                     {"Date_Car_Vozvr", waybillDate(r)}, {"Time_Vozvrat", clock5(back)}, {"Time_Viezda", clock5(start)},
+                     {"Time_reis", (back - start) / 60}, {"Dispet4er", person(kDrivers + int(mix(r, 7) % 5))},
+                     {"Mexanik", person(kDrivers + 5 + int(mix(r, 8) % 3))},
+                     {"Whom_in_firma", person(kDrivers + kStaff + int(mix(r, 9) % 60))},
+                     {"kod_zakaz", int(mix(r, 10) % kClients) + 1},
+                     {"Prostoi_v_puti", mix(r, 12) % 10 == 0 ? QVariant(u("Простой у заказчика 2 ч.")) : QVariant()},
+                     {"Period", 0}, {"Flag_supper", supper},
+                     {"Time_begin_supper", supper ? QVariant(u("12:00")) : QVariant()},
+                     {"Time_end_supper", supper ? QVariant(u("13:00")) : QVariant()}, {"popravka", mix(r, 13) % 4 == 0},
+                     {"Calc_kf", mix(r, 13) % 4 == 0 ? QVariant(u("Город: +10%; зима: +7%")) : QVariant()},
+                     {"Poprav_kf", mix(r, 13) % 4 == 0 ? QVariant(17.0) : QVariant()},
+                     {"Seria_Car_List", pick({"АА", "АБ", "ВК"}, quint32(r / 20000))}, {"Vid_Tarifa", 0}});
+        for (int k = 0; k < kLegsPerWaybill; ++k) {
+            const int from = int(mix(r * kLegsPerWaybill + k, 14) % kPlaces);
+            const int to = int(mix(r * kLegsPerWaybill + k, 15) % kPlaces);
+            legs.add({{"Poradk_N", key}, {"Key_Rez", k + 1}, {"Map_N_otkuda", from + 1}, {"Mesto_otprav", place(from)},
+                      {"Mesto_Nazna4", place(to)}, {"Map_N_kuda", to + 1}, {"Time_prib", clock5(start + 30 + k * 90)},
+                      {"Time_ubit", clock5(start + 80 + k * 90)}, {"Rasstoyanie", run / kLegsPerWaybill}});
+        }
+        petrol.add({{"Poradk_N", key}, {"N_Fuel_list", QString::number(200000 + r)},
+                    {"Fuel_Vidano", double(mix(r, 16) % 4 * 10)}, {"Ostatok_Fuel_viezd", 20.0 + mix(r, 17) % 30},
+                    {"Ostatok_Fuel_Vozvrat", 12.0 + mix(r, 18) % 20}, {"Marka_Fuel", u("АИ-92")}, {"Kod_Fuel", u("92")},
+                    {"Benzin_Progrev", mix(r, 19) % 5 == 0}});
+        if (car % kGasEvery == 0)
+            gas.add({{"Poradk_N", key}, {"N_Fuel_list", QString::number(900000 + r)}, {"Fuel_Vidano", 30.0},
+                     {"Ostatok_Fuel_viezd", 15.0}, {"Ostatok_Fuel_Vozvrat", 9.5}, {"Marka_Fuel", u("Пропан")},
+                     {"Kod_Fuel", u("ПБ")}});
+    }
+    journal.write(base);
+    legs.write(base);
+    petrol.write(base);
+    gas.write(base);
+}
+
+// The program folder, written once per run into a temporary folder; or, when the
+// environment names one in BENCH_STARTUP_FOLDER, kept there for profiling
+// measure_startup and written only when it holds no journal yet.
+struct Folder {
+    QTemporaryDir temporary;
+    QString path;
+    qint64 tableBytes = 0;
+
+    Folder() : path(qEnvironmentVariable("BENCH_STARTUP_FOLDER"))
+    {
+        if (path.isEmpty())
+            path = temporary.path();
+        const QDir base = this->base();
+        if (!base.exists(QStringLiteral("List_Cars.cds"))) {
+            // The shipped tables first, the read-only lists with their rows; the
+            // generated tables then take the place of the empty ones.
+            if (QProcess::execute(QStringLiteral(MAKE_BASE), {QStringLiteral(BASE_SCHEMA), base.path()}) != 0) {
+                std::fprintf(stderr, "bench_startup: make_base failed\n");
+                std::abort();
+            }
+            writeReferenceBooks(base);
+            writeJournal(base);
+        }
+        for (const QFileInfo &f : base.entryInfoList(QDir::Files))
+            tableBytes += f.size();
+        platform::setProgramFolder(path);
+        platform::setProgramFileName(QStringLiteral("Kelvoran"));
+    }
+
+    QDir base() const { return QDir(QDir(path).filePath(QStringLiteral("Base"))); }
+};
+
+Folder &folder()
+{
+    static Folder f;
+    return f;
+}
+
+// Run before every benchmark: the folder is written outside the measured time.
+void prepareFolder(const benchmark::State &)
+{
+    folder();
+}
+
+// The windows and tables of one start: windows created, tables loaded and the journal
+// ordered, not shown yet.
+struct Started {
+    app::Program program;
+
+    Started()
+    {
+        app::createWindows(program);
+        app::runStartupSteps(app::programHooks());
+    }
+    TZurnal &zurnal() { return *program.zurnal; }
+    data::TDM &dm() { return *program.dm; }
+    platform::DataGrid &grid() { return *program.zurnal->Grid_Zurnal; }
+};
+
+bool show(benchmark::State &state, TZurnal &zurnal)
+{
+    if (startupbench::showUntilPainted(&zurnal))
+        return true;
+    state.SkipWithError("the journal was not painted");
+    return false;
+}
+
+// Frees outside the measured time.
+template <typename T>
+void dropUntimed(benchmark::State &state, std::unique_ptr<T> &p)
+{
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
+}
+
+// Into one buffer, kept between the files and the runs: the cost of the reads alone, not
+// of the memory the allocator happens to hand out.
+void ReadBytes(benchmark::State &state)
+{
+    const QFileInfoList files = folder().base().entryInfoList(QDir::Files);
+    QByteArray buffer(folder().tableBytes, Qt::Uninitialized);
+    for (auto _ : state) {
+        for (const QFileInfo &file : files) {
+            QFile f(file.filePath());
+            f.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(f.read(buffer.data(), buffer.size()));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * folder().tableBytes);
+}
+BENCHMARK(ReadBytes)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
+
+// The journal window and the data module with its empty tables, attached.
+void CreateWindows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto program = std::make_unique<app::Program>();
+        app::createWindows(*program);
+        dropUntimed(state, program);
+    }
+}
+BENCHMARK(CreateWindows)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
+
+// The 16 tables into a data module alone (windows:0) and into one the journal is
+// attached to, as at start-up (windows:1).
+void LoadTables(benchmark::State &state)
+{
+    const bool windows = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto program = std::make_unique<app::Program>();
+        if (windows)
+            app::createWindows(*program);
+        else
+            program->dm = std::make_unique<data::TDM>();
+        state.ResumeTiming();
+        program->dm->LoadAll();
+        dropUntimed(state, program);
+    }
+    state.SetBytesProcessed(state.iterations() * folder().tableBytes);
+}
+BENCHMARK(LoadTables)->Setup(prepareFolder)->ArgName("windows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The journal ordered by number, highest first, from file order.
+void JournalOrder(benchmark::State &state)
+{
+    Started s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.grid().clearSortMarkers();
+        s.grid().applySort();
+        state.ResumeTiming();
+        app::sortJournal();
+    }
+}
+BENCHMARK(JournalOrder)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
+
+// The journal grid and its model attached to the loaded module.
+void AttachGrid(benchmark::State &state)
+{
+    Started s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.grid().setDataSource(nullptr);
+        state.ResumeTiming();
+        s.zurnal().AttachDataModule(&s.dm());
+    }
+}
+BENCHMARK(AttachGrid)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
+
+// The lookup fields of the legs read for the current waybill after their list was
+// loaded: the lookup built afresh, then read.
+void Lookups(benchmark::State &state)
+{
+    Started s;
+    Dataset &legs = s.dm().clRez_Car;
+    const QString times = s.dm().fileOf(&s.dm().clTime);
+    const int arrival = legs.fieldByName(QStringLiteral("Time_prib_Look"))->index();
+    const int departure = legs.fieldByName(QStringLiteral("Time_ubit_Look"))->index();
+    for (auto _ : state) {
+        state.PauseTiming();
+        data::LoadTableFile(&s.dm().clTime, times);
+        state.ResumeTiming();
+        for (int r = 0; r < legs.recordCount(); ++r) {
+            benchmark::DoNotOptimize(legs.valueAt(r, arrival));
+            benchmark::DoNotOptimize(legs.valueAt(r, departure));
+        }
+    }
+}
+BENCHMARK(Lookups)->Setup(prepareFolder)->Unit(benchmark::kMicrosecond);
+
+// The value lists of the filter row: the driver and car drop-downs opened and closed.
+void FilterLists(benchmark::State &state)
+{
+    Started s;
+    if (!show(state, s.zurnal()))
+        return;
+    auto *drivers = qobject_cast<QComboBox *>(s.grid().filterCell(kDriverColumn));
+    auto *cars = qobject_cast<QComboBox *>(s.grid().filterCell(kCarColumn));
+    for (auto _ : state) {
+        for (QComboBox *combo : {drivers, cars}) {
+            combo->showPopup();
+            combo->hidePopup();
+        }
+    }
+    state.counters["drivers"] = drivers->count();
+    state.counters["cars"] = cars->count();
+}
+BENCHMARK(FilterLists)->Setup(prepareFolder)->Unit(benchmark::kMillisecond);
+
+// The started journal shown offscreen for the first time, up to its painted rows.
+void FirstPaint(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<Started>();
+        state.ResumeTiming();
+        if (!show(state, s->zurnal()))
+            break;
+        dropUntimed(state, s);
+    }
+}
+BENCHMARK(FirstPaint)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From the creation of the windows to the painted journal, in this process.
+void Launch(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto program = std::make_unique<app::Program>();
+        app::createWindows(*program);
+        app::runStartupSteps(app::programHooks());
+        if (!show(state, *program->zurnal))
+            break;
+        dropUntimed(state, program);
+    }
+}
+BENCHMARK(Launch)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The program started as a process of its own, from its start to the painted journal;
+// with the processor time and the peak and current resident memory it reports then.
+void LaunchProcess(benchmark::State &state)
+{
+    double cpu = 0, peak = 0, rss = 0, inMain = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QStringLiteral(MEASURE_STARTUP), {folder().path});
+        while (!child.canReadLine() && child.state() != QProcess::NotRunning)
+            child.waitForReadyRead(10000);
+        const qint64 elapsed = clock.nsecsElapsed();
+        const QList<QByteArray> figures = child.readLine().trimmed().split(' ');
+        child.waitForFinished(30000);
+        if (figures.size() != 4) {
+            state.SkipWithError(child.readAllStandardError().constData());
+            break;
+        }
+        state.SetIterationTime(double(elapsed) / 1e9);
+        inMain += figures[0].toDouble();
+        cpu += figures[1].toDouble();
+        peak += figures[2].toDouble() / 1024;
+        rss += figures[3].toDouble() / 1024;
+    }
+    const auto average = [&](double sum) { return benchmark::Counter(sum, benchmark::Counter::kAvgIterations); };
+    state.counters["main_to_visible_ms"] = average(inMain);
+    state.counters["cpu_ms"] = average(cpu);
+    state.counters["peak_MB"] = average(peak);
+    state.counters["rss_MB"] = average(rss);
+}
+BENCHMARK(LaunchProcess)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+} // namespace

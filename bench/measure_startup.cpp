@@ -1,0 +1,55 @@
+// One start of the journal on the program folder given as the argument, as the program
+// starts, up to the journal painted offscreen. Prints one line: milliseconds from main()
+// to the painted journal, processor milliseconds, peak and current resident memory in kB.
+// Run by bench_startup.
+#include "startupmeasure.h"
+
+#include "app/programstart.h"
+#include "platform/system/programfolder.h"
+#include "platform/system/terminate.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <cstdio>
+#include <ctime>
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: measure_startup <program folder>\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // A title of its own: a copy of the program running meanwhile does not make this one
+    // a second copy.
+    QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3, замер"));
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    platform::setProgramFolder(QString::fromLocal8Bit(argv[1]));
+    platform::setProgramFileName(QStringLiteral("Kelvoran"));
+
+    app::Program program;
+    app::createWindows(program);
+    if (program.zurnal->IsSecondCopy()) {
+        std::fprintf(stderr, "measure_startup: another copy runs\n");
+        return 1;
+    }
+    app::runStartupSteps(app::programHooks());
+    if (platform::terminationRequested()) {
+        std::fprintf(stderr, "measure_startup: the tables did not load\n");
+        return 1;
+    }
+    if (!startupbench::showUntilPainted(program.zurnal.get())) {
+        std::fprintf(stderr, "measure_startup: the journal was not painted\n");
+        return 1;
+    }
+    const qint64 visible = clock.elapsed();
+    const qint64 cpu = qint64(std::clock()) * 1000 / CLOCKS_PER_SEC;
+    std::printf("%lld %lld %lld %lld\n", visible, cpu, startupbench::statusKb("VmHWM:"),
+                startupbench::statusKb("VmRSS:"));
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// Shared by the start-up benchmark and its child program: the journal shown until its
+// grid has painted, and the memory figures of the process.
+
+#include "desk/zurnal.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+
+namespace startupbench {
+
+// Notes the first paint of a widget.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Shows the journal and runs the events until its grid has painted its rows; false when
+// that took more than ten seconds.
+inline bool showUntilPainted(TZurnal *zurnal)
+{
+    PaintWatch watch;
+    QWidget *rows = zurnal->Grid_Zurnal->viewport();
+    rows->installEventFilter(&watch);
+    zurnal->show();
+    QElapsedTimer waited;
+    waited.start();
+    // The paint is over when the processEvents call that delivered it returns.
+    while (!watch.painted && waited.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    rows->removeEventFilter(&watch);
+    return watch.painted;
+}
+
+// A "VmHWM:"/"VmRSS:" line of /proc/self/status, in kB; 0 when absent.
+inline qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix(key);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+} // namespace startupbench
