@@ -7,6 +7,8 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/carpage.h"
+#include "desk/analiz.h"
+#include "desk/askanaliz.h"
 #include "desk/zurnal.h"
 #include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
@@ -100,6 +102,8 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows before the data module they show.
+    frmAskAnaliz.reset();
+    frmAnaliz.reset();
     convertData.reset();
     oldDM.reset();
     carPage.reset();
@@ -119,6 +123,8 @@ void createWindows(Program &program)
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
     program.oldDM = std::make_unique<data::TOldDM>();
     program.convertData = std::make_unique<data::TConvert_data>();
+    program.frmAnaliz = std::make_unique<TfrmAnaliz>();
+    program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
 }
 
 StartupHooks programHooks()

@@ -7,6 +7,8 @@
 
 class TCarPage;
 class TZurnal;
+class TfrmAnaliz;
+class TfrmAskAnaliz;
 
 namespace data {
 class TConvert_data;
@@ -43,6 +45,8 @@ struct Program {
     std::unique_ptr<TCarPage> carPage;
     std::unique_ptr<data::TOldDM> oldDM;
     std::unique_ptr<data::TConvert_data> convertData;
+    std::unique_ptr<TfrmAnaliz> frmAnaliz;
+    std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
 
     Program();
     ~Program();
@@ -53,7 +57,7 @@ struct Program {
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
 // colour scheme applied once, the journal attached to it, the waybill page, the import's
-// data module and the maintenance window.
+// data module, the maintenance window, the analysis window and its filter dialog.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
