@@ -101,21 +101,7 @@ void Dataset::Impl::postEdit()
     st = DatasetState::Browse;
     version = nextVersion();
     uniqueAdd(slot);
-    if (oldIdx >= 0 && wouldBeIndex(slot) == oldIdx) {
-        addSlot(slot);
-        cur = oldIdx;
-        sigRowChanged(oldIdx);
-        return;
-    }
-    int n = viewSize();
-    cur = n == 0 ? -1 : std::min(std::max(oldIdx, 0), n - 1);
-    if (oldIdx >= 0)
-        sigRemoved(oldIdx);
-    const int idx = addSlot(slot);
-    if (idx >= 0) {
-        cur = idx;
-        sigInserted(idx);
-    }
+    placePosted(slot, oldIdx);
 }
 
 void Dataset::Impl::postInsert()
@@ -128,18 +114,23 @@ void Dataset::Impl::postInsert()
     version = nextVersion();
     uniqueAdd(slot);
     const int at = editBuf.insPos;
-    const int would = wouldBeIndex(slot);
     st = DatasetState::Browse;
     editBuf.insPos = -1;
-    if (would == at) {
+    placePosted(slot, at);
+}
+
+void Dataset::Impl::placePosted(int slot, int oldIdx)
+{
+    if (oldIdx >= 0 && wouldBeIndex(slot) == oldIdx) {
         addSlot(slot);
-        cur = at;
-        sigRowChanged(at);
+        cur = oldIdx;
+        sigRowChanged(oldIdx);
         return;
     }
     const int n = viewSize();
-    cur = n == 0 ? -1 : std::min(at, n - 1);
-    sigRemoved(at);
+    cur = n == 0 ? -1 : std::min(std::max(oldIdx, 0), n - 1);
+    if (oldIdx >= 0)
+        sigRemoved(oldIdx);
     const int idx = addSlot(slot);
     if (idx >= 0) {
         cur = idx;

@@ -426,6 +426,20 @@ void Dataset::Impl::recompileFilter()
     }
 }
 
+void Dataset::Impl::applyFilter(const QString &text, bool on)
+{
+    std::optional<FilterExpr> compiled;
+    if (on && !text.trimmed().isEmpty() && !fields.empty())
+        compiled = FilterExpr::compile(text, resolver());
+    if (active)
+        endEdit();
+    filterText = text;
+    filtered = on;
+    prog = std::move(compiled);
+    if (active)
+        refilter();
+}
+
 // =================================================================================
 // Dataset: indexes and filter
 // =================================================================================
@@ -548,17 +562,8 @@ QString Dataset::indexFieldNames() const
 
 void Dataset::setFilter(const QString &text)
 {
-    if (text == d->filterText)
-        return;
-    std::optional<FilterExpr> compiled;
-    if (d->filtered && !text.trimmed().isEmpty() && !d->fields.empty())
-        compiled = FilterExpr::compile(text, d->resolver());
-    if (d->active)
-        d->endEdit();
-    d->filterText = text;
-    d->prog = std::move(compiled);
-    if (d->active)
-        d->refilter();
+    if (text != d->filterText)
+        d->applyFilter(text, d->filtered);
 }
 
 QString Dataset::filter() const
@@ -568,17 +573,8 @@ QString Dataset::filter() const
 
 void Dataset::setFiltered(bool on)
 {
-    if (on == d->filtered)
-        return;
-    std::optional<FilterExpr> compiled;
-    if (on && !d->filterText.trimmed().isEmpty() && !d->fields.empty())
-        compiled = FilterExpr::compile(d->filterText, d->resolver());
-    if (d->active)
-        d->endEdit();
-    d->filtered = on;
-    d->prog = std::move(compiled);
-    if (d->active)
-        d->refilter();
+    if (on != d->filtered)
+        d->applyFilter(d->filterText, on);
 }
 
 bool Dataset::filtered() const

@@ -312,6 +312,9 @@ struct Dataset::Impl {
     bool passes(int slot) const;
     FilterExpr::Resolver resolver() const;
     void recompileFilter();
+    // Puts a filter text and switch in force. The text is compiled first: one that cannot
+    // be changes nothing.
+    void applyFilter(const QString &text, bool on);
 
     // ================================================================ editing (dataset_edit.cpp)
     bool editing() const { return st == DatasetState::Edit || st == DatasetState::Insert; }
@@ -322,6 +325,9 @@ struct Dataset::Impl {
     void post();
     void postEdit();
     void postInsert();
+    // Puts a posted row into the view: at the visible place it had (oldIdx; -1 when it
+    // had none) when it still sorts there, otherwise at its sorted place, the cursor on it.
+    void placePosted(int slot, int oldIdx);
     void cancel();
     void deleteRecord();
 
