@@ -394,13 +394,6 @@ void Dataset::Impl::refilter()
 // Filter
 // =================================================================================
 
-bool Dataset::Impl::passes(int slot) const
-{
-    if (!useFilter)
-        return true;
-    return prog->matches(RowValues(this, &rows[size_t(slot)]));
-}
-
 FilterExpr::Resolver Dataset::Impl::resolver() const
 {
     return [this](const QString &name, FilterExpr::FieldRef *out) {

@@ -309,7 +309,7 @@ struct Dataset::Impl {
         const Impl *d;
         const platform::Row *r;
     };
-    bool passes(int slot) const;
+    bool passes(int slot) const { return !useFilter || prog->matches(RowValues(this, &rows[size_t(slot)])); }
     FilterExpr::Resolver resolver() const;
     void recompileFilter();
     // Puts a filter text and switch in force. The text is compiled first: one that cannot
