@@ -130,6 +130,7 @@ struct Dataset::Impl {
     std::vector<std::unique_ptr<Field>> fields; // stored, then lookup fields
     QHash<QString, int> fieldIndex; // case-folded name -> index
     mutable std::vector<LookupCache> lookups; // per lookup field
+    bool refreshingLookups = false; // a change of a lookup table is being followed
 
     // --- rows
     std::vector<Row> rows;
@@ -185,7 +186,6 @@ struct Dataset::Impl {
 
     // --- notifications
     NotifyGate gate;
-    bool refreshingLookups = false;
 
     // ================================================================ shared helpers
     // Every change of stored rows of any dataset gets a new number, so that a cache can
