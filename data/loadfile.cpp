@@ -55,9 +55,9 @@ bool LoadTableFile(platform::Dataset *table, const QString &relativeName)
     platform::TableDocument &doc = documentFor(table, own);
     doc.setPath(path);
     try {
-        doc.load([table](const platform::TablePacket &packet) {
+        doc.load([table](const QList<platform::FieldDef> &fields) {
             if (DM && table == &DM->clRez_Car)
-                TDM::checkRezCarFields(packet.fields);
+                TDM::checkRezCarFields(fields);
         });
     } catch (const std::exception &) {
         tableLoadFailed(path);

@@ -149,16 +149,15 @@ void Dataset::Impl::setStoredFields(const QList<FieldDef> &list)
     }
     fields = std::move(next);
     defs = list;
+    store = TableColumns(list);
     rebuildFieldIndex();
     lookups.clear();
     lookups.resize(fields.size() - size_t(newStored));
 }
 
-void Dataset::Impl::resetStorage(std::vector<Row> newRows)
+void Dataset::Impl::resetStorage(TableColumns newRows)
 {
-    rows = std::move(newRows);
-    dead.assign(rows.size(), 0);
-    alive = int(rows.size());
+    store = std::move(newRows);
     ++epoch;
     version = nextVersion();
     uniques.clear();
@@ -171,6 +170,39 @@ void Dataset::Impl::resolveView()
     refreshMasterKey();
     recompileFilter();
     rebuildOrder();
+}
+
+void Dataset::Impl::load(TableColumns table)
+{
+    const Spot before = spot();
+    const DatasetState wasState = st;
+    editBuf.clear();
+    setStoredFields(table.fields());
+    resetStorage(std::move(table));
+    ++changes;
+    active = true;
+    st = DatasetState::Browse;
+    resolveView();
+    cursorToFirst();
+    sigReset();
+    if (st != wasState)
+        sigState();
+    settle(before, ForceCurrent | ForceScroll);
+}
+
+bool Dataset::Impl::isNullAt(int slot, int f) const
+{
+    if (f < storedCount() && slot >= 0)
+        return store.isNull(slot, f);
+    return isNull(cellOf(slot, f));
+}
+
+const QString *Dataset::Impl::textAt(int slot, int f) const
+{
+    if (f < storedCount() && slot >= 0)
+        return store.text(slot, f);
+    const QVariant &v = f < storedCount() ? editBuf.row[size_t(f)] : lookupValue(f, slot);
+    return v.typeId() == QMetaType::QString ? &values::textOf(v) : nullptr;
 }
 
 int Dataset::Impl::slotAt(int pos) const
@@ -190,20 +222,19 @@ int Dataset::Impl::visPos(int viewIndex) const
     return st == DatasetState::Insert && viewIndex >= editBuf.insPos ? viewIndex + 1 : viewIndex;
 }
 
-const Row *Dataset::Impl::currentRow() const
+int Dataset::Impl::currentRef() const
 {
     if (editing())
-        return &editBuf.row;
-    const int slot = curSlot();
-    return slot >= 0 ? &rows[size_t(slot)] : nullptr;
+        return EditRow;
+    return curSlot();
 }
 
-const QVariant &Dataset::Impl::currentValue(int f) const
+QVariant Dataset::Impl::currentValue(int f) const
 {
     if (!active || f < 0 || f >= int(fields.size()))
-        return NullValue;
-    const Row *r = currentRow();
-    return r ? cellOf(*r, f) : NullValue;
+        return QVariant();
+    const int r = currentRef();
+    return r == -1 ? QVariant() : cellOf(r, f);
 }
 
 void Dataset::Impl::cursorToFirst()
@@ -241,7 +272,7 @@ int Dataset::Impl::decode(Bookmark b) const
     if (b < 0 || quint32(quint64(b) >> 32) != epoch)
         return -1;
     const qint64 slot = b & 0xFFFFFFFF;
-    if (slot >= qint64(rows.size()) || dead[size_t(slot)])
+    if (slot >= store.slotCount() || store.removed(int(slot)))
         return -1;
     return int(slot);
 }
@@ -298,7 +329,7 @@ bool Field::isNull() const
 
 QVariant Field::value() const
 {
-    const QVariant &v = m_dataset->d->currentValue(m_index);
+    const QVariant v = m_dataset->d->currentValue(m_index);
     return Dataset::Impl::isNull(v) ? QVariant() : v;
 }
 
@@ -465,7 +496,7 @@ void Dataset::open()
     const Impl::Spot before = d->spot();
     d->active = true;
     d->st = DatasetState::Browse;
-    d->resetStorage({});
+    d->resetStorage();
     d->resolveView();
     d->cursorToFirst();
     d->sigReset();
@@ -481,7 +512,7 @@ void Dataset::close()
     d->editBuf.clear();
     d->active = false;
     d->st = DatasetState::Inactive;
-    d->resetStorage({});
+    d->resetStorage();
     d->order.clear();
     d->hasGroup = false;
     d->grpLo = d->grpHi = 0;
@@ -544,58 +575,45 @@ void Dataset::loadFromPacket(TablePacket packet)
         }
     }
 
-    const Impl::Spot before = d->spot();
-    const DatasetState wasState = d->st;
-    d->editBuf.clear();
-    d->setStoredFields(packet.fields);
-    d->resetStorage(std::move(packet.rows));
-    ++d->changes;
-    d->active = true;
-    d->st = DatasetState::Browse;
-    d->resolveView();
-    d->cursorToFirst();
-    d->sigReset();
-    if (d->st != wasState)
-        d->sigState();
-    d->settle(before, Impl::ForceCurrent | Impl::ForceScroll);
+    TableColumns table(packet.fields);
+    table.reserve(qsizetype(packet.rows.size()));
+    for (const Row &row : packet.rows)
+        table.append(row);
+    d->load(std::move(table));
+}
+
+void Dataset::loadFromColumns(TableColumns table)
+{
+    d->checkDefs(table.fields());
+    // Texts longer than their String field are cut, as loadFromPacket cuts them.
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        TableColumns::Column &c = table.column(f);
+        if (c.def.type != FieldType::String)
+            continue;
+        for (QString &text : c.texts)
+            if (text.size() > c.def.size)
+                text.truncate(c.def.size);
+    }
+    d->load(std::move(table));
 }
 
 TablePacket Dataset::toPacket()
 {
     if (d->active)
         d->endEdit();
-    TablePacket packet;
-    packet.fields = d->defs;
-    packet.rows.reserve(size_t(d->alive));
-    for (size_t s = 0; s < d->rows.size(); ++s)
-        if (!d->dead[s])
-            packet.rows.push_back(d->rows[s]);
-    return packet;
+    return TablePacket{d->defs, d->store.rows()};
 }
 
 void Dataset::loadFromFile(const QString &path)
 {
-    loadFromPacket(readTableFile(path));
+    loadFromColumns(readTableColumns(path));
 }
 
 void Dataset::saveToFile(const QString &path)
 {
     if (d->active)
         d->endEdit();
-    if (!d->active || d->alive != int(d->rows.size())) {
-        writeTableFile(path, toPacket());
-        return;
-    }
-    // No deleted slots: lend the rows to the writer instead of copying them.
-    TablePacket packet;
-    packet.fields = d->defs;
-    packet.rows = std::move(d->rows);
-    struct GiveBack {
-        std::vector<Row> &rows;
-        TablePacket &packet;
-        ~GiveBack() { rows = std::move(packet.rows); }
-    } giveBack{d->rows, packet};
-    writeTableFile(path, packet);
+    writeTableFile(path, d->store);
 }
 
 void Dataset::emptyDataSet()
@@ -604,7 +622,7 @@ void Dataset::emptyDataSet()
     if (d->st != DatasetState::Browse)
         d->cancel();
     const Impl::Spot before = d->spot();
-    d->resetStorage({});
+    d->resetStorage();
     ++d->changes;
     d->rebuildOrder();
     d->cursorToFirst();
@@ -624,7 +642,7 @@ int Dataset::recordCount() const
 
 int Dataset::totalRecordCount() const
 {
-    return d->active ? d->alive : 0;
+    return d->active ? d->store.rowCount() : 0;
 }
 
 // --- cursor ----------------------------------------------------------------------
@@ -745,13 +763,13 @@ QVariant Dataset::valueAt(int visiblePos, int fieldIndex) const
 {
     if (!d->active || fieldIndex < 0 || fieldIndex >= int(d->fields.size()))
         return QVariant();
-    const int slot = d->slotAt(visiblePos);
-    const QVariant *v = &Impl::NullValue;
-    if (slot == -2 || (slot >= 0 && d->st == DatasetState::Edit && slot == d->editBuf.slot))
-        v = &d->cellOf(d->editBuf.row, fieldIndex);
-    else if (slot >= 0)
-        v = &d->cell(slot, fieldIndex);
-    return Impl::isNull(*v) ? QVariant() : *v;
+    int slot = d->slotAt(visiblePos);
+    if (slot >= 0 && d->st == DatasetState::Edit && slot == d->editBuf.slot)
+        slot = Impl::EditRow;
+    if (slot == -1)
+        return QVariant();
+    const QVariant v = d->cellOf(slot, fieldIndex);
+    return Impl::isNull(v) ? QVariant() : v;
 }
 
 Dataset::Bookmark Dataset::bookmarkAt(int visiblePos) const

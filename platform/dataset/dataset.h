@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tablecolumns.h"
 #include "tablepacket.h"
 #include "../system/errors.h"
 
@@ -149,6 +150,8 @@ public:
     // Replaces field list and rows; opens; file order; cursor on the first row.
     // Named index definitions stay; the selected one (if its fields exist) stays in force.
     void loadFromPacket(TablePacket packet);
+    // The same for a table read by readTableColumns, taken over without a copy.
+    void loadFromColumns(TableColumns table);
     // Ends a pending edit (a changed row is posted, an unchanged one abandoned) and
     // returns every stored row, filtered or not, in file order.
     TablePacket toPacket();

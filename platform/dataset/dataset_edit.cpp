@@ -45,7 +45,7 @@ void Dataset::Impl::edit()
     const int slot = curSlot();
     if (slot < 0)
         raise(DatasetError::EmptyDataset, QStringLiteral("Набор данных%1 пуст").arg(label()));
-    editBuf.row = rows[size_t(slot)];
+    editBuf.row = store.row(slot);
     editBuf.slot = slot;
     editBuf.modified = false;
     st = DatasetState::Edit;
@@ -95,7 +95,7 @@ void Dataset::Impl::postEdit()
     const int slot = editBuf.slot;
     uniqueRemove(slot);
     const int oldIdx = removeSlot(slot);
-    rows[size_t(slot)] = std::move(editBuf.row);
+    store.replace(slot, editBuf.row);
     editBuf.row = Row();
     editBuf.slot = -1;
     st = DatasetState::Browse;
@@ -106,11 +106,9 @@ void Dataset::Impl::postEdit()
 
 void Dataset::Impl::postInsert()
 {
-    const int slot = int(rows.size());
-    rows.push_back(std::move(editBuf.row));
+    const int slot = store.slotCount();
+    store.append(editBuf.row);
     editBuf.row = Row();
-    dead.push_back(0);
-    ++alive;
     version = nextVersion();
     uniqueAdd(slot);
     const int at = editBuf.insPos;
@@ -179,9 +177,7 @@ void Dataset::Impl::deleteRecord()
     const Spot before = spot();
     uniqueRemove(slot);
     const int at = removeSlot(slot);
-    rows[size_t(slot)] = Row();
-    dead[size_t(slot)] = 1;
-    --alive;
+    store.remove(slot);
     version = nextVersion();
     ++changes;
     const int n = viewSize();

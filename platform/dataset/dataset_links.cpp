@@ -21,21 +21,21 @@ bool Dataset::Impl::resolveStored(const Impl &in, const QString &text, std::vect
     return !out->empty();
 }
 
-QVariant Dataset::Impl::keyOf(const Row &r, const std::vector<int> &idx)
+QVariant Dataset::Impl::keyOf(int slot, const std::vector<int> &idx) const
 {
     if (idx.size() == 1)
-        return r[size_t(idx[0])];
+        return cellOf(slot, idx[0]);
     QVariantList list;
     list.reserve(qsizetype(idx.size()));
     for (int i : idx)
-        list << r[size_t(i)];
+        list << cellOf(slot, i);
     return list;
 }
 
-bool Dataset::Impl::keyHasNull(const Row &r, const std::vector<int> &idx)
+bool Dataset::Impl::keyHasNull(int slot, const std::vector<int> &idx) const
 {
     for (int i : idx)
-        if (isNull(r[size_t(i)]))
+        if (isNullAt(slot, i))
             return true;
     return false;
 }
@@ -54,26 +54,23 @@ void Dataset::Impl::buildLookup(LookupCache &c, const Field &f, const Impl &src)
         c.keys.clear();
         return;
     }
-    c.map.reserve(size_t(src.alive));
-    for (size_t slot = 0; slot < src.rows.size(); ++slot) {
-        if (src.dead[slot])
+    c.map.reserve(size_t(src.store.rowCount()));
+    for (int slot = 0; slot < src.store.slotCount(); ++slot) {
+        if (src.store.removed(slot) || src.keyHasNull(slot, srcKeys))
             continue;
-        const Row &row = src.rows[slot];
-        if (keyHasNull(row, srcKeys))
-            continue;
-        QVariant key = keyOf(row, srcKeys);
+        QVariant key = src.keyOf(slot, srcKeys);
         if (c.map.find(key) != c.map.end())
             continue;
         QVariant value;
         try {
-            value = values::convert(row[size_t(result[0])], f.dataType(), f.size());
+            value = values::convert(src.store.value(slot, result[0]), f.dataType(), f.size());
         } catch (const ConversionError &) {
         }
         c.map.emplace(std::move(key), std::move(value));
     }
 }
 
-const QVariant &Dataset::Impl::lookupValue(int f, const Row &r) const
+const QVariant &Dataset::Impl::lookupValue(int f, int slot) const
 {
     const Field &field = *fields[size_t(f)];
     const Dataset *src = field.lookupDataset.data();
@@ -83,9 +80,9 @@ const QVariant &Dataset::Impl::lookupValue(int f, const Row &r) const
     LookupCache &c = lookups[size_t(f - storedCount())];
     if (!c.built || c.source != &s || c.version != s.version)
         buildLookup(c, field, s);
-    if (c.keys.empty() || keyHasNull(r, c.keys))
+    if (c.keys.empty() || keyHasNull(slot, c.keys))
         return NullValue;
-    const auto it = c.keys.size() == 1 ? c.map.find(r[size_t(c.keys[0])]) : c.map.find(keyOf(r, c.keys));
+    const auto it = c.map.find(keyOf(slot, c.keys));
     return it == c.map.end() ? NullValue : it->second;
 }
 
@@ -101,17 +98,17 @@ std::vector<int> Dataset::Impl::writeLookup(int f, const QVariant &v)
         raise(DatasetError::General, QStringLiteral("Поле подстановки «%1» набора данных%2 настроено неверно")
                                          .arg(field.fieldName(), label()));
     const Impl &s = *src->d;
-    const Row *found = nullptr;
+    int found = -1;
     if (!isNull(v)) {
-        for (size_t slot = 0; slot < s.rows.size() && !found; ++slot)
-            if (!s.dead[slot] && values::keysEqual(s.rows[slot][size_t(result[0])], v))
-                found = &s.rows[slot];
+        for (int slot = 0; slot < s.store.slotCount() && found < 0; ++slot)
+            if (!s.store.removed(slot) && values::keysEqual(s.store.value(slot, result[0]), v))
+                found = slot;
     }
     for (size_t k = 0; k < keys.size(); ++k) {
         QVariant value;
-        if (found) {
+        if (found >= 0) {
             try {
-                value = values::convert((*found)[size_t(srcKeys[k])], defs[keys[k]].type, defs[keys[k]].size);
+                value = values::convert(s.store.value(found, srcKeys[k]), defs[keys[k]].type, defs[keys[k]].size);
             } catch (const ConversionError &) {
             }
         }
@@ -184,8 +181,8 @@ bool Dataset::Impl::masterRowValues(std::vector<QVariant> *vals) const
     if (!m || m->d->dying || !m->d->active)
         return false;
     const Impl &md = *m->d;
-    const Row *r = md.currentRow();
-    if (!r)
+    const int r = md.currentRef();
+    if (r == -1)
         return false;
     const QStringList names = splitFields(masterFieldsText);
     if (names.size() != qsizetype(detailIdx.size()) || names.isEmpty())
@@ -195,7 +192,7 @@ bool Dataset::Impl::masterRowValues(std::vector<QVariant> *vals) const
         const int i = md.findFieldIndex(name);
         if (i < 0)
             return false;
-        vals->push_back(md.cellOf(*r, i));
+        vals->push_back(md.cellOf(r, i));
     }
     return true;
 }

@@ -11,7 +11,7 @@ namespace platform {
 // Sort keys
 // =================================================================================
 
-int Dataset::Impl::cmpRows(const Row &a, const Row &b, const KeySpec &ks) const
+int Dataset::Impl::cmpRows(int a, int b, const KeySpec &ks) const
 {
     for (const KeyPart &p : ks) {
         const int c = values::compare(cellOf(a, p.field), cellOf(b, p.field), p.ci);
@@ -26,7 +26,7 @@ int Dataset::Impl::cmpSlots(int a, int b, const KeySpec &ks) const
     if (a == b)
         return 0;
     if (!ks.empty()) {
-        const int c = cmpRows(rows[size_t(a)], rows[size_t(b)], ks);
+        const int c = cmpRows(a, b, ks);
         if (c)
             return c;
     }
@@ -52,14 +52,65 @@ int Dataset::Impl::indexIn(std::span<const int> v, int slot, const KeySpec &ks, 
     return -1;
 }
 
+class Dataset::Impl::KeyWriter {
+public:
+    KeyWriter(const Impl &d, const KeyPart &p)
+        : m_d(d), m_part(p), m_column(p.field < d.storedCount() ? &d.store.column(p.field) : nullptr)
+    {
+        if (m_column && !m_column->texts.empty())
+            m_textKeyAt.resize(m_column->texts.size() * 2);
+    }
+
+    void append(std::vector<unsigned char> &out, int slot)
+    {
+        const bool desc = m_part.desc;
+        if (!m_column)
+            return values::appendSortKey(out, m_d.cellOf(slot, m_part.field), m_part.ci, desc);
+        const TableColumns::Column &c = *m_column;
+        if (c.isNull(slot))
+            return values::appendNullKey(out, desc);
+        const size_t s = size_t(slot);
+        switch (c.def.type) {
+        case FieldType::Integer:
+        case FieldType::Boolean:
+            return values::appendNumberKey(out, c.ints[s], desc);
+        case FieldType::Float:
+            return values::appendNumberKey(out, c.reals[s], desc);
+        case FieldType::Date:
+            return values::appendMomentKey(out, values::momentOf(c.dates[s]), desc);
+        case FieldType::DateTime:
+            return values::appendMomentKey(out, values::momentOf(c.times[s]), desc);
+        case FieldType::String:
+        case FieldType::Memo: {
+            // A text's key is made once for all the rows that share the text.
+            const size_t t = size_t(c.ints[s]) * 2;
+            if (m_textKeyAt[t + 1] == 0) {
+                m_textKeyAt[t] = quint32(m_textKeys.size());
+                values::appendTextKey(m_textKeys, c.text(slot), m_part.ci, desc);
+                m_textKeyAt[t + 1] = quint32(m_textKeys.size());
+            }
+            out.insert(out.end(), m_textKeys.begin() + m_textKeyAt[t], m_textKeys.begin() + m_textKeyAt[t + 1]);
+            return;
+        }
+        }
+    }
+
+private:
+    const Impl &m_d;
+    KeyPart m_part;
+    const TableColumns::Column *m_column; // none for a lookup field
+    std::vector<unsigned char> m_textKeys; // the keys of the texts made so far
+    std::vector<quint32> m_textKeyAt;     // per text: where its key starts and ends; 0, 0 before
+};
+
 std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
 {
     std::vector<int> out;
-    out.reserve(size_t(alive));
+    out.reserve(size_t(store.rowCount()));
     if (ks.empty()) {
-        for (size_t s = 0; s < rows.size(); ++s)
-            if (!dead[s])
-                out.push_back(int(s));
+        for (int s = 0; s < store.slotCount(); ++s)
+            if (!store.removed(s))
+                out.push_back(s);
         return out;
     }
     // Sort keys of all rows in one buffer, compared with memcmp; the first eight
@@ -70,17 +121,21 @@ std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
         quint32 len;
         int slot;
     };
+    std::vector<KeyWriter> writers;
+    writers.reserve(ks.size());
+    for (const KeyPart &p : ks)
+        writers.emplace_back(*this, p);
     std::vector<unsigned char> keys;
-    keys.reserve(size_t(alive) * 12 * ks.size());
+    keys.reserve(size_t(store.rowCount()) * 12 * ks.size());
     std::vector<Item> items;
-    items.reserve(size_t(alive));
-    for (size_t s = 0; s < rows.size(); ++s) {
-        if (dead[s])
+    items.reserve(size_t(store.rowCount()));
+    for (int s = 0; s < store.slotCount(); ++s) {
+        if (store.removed(s))
             continue;
         const size_t off = keys.size();
-        for (const KeyPart &p : ks)
-            values::appendSortKey(keys, cell(int(s), p.field), p.ci, p.desc);
-        items.push_back({0, quint32(off), quint32(keys.size() - off), int(s)});
+        for (KeyWriter &w : writers)
+            w.append(keys, s);
+        items.push_back({0, quint32(off), quint32(keys.size() - off), s});
     }
     for (Item &item : items) {
         quint64 head = 0;
@@ -89,7 +144,7 @@ std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
         item.head = head;
     }
     const unsigned char *base = keys.data();
-    std::sort(items.begin(), items.end(), [base](const Item &a, const Item &b) {
+    const auto before = [base](const Item &a, const Item &b) {
         if (a.head != b.head)
             return a.head < b.head;
         const int c = std::memcmp(base + a.off, base + b.off, std::min(a.len, b.len));
@@ -98,7 +153,10 @@ std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
         if (a.len != b.len)
             return a.len < b.len;
         return a.slot < b.slot;
-    });
+    };
+    // Rows often come in the order asked for already (details by their link, in file order).
+    if (!std::is_sorted(items.begin(), items.end(), before))
+        std::sort(items.begin(), items.end(), before);
     for (const Item &item : items)
         out.push_back(item.slot);
     return out;
@@ -213,24 +271,23 @@ void Dataset::Impl::uniqueAdd(int slot)
 
 void Dataset::Impl::checkUnique()
 {
-    const Row &buf = editBuf.row;
     for (const IndexDef &def : idxDefs) {
         if (!def.unique)
             continue;
         KeySpec ks;
         if (!trySpec(def, &ks))
             continue;
-        if (st == DatasetState::Edit && cmpRows(buf, rows[size_t(editBuf.slot)], ks) == 0)
+        if (st == DatasetState::Edit && cmpRows(EditRow, editBuf.slot, ks) == 0)
             continue; // key unchanged
         const UniqueCache &c = uniqueCache(def, ks);
         auto it = std::lower_bound(c.members.begin(), c.members.end(), 0,
-                                   [&](int x, int) { return cmpRows(rows[size_t(x)], buf, ks) < 0; });
-        for (; it != c.members.end() && cmpRows(rows[size_t(*it)], buf, ks) == 0; ++it) {
+                                   [&](int x, int) { return cmpRows(x, EditRow, ks) < 0; });
+        for (; it != c.members.end() && cmpRows(*it, EditRow, ks) == 0; ++it) {
             if (*it == editBuf.slot)
                 continue;
             QStringList shown;
             for (const KeyPart &p : ks)
-                shown << values::displayText(cellOf(buf, p.field), fields[size_t(p.field)]->dataType());
+                shown << values::displayText(cellOf(EditRow, p.field), fields[size_t(p.field)]->dataType());
             raise(DatasetError::KeyViolation,
                   QStringLiteral("Нарушение уникальности ключа: индекс «%1» набора данных%2 уже содержит "
                                  "значение «%3»")
@@ -251,10 +308,10 @@ void Dataset::Impl::updateFull()
     full.insert(full.end(), spec.begin(), spec.end());
 }
 
-int Dataset::Impl::cmpLink(const Row &r, const std::vector<QVariant> &vals) const
+int Dataset::Impl::cmpLink(int slot, const std::vector<QVariant> &vals) const
 {
     for (size_t i = 0; i < detailIdx.size(); ++i) {
-        const int c = values::compare(r[size_t(detailIdx[i])], vals[i], false);
+        const int c = values::compare(cellOf(slot, detailIdx[i]), vals[i], false);
         if (c)
             return c;
     }
@@ -265,7 +322,7 @@ bool Dataset::Impl::inCurrentGroup(int slot) const
 {
     if (!linkSet)
         return true;
-    return hasGroup && cmpLink(rows[size_t(slot)], masterVals) == 0;
+    return hasGroup && cmpLink(slot, masterVals) == 0;
 }
 
 int Dataset::Impl::addSlot(int slot)
@@ -275,7 +332,7 @@ int Dataset::Impl::addSlot(int slot)
     if (!hasGroup)
         return -1;
     if (!inCurrentGroup(slot)) {
-        if (cmpLink(rows[size_t(slot)], masterVals) < 0) {
+        if (cmpLink(slot, masterVals) < 0) {
             ++grpLo;
             ++grpHi;
         }
@@ -351,9 +408,9 @@ void Dataset::Impl::selectGroup()
     } else {
         hasGroup = true;
         const auto lo = std::lower_bound(order.begin(), order.end(), 0,
-                                         [&](int s, int) { return cmpLink(rows[size_t(s)], masterVals) < 0; });
+                                         [&](int s, int) { return cmpLink(s, masterVals) < 0; });
         const auto hi = std::upper_bound(lo, order.end(), 0,
-                                         [&](int, int s) { return cmpLink(rows[size_t(s)], masterVals) > 0; });
+                                         [&](int, int s) { return cmpLink(s, masterVals) > 0; });
         grpLo = int(lo - order.begin());
         grpHi = int(hi - order.begin());
     }

@@ -9,6 +9,7 @@
 
 #include "dataset.h"
 #include "filterexpr.h"
+#include "tablecolumns.h"
 #include "values.h"
 
 #include <QHash>
@@ -20,9 +21,10 @@
 namespace platform {
 
 // ---------------------------------------------------------------------------------
-// Storage: rows live in slots that never move (a deleted row leaves a dead slot until
-// the next load), so a slot number is a stable row identity and slot order is file
-// order. `order` holds every stored row sorted by the link fields (with a master
+// Storage: rows live in the slots of a TableColumns, one typed array per field, and
+// never move (a deleted row leaves a removed slot until the next load), so a slot number
+// is a stable row identity and slot order is file order. A value is read as a QVariant
+// when asked for; sorting, filtering and searching read the arrays. `order` holds every stored row sorted by the link fields (with a master
 // link), then the current key, then the slot; the rows of the master's current link
 // value are one range of it, found by binary search. The visible rows are that range
 // (the whole vector without a link), narrowed by the filter into a vector of its own
@@ -120,6 +122,9 @@ struct Dataset::Impl {
     enum SettleFlag { ForceCurrent = 1, ForceScroll = 2, NoScroll = 4 };
 
     static inline const QVariant NullValue;
+    // Where a slot is expected: the row of the edit buffer (the row being edited, or the
+    // new row, which slotAt gives as -2 too).
+    static constexpr int EditRow = -2;
 
     explicit Impl(Dataset *owner) : q(owner) {}
 
@@ -133,9 +138,7 @@ struct Dataset::Impl {
     bool refreshingLookups = false; // a change of a lookup table is being followed
 
     // --- rows
-    std::vector<Row> rows;
-    std::vector<quint8> dead;
-    int alive = 0;
+    TableColumns store;
     quint32 epoch = 0;
     quint64 version = nextVersion();
     quint64 changes = 0; // posts, deletes, empties and loads
@@ -208,21 +211,30 @@ struct Dataset::Impl {
     std::vector<int> resolveList(const QString &text) const;
     void checkDefs(const QList<FieldDef> &list) const;
     // Replaces the stored fields; keeps Field objects whose place and definition stay.
+    // The stored rows become an empty table of the new fields.
     void setStoredFields(const QList<FieldDef> &list);
 
     // ================================================================ storage (dataset.cpp)
     // New stored rows in place of the old: slot numbers start anew (bookmarks of the
     // old rows die), caches see a new version, the unique-index caches are dropped.
-    void resetStorage(std::vector<Row> newRows);
+    void resetStorage(TableColumns newRows);
+    void resetStorage() { resetStorage(TableColumns(defs)); }
+    // Puts the rows of a table of the packet's fields in force, as loadFromPacket does.
+    void load(TableColumns table);
     // Resolves the order, the link and the filter against the field list and builds the
     // view from the stored rows.
     void resolveView();
 
-    const QVariant &cellOf(const Row &r, int f) const
+    // A value of a stored row or of the edit buffer (slot EditRow); lookup fields too.
+    QVariant cellOf(int slot, int f) const
     {
-        return f < storedCount() ? r[size_t(f)] : lookupValue(f, r);
+        if (f >= storedCount())
+            return lookupValue(f, slot);
+        return slot == EditRow ? editBuf.row[size_t(f)] : store.value(slot, f);
     }
-    const QVariant &cell(int slot, int f) const { return cellOf(rows[size_t(slot)], f); }
+    bool isNullAt(int slot, int f) const;
+    // A text value without a copy; nullptr when null or not a text.
+    const QString *textAt(int slot, int f) const;
 
     // ================================================================ cursor (dataset.cpp)
     std::span<const int> view() const
@@ -238,8 +250,9 @@ struct Dataset::Impl {
     int slotAt(int pos) const;
     int curSlot() const { return active ? slotAt(cur) : -1; }
     int visPos(int viewIndex) const;
-    const Row *currentRow() const;
-    const QVariant &currentValue(int f) const;
+    // The current row: EditRow while editing, otherwise its slot; -1 when none.
+    int currentRef() const;
+    QVariant currentValue(int f) const;
     Spot spot() const { return {cur, curSlot()}; }
     // The first visible row current (none in an empty view).
     void cursorToFirst();
@@ -260,10 +273,12 @@ struct Dataset::Impl {
     void sigField(Field *f);
 
     // ================================================================ order (dataset_order.cpp)
-    int cmpRows(const Row &a, const Row &b, const KeySpec &ks) const;
+    int cmpRows(int a, int b, const KeySpec &ks) const;
     int cmpSlots(int a, int b, const KeySpec &ks) const;
     size_t lowerBound(std::span<const int> v, int slot, const KeySpec &ks) const;
     int indexIn(std::span<const int> v, int slot, const KeySpec &ks, bool scan) const;
+    // Sort keys of one key part's values, slot by slot.
+    class KeyWriter;
     std::vector<int> sortedSlots(const KeySpec &ks) const;
     KeySpec specFor(const QString &fieldsText, const QString &descText, bool allDesc, bool ci) const;
     KeySpec specFor(const IndexDef &def) const;
@@ -284,7 +299,7 @@ struct Dataset::Impl {
 
     void updateFull();
     // Order of a row's link values against the master's.
-    int cmpLink(const Row &r, const std::vector<QVariant> &vals) const;
+    int cmpLink(int slot, const std::vector<QVariant> &vals) const;
     bool inCurrentGroup(int slot) const;
     // Puts a stored row into the order; returns its index among the visible rows of
     // the view (without a pending new row), -1 when it is not visible.
@@ -304,12 +319,13 @@ struct Dataset::Impl {
 
     // ================================================================ filter (dataset_order.cpp)
     struct RowValues : FilterExpr::Row {
-        RowValues(const Impl *d, const platform::Row *r) : d(d), r(r) {}
-        const QVariant &value(int f) const override { return d->cellOf(*r, f); }
+        RowValues(const Impl *d, int slot) : d(d), slot(slot) {}
+        QVariant value(int f) const override { return d->cellOf(slot, f); }
+        const QString *text(int f) const override { return d->textAt(slot, f); }
         const Impl *d;
-        const platform::Row *r;
+        int slot;
     };
-    bool passes(int slot) const { return !useFilter || prog->matches(RowValues(this, &rows[size_t(slot)])); }
+    bool passes(int slot) const { return !useFilter || prog->matches(RowValues(this, slot)); }
     FilterExpr::Resolver resolver() const;
     void recompileFilter();
     // Puts a filter text and switch in force. The text is compiled first: one that cannot
@@ -333,10 +349,11 @@ struct Dataset::Impl {
 
     // ================================================================ lookup fields (dataset_links.cpp)
     bool resolveStored(const Impl &in, const QString &text, std::vector<int> *out) const;
-    static QVariant keyOf(const Row &r, const std::vector<int> &idx);
-    static bool keyHasNull(const Row &r, const std::vector<int> &idx);
+    // The key of a row (slot or EditRow) in stored fields: the value, or a list of them.
+    QVariant keyOf(int slot, const std::vector<int> &idx) const;
+    bool keyHasNull(int slot, const std::vector<int> &idx) const;
     void buildLookup(LookupCache &c, const Field &f, const Impl &src) const;
-    const QVariant &lookupValue(int f, const Row &r) const;
+    const QVariant &lookupValue(int f, int slot) const;
     // Writing a lookup field sets the key fields to those of the lookup row whose
     // result is the value (null when there is none); returns the key fields.
     std::vector<int> writeLookup(int f, const QVariant &v);
@@ -359,7 +376,7 @@ struct Dataset::Impl {
     // ================================================================ search (dataset_search.cpp)
     // Search values converted to the fields' types; false when one cannot be.
     bool searchKeys(const std::vector<int> &idx, const QVariantList &vals, QVariantList *keys) const;
-    bool rowMatches(const Row &r, const std::vector<int> &idx, const QVariantList &keys, bool ci,
+    bool rowMatches(int slot, const std::vector<int> &idx, const QVariantList &keys, bool ci,
                     bool partial) const;
 };
 

@@ -36,21 +36,25 @@ bool Dataset::Impl::searchKeys(const std::vector<int> &idx, const QVariantList &
     return true;
 }
 
-bool Dataset::Impl::rowMatches(const Row &r, const std::vector<int> &idx, const QVariantList &keys, bool ci,
+bool Dataset::Impl::rowMatches(int slot, const std::vector<int> &idx, const QVariantList &keys, bool ci,
                                bool partial) const
 {
     for (size_t k = 0; k < idx.size(); ++k) {
-        const QVariant &c = cellOf(r, idx[k]);
+        const int f = idx[k];
         const QVariant &key = keys[qsizetype(k)];
         if (isNull(key)) {
-            if (!isNull(c) && !(c.typeId() == QMetaType::QString && values::textOf(c).isEmpty()))
+            if (isNullAt(slot, f))
+                continue;
+            const QString *text = textAt(slot, f);
+            if (!text || !text->isEmpty())
                 return false;
             continue;
         }
         if (key.typeId() == QMetaType::QString) {
-            if (c.typeId() != QMetaType::QString)
+            const QString *text = textAt(slot, f);
+            if (!text)
                 return false;
-            const QString &s = values::textOf(c);
+            const QString &s = *text;
             const QString &t = values::textOf(key);
             if (partial) {
                 if (!textStartsWith(s, t, ci))
@@ -60,7 +64,7 @@ bool Dataset::Impl::rowMatches(const Row &r, const std::vector<int> &idx, const 
             }
             continue;
         }
-        if (!values::keysEqual(c, key))
+        if (!values::keysEqual(cellOf(slot, f), key))
             return false;
     }
     return true;
@@ -81,7 +85,7 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, int opti
     const bool partial = options & LocatePartialKey;
     const std::span<const int> v = d->view();
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!d->rowMatches(d->rows[size_t(v[i])], idx, keys, ci, partial))
+        if (!d->rowMatches(v[i], idx, keys, ci, partial))
             continue;
         const Impl::Spot before = d->spot();
         d->cur = int(i);
@@ -110,16 +114,16 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     QVariantList keys;
     if (!d->searchKeys(idx, keyValues, &keys))
         return QVariant();
-    for (size_t s = 0; s < d->rows.size(); ++s) {
-        if (d->dead[s] || !d->rowMatches(d->rows[s], idx, keys, false, false))
+    for (int s = 0; s < d->store.slotCount(); ++s) {
+        if (d->store.removed(s) || !d->rowMatches(s, idx, keys, false, false))
             continue;
         if (result.size() == 1) {
-            const QVariant &v = d->cell(int(s), result[0]);
+            const QVariant v = d->cellOf(s, result[0]);
             return Impl::isNull(v) ? QVariant() : v;
         }
         QVariantList out;
         for (int f : result)
-            out << d->cell(int(s), f);
+            out << d->cellOf(s, f);
         return out;
     }
     return QVariant();

@@ -492,7 +492,7 @@ bool FilterExpr::eval(int index, const Row &row) const
     case Kind::Constant:
         return node.flag;
     case Kind::Number: {
-        const QVariant &v = row.value(node.field);
+        const QVariant v = row.value(node.field);
         if (values::kindOf(v) != values::Kind::Number)
             return false;
         const double x = values::numberOf(v);
@@ -501,17 +501,17 @@ bool FilterExpr::eval(int index, const Row &row) const
         return test(node.op, x < node.number ? -1 : (x > node.number ? 1 : 0));
     }
     case Kind::Moment: {
-        const QVariant &v = row.value(node.field);
+        const QVariant v = row.value(node.field);
         if (values::kindOf(v) != values::Kind::Moment)
             return false;
         const qint64 x = values::momentOf(v);
         return test(node.op, x < node.moment ? -1 : (x > node.moment ? 1 : 0));
     }
     case Kind::Text: {
-        const QVariant &v = row.value(node.field);
-        if (v.typeId() != QMetaType::QString)
+        const QString *text = row.text(node.field);
+        if (!text)
             return false;
-        const QString &s = values::textOf(v);
+        const QString &s = *text;
         if (node.op == Op::Eq)
             return s == node.text;
         if (node.op == Op::Ne)
@@ -519,8 +519,8 @@ bool FilterExpr::eval(int index, const Row &row) const
         return test(node.op, compareText(s, node.text, false));
     }
     case Kind::Fields: {
-        const QVariant &a = row.value(node.field);
-        const QVariant &b = row.value(node.field2);
+        const QVariant a = row.value(node.field);
+        const QVariant b = row.value(node.field2);
         if (values::kindOf(a) == values::Kind::Null || values::kindOf(b) == values::Kind::Null)
             return false;
         return test(node.op, values::compare(a, b, false));

@@ -32,7 +32,9 @@ public:
     class Row {
     public:
         virtual ~Row() = default;
-        virtual const QVariant &value(int fieldIndex) const = 0;
+        virtual QVariant value(int fieldIndex) const = 0;
+        // A text value without a copy; nullptr when the value is null or no text.
+        virtual const QString *text(int fieldIndex) const = 0;
     };
 
     static constexpr int MaxDepth = 100; // nesting of parentheses and `not`

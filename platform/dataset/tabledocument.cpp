@@ -10,12 +10,12 @@ TableDocument::TableDocument(Dataset *table, QString path) : m_table(table), m_p
     m_onDisk = m_table->changeCount();
 }
 
-void TableDocument::load(const std::function<void(const TablePacket &)> &check)
+void TableDocument::load(const std::function<void(const QList<FieldDef> &)> &check)
 {
-    TablePacket packet = readTableFile(m_path);
+    TableColumns table = readTableColumns(m_path);
     if (check)
-        check(packet);
-    m_table->loadFromPacket(std::move(packet));
+        check(table.fields());
+    m_table->loadFromColumns(std::move(table));
     m_onDisk = m_table->changeCount();
 }
 

@@ -20,9 +20,9 @@ public:
     void setPath(const QString &path) { m_path = path; }
 
     // Replaces the table's fields and rows with the file's. `check` may refuse the
-    // packet by throwing before the table is touched. Throws TableFileError (missing or
-    // damaged file) or what `check` throws; the table stays as it was then.
-    void load(const std::function<void(const TablePacket &)> &check = {});
+    // file's fields by throwing before the table is touched. Throws TableFileError
+    // (missing or damaged file) or what `check` throws; the table stays as it was then.
+    void load(const std::function<void(const QList<FieldDef> &)> &check = {});
     // Writes the table whole (a pending edit ends first). Throws FileError; the previous
     // file stays whole and the table counts as changed still.
     void save();

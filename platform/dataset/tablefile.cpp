@@ -76,6 +76,7 @@
 //   position. Other status bits are ignored.
 
 #include "tablefile.h"
+#include "tablecolumns.h"
 
 #include <QHash>
 
@@ -89,7 +90,10 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -148,8 +152,8 @@ QString damageMessage(const Damage &d, const QString &path)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &data)
-        : m_data(reinterpret_cast<const uchar *>(data.constData())), m_size(data.size())
+    explicit Reader(QByteArrayView data)
+        : m_data(reinterpret_cast<const uchar *>(data.data())), m_size(data.size())
     {
     }
 
@@ -313,27 +317,85 @@ QDateTime dateTimeFromMs(qint64 ms)
     return QDateTime(dayNumberToDate(int(day)), QTime::fromMSecsSinceStartOfDay(int(ms % kDayMs)));
 }
 
-// Texts of one String field already read, by their bytes (views into the packet): the
-// repeated values of a table (cars, drivers, times) share one string instead of each
-// row allocating its own.
-using TextCache = QHash<QByteArrayView, QString>;
-constexpr qsizetype kTextCacheLimit = 4096;
+// Texts of one String or Memo field already read, by their bytes (views into the packet):
+// the repeated values of a table (cars, drivers, times) share one text instead of each row
+// keeping its own. The text of the row before is tried first; a field whose texts seldom
+// repeat stops looking them up.
+class TextCache {
+public:
+    // The index in the column's texts of the next n bytes, read as a text.
+    qint32 read(Reader &r, qint64 n, TableColumns::Column &c)
+    {
+        const QByteArrayView bytes(r.peek(n, QStringLiteral("текст")), n);
+        if (m_lastIndex >= 0 && bytes == m_last) {
+            r.skip(n);
+            return m_lastIndex;
+        }
+        qint32 index = -1;
+        if (m_lookingUp) {
+            if (const auto it = m_index.constFind(bytes); it != m_index.constEnd()) {
+                ++m_hits;
+                index = *it;
+                r.skip(n);
+            }
+            if (++m_lookups == kTrial && m_hits * 8 < kTrial) {
+                m_lookingUp = false;
+                m_index = {};
+            }
+        }
+        if (index < 0) {
+            index = c.addText(r.text(n, QStringLiteral("текст")));
+            if (m_lookingUp && m_index.size() < kLimit)
+                m_index.insert(bytes, index);
+        }
+        m_last = bytes;
+        m_lastIndex = index;
+        return index;
+    }
 
-QVariant readValue(Reader &r, const FieldDef &f, TextCache *cache)
+private:
+    static constexpr qsizetype kLimit = 4096; // texts kept for lookup
+    static constexpr int kTrial = 1024;       // lookups before the hits are counted up
+
+    QHash<QByteArrayView, qint32> m_index;
+    QByteArrayView m_last;
+    qint32 m_lastIndex = -1;
+    int m_lookups = 0;
+    int m_hits = 0;
+    bool m_lookingUp = true;
+};
+
+// Reads one value into its column; without a column (an image that is not current) the
+// value is only checked and passed over.
+void readValue(Reader &r, const FieldDef &f, TableColumns::Column *c, TextCache &cache)
 {
     switch (f.type) {
-    case FieldType::Integer:
-        return QVariant(int(r.i32(QStringLiteral("значение"))));
-    case FieldType::Boolean:
-        return QVariant(r.u16(QStringLiteral("значение")) != 0);
-    case FieldType::Float:
-        return QVariant(r.f64(QStringLiteral("значение")));
+    case FieldType::Integer: {
+        const qint32 v = r.i32(QStringLiteral("значение"));
+        if (c)
+            c->addInt(v);
+        return;
+    }
+    case FieldType::Boolean: {
+        const bool v = r.u16(QStringLiteral("значение")) != 0;
+        if (c)
+            c->addInt(v ? 1 : 0);
+        return;
+    }
+    case FieldType::Float: {
+        const double v = r.f64(QStringLiteral("значение"));
+        if (c)
+            c->addReal(v);
+        return;
+    }
     case FieldType::Date: {
         const qint64 at = r.pos();
         const qint32 day = r.i32(QStringLiteral("значение"));
         if (day < kFirstDay || day > kLastDay)
             r.fail(QStringLiteral("номер дня %1 вне диапазона дат 01.01.0001–31.12.9999").arg(num(day)), at);
-        return QVariant(dayNumberToDate(day));
+        if (c)
+            c->addDate(dayNumberToDate(day));
+        return;
     }
     case FieldType::DateTime: {
         const qint64 at = r.pos();
@@ -344,33 +406,26 @@ QVariant readValue(Reader &r, const FieldDef &f, TextCache *cache)
         if (rounded < double(kFirstDay * kDayMs) || rounded >= double((kLastDay + 1) * kDayMs))
             r.fail(QStringLiteral("значение даты и времени %1 вне диапазона 01.01.0001–31.12.9999")
                        .arg(formatGeneral(v)), at);
-        return QVariant(dateTimeFromMs(qint64(rounded)));
+        if (c)
+            c->addTime(dateTimeFromMs(qint64(rounded)));
+        return;
     }
-    case FieldType::String: {
-        const int n = r.u8(QStringLiteral("длина текста"));
-        if (!cache)
-            return QVariant(r.text(n, QStringLiteral("текст")));
-        const QByteArrayView bytes(r.peek(n, QStringLiteral("текст")), n);
-        if (const auto it = cache->constFind(bytes); it != cache->constEnd()) {
-            r.skip(n);
-            return QVariant(it.value());
-        }
-        QString text = r.text(n, QStringLiteral("текст"));
-        if (cache->size() < kTextCacheLimit)
-            cache->insert(bytes, text);
-        return QVariant(std::move(text));
-    }
+    case FieldType::String:
     case FieldType::Memo: {
-        const quint32 n = r.u32(QStringLiteral("длина текста"));
-        return QVariant(r.text(n, QStringLiteral("текст")));
+        const qint64 n = f.type == FieldType::String ? r.u8(QStringLiteral("длина текста"))
+                                                     : r.u32(QStringLiteral("длина текста"));
+        if (c)
+            c->addTextRef(cache.read(r, n, *c));
+        else
+            r.take(n, QStringLiteral("текст"));
+        return;
     }
     }
-    return {};
 }
 
-void readFieldDescriptor(Reader &r, TablePacket &packet, QSet<QString> &names)
+void readFieldDescriptor(Reader &r, QList<FieldDef> &fields, QSet<QString> &names)
 {
-    const int index = packet.fields.size() + 1;
+    const int index = fields.size() + 1;
     r.where = QStringLiteral("описание поля %1").arg(num(index));
     const qint64 nameAt = r.pos();
     const int n = r.u8(QStringLiteral("длина имени поля"));
@@ -414,7 +469,7 @@ void readFieldDescriptor(Reader &r, TablePacket &packet, QSet<QString> &names)
     }
     if (def.type == FieldType::String && def.size == 0)
         r.fail(QStringLiteral("у строкового поля нет свойства «WIDTH»"), propsAt);
-    packet.fields.append(def);
+    fields.append(def);
 }
 
 struct ChangeLogEntry {
@@ -495,10 +550,9 @@ std::vector<quint32> displayPositions(const std::vector<quint8> &status, const s
     return origin;
 }
 
-TablePacket parse(const QByteArray &data)
+TableColumns parse(QByteArrayView data)
 {
     Reader r(data);
-    TablePacket packet;
 
     r.where = QStringLiteral("заголовок");
     if (r.u32(QStringLiteral("подпись")) != kSignature)
@@ -516,10 +570,11 @@ TablePacket parse(const QByteArray &data)
     if (qint64(fieldCount) * 10 > r.left())
         r.fail(QStringLiteral("число полей %1 не помещается в оставшиеся данные (%2 байт)")
                    .arg(num(fieldCount), num(r.left())), 12);
-    packet.fields.reserve(fieldCount);
+    QList<FieldDef> fields;
+    fields.reserve(fieldCount);
     QSet<QString> names;
     for (int i = 0; i < fieldCount; ++i)
-        readFieldDescriptor(r, packet, names);
+        readFieldDescriptor(r, fields, names);
 
     std::vector<ChangeLogEntry> log;
     bool haveLog = false;
@@ -541,42 +596,40 @@ TablePacket parse(const QByteArray &data)
     }
 
     r.where = QStringLiteral("записи");
-    const int fieldTotal = packet.fields.size();
+    const int fieldTotal = fields.size();
     const qint64 flagBytes = (fieldTotal + 3) / 4;
     if (qint64(imageCount) > r.left() / (1 + flagBytes))
         r.fail(QStringLiteral("число записей %1 не помещается в оставшиеся данные (%2 байт)")
                    .arg(num(imageCount), num(r.left())), 14);
 
+    // The current images go into the table in file order; the others are only checked.
+    TableColumns table(fields);
+    table.reserve(imageCount);
     std::vector<TextCache> caches(fieldTotal);
     std::vector<quint8> status;
-    std::vector<Row> images; // current images only; others stay empty
     status.reserve(imageCount);
-    images.reserve(imageCount);
     for (quint32 i = 0; i < imageCount; ++i) {
         r.image = i;
         r.field = nullptr;
         const quint8 st = r.u8(QStringLiteral("состояние записи"));
         const qint64 flagsAt = r.pos();
-        r.take(flagBytes, QStringLiteral("признаки пустых значений"));
+        const uchar *flags = r.take(flagBytes, QStringLiteral("признаки пустых значений"));
         const bool current = !(st & (kStatusOlder | kStatusDeleted));
-        Row row;
-        if (current)
-            row.reserve(fieldTotal);
         for (int f = 0; f < fieldTotal; ++f) {
-            const FieldDef &def = packet.fields.at(f);
+            const FieldDef &def = fields.at(f);
             r.field = &def;
-            const qint64 flagAt = flagsAt + f / 4;
-            const int flag = (r.uintAt(flagAt, 1) >> ((f % 4) * 2)) & 3;
-            QVariant value;
+            const int flag = (flags[f / 4] >> ((f % 4) * 2)) & 3;
             if (flag == 3)
-                r.fail(QStringLiteral("недопустимый признак пустого значения 3"), flagAt);
+                r.fail(QStringLiteral("недопустимый признак пустого значения 3"), flagsAt + f / 4);
+            TableColumns::Column *column = current ? &table.column(f) : nullptr;
             if (flag == 0)
-                value = readValue(r, def, &caches[f]);
-            if (current)
-                row.push_back(std::move(value));
+                readValue(r, def, column, caches[size_t(f)]);
+            else if (column)
+                column->addNull();
         }
+        if (current)
+            table.closeRow();
         status.push_back(st);
-        images.push_back(std::move(row));
     }
     r.image = -1;
     r.field = nullptr;
@@ -584,17 +637,27 @@ TablePacket parse(const QByteArray &data)
     if (r.left() > 0)
         r.fail(QStringLiteral("лишние данные после последней записи (байт: %1)").arg(num(r.left())));
 
-    const std::vector<quint32> position = displayPositions(status, log);
-    std::vector<quint32> order;
-    for (quint32 i = 0; i < imageCount; ++i)
-        if (!(status[i] & (kStatusOlder | kStatusDeleted)))
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](quint32 a, quint32 b) { return position[a] < position[b]; });
-    packet.rows.reserve(order.size());
-    for (quint32 i : order)
-        packet.rows.push_back(std::move(images[i]));
-    return packet;
+    if (!log.empty()) {
+        // The current images in the order of their display positions, as rows of the table.
+        const std::vector<quint32> position = displayPositions(status, log);
+        std::vector<quint32> images;
+        std::vector<int> rowOf(imageCount, -1);
+        for (quint32 i = 0; i < imageCount; ++i) {
+            if (status[i] & (kStatusOlder | kStatusDeleted))
+                continue;
+            rowOf[i] = int(images.size());
+            images.push_back(i);
+        }
+        std::stable_sort(images.begin(), images.end(),
+                         [&](quint32 a, quint32 b) { return position[a] < position[b]; });
+        std::vector<int> order;
+        order.reserve(images.size());
+        for (quint32 i : images)
+            order.push_back(rowOf[i]);
+        if (!std::is_sorted(order.begin(), order.end()))
+            table.reorder(order);
+    }
+    return table;
 }
 
 // ---- writing ------------------------------------------------------------------------
@@ -603,23 +666,10 @@ class Writer {
 public:
     QByteArray out;
     void u8(quint8 v) { out.append(char(v)); }
-    void u16(quint16 v)
-    {
-        u8(quint8(v));
-        u8(quint8(v >> 8));
-    }
-    void u32(quint32 v)
-    {
-        u16(quint16(v));
-        u16(quint16(v >> 16));
-    }
-    void f64(double d)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        u32(quint32(bits));
-        u32(quint32(bits >> 32));
-    }
+    void u16(quint16 v) { put(qToLittleEndian(v)); }
+    void u32(quint32 v) { put(qToLittleEndian(v)); }
+    void f64(double d) { u64(std::bit_cast<quint64>(d)); }
+    void u64(quint64 v) { put(qToLittleEndian(v)); }
     void name(const QByteArray &bytes) // 1-byte length, then the bytes (at most 255)
     {
         u8(quint8(bytes.size()));
@@ -634,6 +684,13 @@ public:
     {
         putU16(at, quint16(v));
         putU16(at + 2, quint16(v >> 16));
+    }
+
+private:
+    template <typename T>
+    void put(T v)
+    {
+        out.append(reinterpret_cast<const char *>(&v), sizeof v);
     }
 };
 
@@ -707,6 +764,45 @@ std::optional<double> toFloat(const QVariant &v)
     return d;
 }
 
+// The date of a value; an invalid date when it has none.
+QDate toDate(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    case QMetaType::QString:
+        return QDate::fromString(v.toString(), Qt::ISODate);
+    default:
+        return QDate();
+    }
+}
+
+// The date and time of a value; an invalid one when it has none.
+QDateTime toDateTime(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QString:
+        return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    default:
+        return QDateTime();
+    }
+}
+
+std::optional<QByteArray> toText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return toCp1251(v.toString());
+    if (!v.canConvert<QString>())
+        return std::nullopt;
+    return toCp1251(v.toString());
+}
+
 std::optional<int> toDayNumber(const QDate &date)
 {
     if (!date.isValid())
@@ -717,51 +813,42 @@ std::optional<int> toDayNumber(const QDate &date)
     return day;
 }
 
-std::optional<int> toDate(const QVariant &v)
+// The stored forms of dates and texts. A date outside the table files' range is written
+// as null: putDate and putDateTime then append nothing and return false.
+bool putDate(Writer &w, const QDate &date)
 {
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return toDayNumber(v.toDate());
-    case QMetaType::QDateTime:
-        return toDayNumber(v.toDateTime().date());
-    case QMetaType::QString:
-        return toDayNumber(QDate::fromString(v.toString(), Qt::ISODate));
-    default:
-        return std::nullopt;
-    }
+    const auto day = toDayNumber(date);
+    if (!day)
+        return false;
+    w.u32(quint32(*day));
+    return true;
 }
 
-std::optional<double> toDateTime(const QVariant &v)
+bool putDateTime(Writer &w, const QDateTime &dt)
 {
-    QDateTime dt;
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        dt = v.toDateTime();
-        break;
-    case QMetaType::QDate:
-        dt = QDateTime(v.toDate(), QTime(0, 0));
-        break;
-    case QMetaType::QString:
-        dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-        break;
-    default:
-        return std::nullopt;
-    }
     if (!dt.isValid())
-        return std::nullopt;
+        return false;
     const auto day = toDayNumber(dt.date());
     if (!day)
-        return std::nullopt;
-    return double(qint64(*day) * kDayMs + dt.time().msecsSinceStartOfDay());
+        return false;
+    w.f64(double(qint64(*day) * kDayMs + dt.time().msecsSinceStartOfDay()));
+    return true;
 }
 
-std::optional<QByteArray> toText(const QVariant &v)
+void putString(Writer &w, const QString &s, int size)
 {
-    if (v.typeId() == QMetaType::QString)
-        return toCp1251(v.toString());
-    if (!v.canConvert<QString>())
-        return std::nullopt;
-    return toCp1251(v.toString());
+    // Encoded straight into the packet: no text copy per value.
+    const qsizetype lengthAt = w.out.size();
+    w.out.append('\0');
+    w.out[lengthAt] = char(appendCp1251(w.out, s, std::min<qsizetype>(255, size)));
+}
+
+void putMemo(Writer &w, QByteArray text)
+{
+    if (text.size() > qsizetype(UINT32_MAX))
+        text.truncate(qsizetype(UINT32_MAX));
+    w.u32(quint32(text.size()));
+    w.out.append(text);
 }
 
 // Appends the value of one field; false (nothing appended) when it is written as null.
@@ -789,24 +876,12 @@ bool writeValue(Writer &w, const FieldDef &f, const QVariant &v)
         }
         return false;
     case FieldType::Date:
-        if (const auto day = toDate(v)) {
-            w.u32(quint32(*day));
-            return true;
-        }
-        return false;
+        return putDate(w, toDate(v));
     case FieldType::DateTime:
-        if (const auto ms = toDateTime(v)) {
-            w.f64(*ms);
-            return true;
-        }
-        return false;
+        return putDateTime(w, toDateTime(v));
     case FieldType::String:
         if (v.typeId() == QMetaType::QString) {
-            // Encoded straight into the packet: no text copy per value.
-            const QString &s = *static_cast<const QString *>(v.constData());
-            const qsizetype lengthAt = w.out.size();
-            w.out.append('\0');
-            w.out[lengthAt] = char(appendCp1251(w.out, s, std::min<qsizetype>(255, f.size)));
+            putString(w, *static_cast<const QString *>(v.constData()), f.size);
             return true;
         }
         if (auto text = toText(v)) {
@@ -817,13 +892,40 @@ bool writeValue(Writer &w, const FieldDef &f, const QVariant &v)
         return false;
     case FieldType::Memo:
         if (auto text = toText(v)) {
-            if (text->size() > qsizetype(UINT32_MAX))
-                text->truncate(qsizetype(UINT32_MAX));
-            w.u32(quint32(text->size()));
-            w.out.append(*text);
+            putMemo(w, std::move(*text));
             return true;
         }
         return false;
+    }
+    return false;
+}
+
+// The same for a value the table engine keeps, of the field's own type.
+bool writeStored(Writer &w, const TableColumns::Column &c, int slot)
+{
+    if (c.isNull(slot))
+        return false;
+    const size_t s = size_t(slot);
+    switch (c.def.type) {
+    case FieldType::Integer:
+        w.u32(quint32(c.ints[s]));
+        return true;
+    case FieldType::Boolean:
+        w.u16(c.ints[s] ? 1 : 0);
+        return true;
+    case FieldType::Float:
+        w.f64(c.reals[s]);
+        return true;
+    case FieldType::Date:
+        return putDate(w, c.dates[s]);
+    case FieldType::DateTime:
+        return putDateTime(w, c.times[s]);
+    case FieldType::String:
+        putString(w, c.text(slot), c.def.size);
+        return true;
+    case FieldType::Memo:
+        putMemo(w, toCp1251(c.text(slot)));
+        return true;
     }
     return false;
 }
@@ -867,23 +969,13 @@ void writeFieldDescriptor(Writer &w, const FieldDef &f, const QByteArray &name)
     }
 }
 
-} // namespace
-
-TablePacket parseTablePacket(const QByteArray &data)
+// Header, field descriptors and table properties of a packet of the given rows; room
+// reserved for the rows.
+Writer writeHead(const QList<FieldDef> &fields, size_t rowCount)
 {
-    try {
-        return parse(data);
-    } catch (const Damage &d) {
-        throw TableFileError(damageMessage(d, QString()));
-    }
-}
-
-QByteArray buildTablePacket(const TablePacket &packet)
-{
-    const auto &fields = packet.fields;
     if (fields.size() > 65535)
         badDefinition(QStringLiteral("полей больше 65535 (%1)").arg(num(fields.size())));
-    if (packet.rows.size() > UINT32_MAX)
+    if (rowCount > UINT32_MAX)
         badDefinition(QStringLiteral("слишком много записей"));
 
     std::vector<QByteArray> names;
@@ -911,7 +1003,7 @@ QByteArray buildTablePacket(const TablePacket &packet)
     w.u32(1);
     w.u32(kHeaderSize);
     w.u16(quint16(fields.size()));
-    w.u32(quint32(packet.rows.size()));
+    w.u32(quint32(rowCount));
     w.u32(3);
     w.u16(0); // metadata length, set below
     for (int i = 0; i < fields.size(); ++i)
@@ -927,44 +1019,31 @@ QByteArray buildTablePacket(const TablePacket &packet)
         w.putU32(18, 1);
         w.putU16(22, 0);
     }
-
     const qsizetype flagBytes = (fields.size() + 3) / 4;
-    w.out.reserve(w.out.size() + qsizetype(packet.rows.size()) * (1 + flagBytes + 8 * fields.size()));
-    static const QVariant null;
-    for (const Row &row : packet.rows) {
-        w.u8(0); // status: unchanged row
-        const qsizetype flagsAt = w.out.size();
-        w.out.append(flagBytes, '\0');
-        for (int f = 0; f < fields.size(); ++f) {
-            const QVariant &value = size_t(f) < row.size() ? row[f] : null;
-            if (!writeValue(w, fields.at(f), value))
-                w.out[flagsAt + f / 4] = char(uchar(w.out[flagsAt + f / 4]) | (1 << ((f % 4) * 2)));
-        }
-    }
-    return w.out;
+    w.out.reserve(w.out.size() + qsizetype(rowCount) * (1 + flagBytes + 8 * fields.size()));
+    return w;
 }
 
-TablePacket readTableFile(const QString &path)
+// One row image: status 0, the null flags, then the values that put(field) appends; a
+// field for which it returns false is null.
+template <typename Put>
+void writeImage(Writer &w, int fieldCount, Put put)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.exists())
-        throw TableFileError(QStringLiteral("Файл таблицы не найден: %1.").arg(shown));
-    if (!file.open(QIODevice::ReadOnly))
-        throw TableFileError(QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(shown, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TableFileError(QStringLiteral("Не удалось прочитать файл таблицы %1: %2.").arg(shown, file.errorString()));
-    try {
-        return parse(data);
-    } catch (const Damage &d) {
-        throw TableFileError(damageMessage(d, path));
-    }
+    w.u8(0); // status: unchanged row
+    const qsizetype flagsAt = w.out.size();
+    w.out.append((fieldCount + 3) / 4, '\0');
+    for (int f = 0; f < fieldCount; ++f)
+        if (!put(f))
+            w.out[flagsAt + f / 4] = char(uchar(w.out[flagsAt + f / 4]) | (1 << ((f % 4) * 2)));
 }
 
-void writeTableFile(const QString &path, const TablePacket &packet)
+TablePacket toPacket(const TableColumns &table)
 {
-    const QByteArray data = buildTablePacket(packet);
+    return TablePacket{table.fields(), table.rows()};
+}
+
+void saveFile(const QString &path, const QByteArray &data)
+{
     QSaveFile file(path);
     const auto fail = [&] {
         const QString reason = file.errorString();
@@ -984,6 +1063,87 @@ void writeTableFile(const QString &path, const TablePacket &packet)
     }
     if (!file.flush() || !file.commit())
         fail();
+}
+
+} // namespace
+
+TableColumns parseTableColumns(const QByteArray &data)
+{
+    try {
+        return parse(data);
+    } catch (const Damage &d) {
+        throw TableFileError(damageMessage(d, QString()));
+    }
+}
+
+TablePacket parseTablePacket(const QByteArray &data)
+{
+    return toPacket(parseTableColumns(data));
+}
+
+QByteArray buildTablePacket(const TablePacket &packet)
+{
+    const QList<FieldDef> &fields = packet.fields;
+    Writer w = writeHead(fields, packet.rows.size());
+    static const QVariant null;
+    for (const Row &row : packet.rows)
+        writeImage(w, int(fields.size()), [&](int f) {
+            return writeValue(w, fields.at(f), size_t(f) < row.size() ? row[size_t(f)] : null);
+        });
+    return w.out;
+}
+
+QByteArray buildTablePacket(const TableColumns &table)
+{
+    Writer w = writeHead(table.fields(), size_t(table.rowCount()));
+    for (int s = 0; s < table.slotCount(); ++s)
+        if (!table.removed(s))
+            writeImage(w, table.fieldCount(), [&](int f) { return writeStored(w, table.column(f), s); });
+    return w.out;
+}
+
+TableColumns readTableColumns(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.exists())
+        throw TableFileError(QStringLiteral("Файл таблицы не найден: %1.").arg(shown));
+    if (!file.open(QIODevice::ReadOnly))
+        throw TableFileError(QStringLiteral("Не удалось открыть файл таблицы %1: %2.").arg(shown, file.errorString()));
+    // Mapped, not copied, where the system allows it.
+    QByteArray copy;
+    QByteArrayView data;
+    const qint64 size = file.size();
+    if (const uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+        data = QByteArrayView(mapped, size);
+    } else {
+        file.unsetError();
+        copy = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw TableFileError(
+                QStringLiteral("Не удалось прочитать файл таблицы %1: %2.").arg(shown, file.errorString()));
+        data = copy;
+    }
+    try {
+        return parse(data);
+    } catch (const Damage &d) {
+        throw TableFileError(damageMessage(d, path));
+    }
+}
+
+TablePacket readTableFile(const QString &path)
+{
+    return toPacket(readTableColumns(path));
+}
+
+void writeTableFile(const QString &path, const TablePacket &packet)
+{
+    saveFile(path, buildTablePacket(packet));
+}
+
+void writeTableFile(const QString &path, const TableColumns &table)
+{
+    saveFile(path, buildTablePacket(table));
 }
 
 int dateToDayNumber(const QDate &date)

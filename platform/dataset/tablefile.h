@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tablecolumns.h"
 #include "tablepacket.h"
 
 #include <QByteArray>
@@ -27,6 +28,14 @@ QByteArray buildTablePacket(const TablePacket &packet);
 // FileError and leaves the previous file whole.
 TablePacket readTableFile(const QString &path);
 void writeTableFile(const QString &path, const TablePacket &packet);
+
+// The same with the rows kept by field, as the table engine holds them: the values are
+// those of readTableFile, and the bytes written those of writeTableFile for the same rows.
+// Removed slots are not written.
+TableColumns parseTableColumns(const QByteArray &data);
+QByteArray buildTablePacket(const TableColumns &table);
+TableColumns readTableColumns(const QString &path);
+void writeTableFile(const QString &path, const TableColumns &table);
 
 // Day numbers of the Date type: 1 January of the year 1 is day 1.
 // Table files hold days 1 (01.01.0001) to 3652059 (31.12.9999); an invalid date gives 0.

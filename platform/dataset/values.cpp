@@ -151,15 +151,23 @@ double numberOf(const QVariant &v)
     }
 }
 
+qint64 momentOf(const QDate &d)
+{
+    return d.toJulianDay() * MsPerDay;
+}
+
+qint64 momentOf(const QDateTime &dt)
+{
+    const QTime t = dt.time();
+    return dt.date().toJulianDay() * MsPerDay + (t.isValid() ? t.msecsSinceStartOfDay() : 0);
+}
+
 qint64 momentOf(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate)
-        return static_cast<const QDate *>(v.constData())->toJulianDay() * MsPerDay;
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime &dt = *static_cast<const QDateTime *>(v.constData());
-        const QTime t = dt.time();
-        return dt.date().toJulianDay() * MsPerDay + (t.isValid() ? t.msecsSinceStartOfDay() : 0);
-    }
+        return momentOf(*static_cast<const QDate *>(v.constData()));
+    if (v.typeId() == QMetaType::QDateTime)
+        return momentOf(*static_cast<const QDateTime *>(v.constData()));
     return 0;
 }
 
@@ -261,41 +269,83 @@ std::size_t keyHash(const QVariant &v)
     return 0;
 }
 
-void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending)
+namespace {
+
+void put64(std::vector<unsigned char> &out, quint64 x)
 {
-    const size_t start = out.size();
-    const auto put64 = [&out](quint64 x) {
-        for (int shift = 56; shift >= 0; shift -= 8)
-            out.push_back((unsigned char)(x >> shift));
-    };
-    const Kind kind = kindOf(v);
-    out.push_back((unsigned char)kind); // Null < Number < Moment < Text < Other
-    switch (kind) {
-    case Kind::Null:
-        break;
-    case Kind::Number: {
-        double d = numberOf(v);
-        if (d == 0)
-            d = 0; // -0 sorts as 0
-        if (std::isnan(d))
-            d = std::numeric_limits<double>::quiet_NaN(); // one NaN, after every number
-        const quint64 bits = std::bit_cast<quint64>(d);
-        put64((bits >> 63) ? ~bits : (bits | (quint64(1) << 63)));
-        break;
-    }
-    case Kind::Moment:
-        put64(quint64(momentOf(v)) ^ (quint64(1) << 63));
-        break;
-    case Kind::Text:
-        appendTextSortKey(out, textOf(v), caseInsensitive);
-        break;
-    case Kind::Other:
-        appendTextSortKey(out, v.toString(), caseInsensitive);
-        break;
-    }
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out.push_back((unsigned char)(x >> shift));
+}
+
+// Kind first: Null < Number < Moment < Text < Other.
+void putKind(std::vector<unsigned char> &out, Kind kind)
+{
+    out.push_back((unsigned char)kind);
+}
+
+void invertFrom(std::vector<unsigned char> &out, size_t start, bool descending)
+{
     if (descending)
         for (size_t i = start; i < out.size(); ++i)
             out[i] = (unsigned char)~out[i];
+}
+
+} // namespace
+
+void appendNullKey(std::vector<unsigned char> &out, bool descending)
+{
+    putKind(out, Kind::Null);
+    invertFrom(out, out.size() - 1, descending);
+}
+
+void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending)
+{
+    const size_t start = out.size();
+    putKind(out, Kind::Number);
+    if (d == 0)
+        d = 0; // -0 sorts as 0
+    if (std::isnan(d))
+        d = std::numeric_limits<double>::quiet_NaN(); // one NaN, after every number
+    const quint64 bits = std::bit_cast<quint64>(d);
+    put64(out, (bits >> 63) ? ~bits : (bits | (quint64(1) << 63)));
+    invertFrom(out, start, descending);
+}
+
+void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descending)
+{
+    const size_t start = out.size();
+    putKind(out, Kind::Moment);
+    put64(out, quint64(moment) ^ (quint64(1) << 63));
+    invertFrom(out, start, descending);
+}
+
+void appendTextKey(std::vector<unsigned char> &out, QStringView text, bool caseInsensitive, bool descending)
+{
+    const size_t start = out.size();
+    putKind(out, Kind::Text);
+    appendTextSortKey(out, text, caseInsensitive);
+    invertFrom(out, start, descending);
+}
+
+void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending)
+{
+    switch (kindOf(v)) {
+    case Kind::Null:
+        return appendNullKey(out, descending);
+    case Kind::Number:
+        return appendNumberKey(out, numberOf(v), descending);
+    case Kind::Moment:
+        return appendMomentKey(out, momentOf(v), descending);
+    case Kind::Text:
+        return appendTextKey(out, textOf(v), caseInsensitive, descending);
+    case Kind::Other: {
+        const size_t start = out.size();
+        putKind(out, Kind::Other);
+        appendTextSortKey(out, v.toString(), caseInsensitive);
+        invertFrom(out, start, descending);
+        return;
+    }
+    }
 }
 
 bool parseDateTime(const QString &text, QDateTime *out, bool *hasTime)

@@ -22,6 +22,8 @@ Kind kindOf(FieldType t);
 inline const QString &textOf(const QVariant &v) { return *static_cast<const QString *>(v.constData()); }
 double numberOf(const QVariant &v);  // int, double or bool
 qint64 momentOf(const QVariant &v);  // QDate or QDateTime: milliseconds from a fixed day
+qint64 momentOf(const QDate &d);
+qint64 momentOf(const QDateTime &dt);
 
 // Order of two values: null first, then by kind; numbers by value (NaN last), moments
 // by time, texts by compareText.
@@ -43,6 +45,11 @@ struct KeyEqual {
 // compare() does (reversed when descending), and no key is a proper prefix of another,
 // so the keys of several fields can be joined.
 void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending);
+// The same for a value known by kind: null, a number, a moment (momentOf) or a text.
+void appendNullKey(std::vector<unsigned char> &out, bool descending);
+void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending);
+void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descending);
+void appendTextKey(std::vector<unsigned char> &out, QStringView text, bool caseInsensitive, bool descending);
 
 // Converts a value to a field type (see Field::convert). Throws ConversionError.
 QVariant convert(const QVariant &v, FieldType type, int size);

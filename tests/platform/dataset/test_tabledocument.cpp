@@ -49,7 +49,7 @@ TEST(TableDocumentTest, KnowsWhetherTheTableChangedSinceItsFile)
 
     // A check that refuses the packet leaves the table as it was.
     doc.setPath(path);
-    EXPECT_THROW(doc.load([](const TablePacket &) { throw AppError(QStringLiteral("Поле не найдено.")); }), AppError);
+    EXPECT_THROW(doc.load([](const QList<FieldDef> &) { throw AppError(QStringLiteral("Поле не найдено.")); }), AppError);
     EXPECT_EQ(table.recordCount(), 2);
     doc.load();
     EXPECT_EQ(table.recordCount(), 1);
