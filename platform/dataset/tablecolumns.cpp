@@ -22,24 +22,32 @@ void gather(std::vector<T> &v, const std::vector<int> &order)
 
 void TableColumns::Column::addNull()
 {
-    addBit(true);
+    size_t slot = 0;
     switch (def.type) {
     case FieldType::Integer:
     case FieldType::Boolean:
     case FieldType::String:
     case FieldType::Memo:
+        slot = ints.size();
         ints.push_back(0);
         break;
     case FieldType::Float:
+        slot = reals.size();
         reals.push_back(0);
         break;
     case FieldType::Date:
+        slot = dates.size();
         dates.emplace_back();
         break;
     case FieldType::DateTime:
+        slot = times.size();
         times.emplace_back();
         break;
     }
+    // The bits of the slots with values come with appended().
+    if ((slot >> 6) >= nulls.size())
+        nulls.resize((slot >> 6) + 1);
+    nulls[slot >> 6] |= quint64(1) << (slot & 63);
 }
 
 void TableColumns::Column::reserve(size_t n)
@@ -175,9 +183,18 @@ void TableColumns::append(const Row &row)
         if (f < row.size())
             c.set(m_slots, row[f]);
     }
-    ++m_slots;
+    appended(1);
+}
+
+void TableColumns::appended(int rows)
+{
+    m_slots += rows;
+    const size_t words = (size_t(m_slots) + 63) / 64;
+    for (Column &c : m_columns)
+        if (c.nulls.size() < words)
+            c.nulls.resize(words);
     if (!m_removed.empty())
-        m_removed.push_back(0);
+        m_removed.resize(size_t(m_slots), 0);
 }
 
 void TableColumns::replace(int slot, const Row &row)
@@ -199,11 +216,11 @@ void TableColumns::remove(int slot)
 void TableColumns::reorder(const std::vector<int> &order)
 {
     for (Column &c : m_columns) {
-        const std::vector<quint64> old = std::move(c.nulls);
-        c.nulls.clear();
-        c.count = 0;
-        for (int i : order)
-            c.addBit((old[size_t(i) >> 6] >> (i & 63)) & 1);
+        std::vector<quint64> nulls(c.nulls.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            if (c.isNull(order[k]))
+                nulls[k >> 6] |= quint64(1) << (k & 63);
+        c.nulls = std::move(nulls);
         gather(c.ints, order);
         gather(c.reals, order);
         gather(c.dates, order);

@@ -34,30 +34,15 @@ public:
         bool isNull(int slot) const { return (nulls[size_t(slot) >> 6] >> (slot & 63)) & 1; }
         const QString &text(int slot) const { return texts[size_t(ints[size_t(slot)])]; }
 
-        // Appending by the reader: one value (or null) per column, then closeRow().
+        // Appending by the reader: a value or null to every column, row by row, then
+        // TableColumns::appended().
         void addNull();
-        void addInt(qint32 v)
-        {
-            addBit(false);
-            ints.push_back(v);
-        }
-        void addReal(double v)
-        {
-            addBit(false);
-            reals.push_back(v);
-        }
-        void addDate(QDate v)
-        {
-            addBit(false);
-            dates.push_back(v);
-        }
-        void addTime(const QDateTime &v)
-        {
-            addBit(false);
-            times.push_back(v);
-        }
+        void addInt(qint32 v) { ints.push_back(v); }
+        void addReal(double v) { reals.push_back(v); }
+        void addDate(QDate v) { dates.push_back(v); }
+        void addTime(const QDateTime &v) { times.push_back(v); }
         // A slot referring to the text at index (from addText).
-        void addTextRef(qint32 index) { addInt(index); }
+        void addTextRef(qint32 index) { ints.push_back(index); }
         qint32 addText(QString text)
         {
             texts.push_back(std::move(text));
@@ -66,15 +51,6 @@ public:
 
     private:
         friend class TableColumns;
-        int count = 0; // slots
-        void addBit(bool null)
-        {
-            if ((count & 63) == 0)
-                nulls.push_back(0);
-            if (null)
-                nulls.back() |= quint64(1) << (count & 63);
-            ++count;
-        }
         void reserve(size_t n);
         void set(int slot, const QVariant &v);
     };
@@ -103,8 +79,8 @@ public:
     void append(const Row &row);
     void replace(int slot, const Row &row);
     void remove(int slot);
-    // Counts a slot whose values were added to every column (Column::add...).
-    void closeRow() { ++m_slots; }
+    // Counts the rows whose values were added to every column (Column::add...).
+    void appended(int rows);
     // Puts the slots in the given order: slot i becomes old slot order[i]. For a table
     // without removed slots.
     void reorder(const std::vector<int> &order);

@@ -177,14 +177,19 @@ public:
         throw Damage{place, what, at < 0 ? m_pos : at};
     }
 
-    void need(qint64 n, const QString &what) const
+    // What is read, named for messages by a UTF-8 literal or a text.
+    static QString named(const char *what) { return QString::fromUtf8(what); }
+    static const QString &named(const QString &what) { return what; }
+
+    template <typename What>
+    void need(qint64 n, const What &what) const
     {
-        if (n > left())
-            fail(QStringLiteral("%1 не помещается в оставшиеся данные (нужно байт: %2, осталось: %3)")
-                     .arg(what, num(n), num(left())));
+        if (n > left()) [[unlikely]]
+            failShort(n, named(what));
     }
 
-    const uchar *take(qint64 n, const QString &what)
+    template <typename What>
+    const uchar *take(qint64 n, const What &what)
     {
         need(n, what);
         const uchar *p = m_data + m_pos;
@@ -192,19 +197,24 @@ public:
         return p;
     }
 
-    quint8 u8(const QString &what) { return *take(1, what); }
-    quint16 u16(const QString &what)
+    template <typename What>
+    quint8 u8(const What &what) { return *take(1, what); }
+    template <typename What>
+    quint16 u16(const What &what)
     {
         const uchar *p = take(2, what);
         return quint16(p[0] | (p[1] << 8));
     }
-    quint32 u32(const QString &what)
+    template <typename What>
+    quint32 u32(const What &what)
     {
         const uchar *p = take(4, what);
         return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
     }
-    qint32 i32(const QString &what) { return qint32(u32(what)); }
-    double f64(const QString &what)
+    template <typename What>
+    qint32 i32(const What &what) { return qint32(u32(what)); }
+    template <typename What>
+    double f64(const What &what)
     {
         const uchar *p = take(8, what);
         quint64 bits = 0;
@@ -215,7 +225,8 @@ public:
         return d;
     }
     // An unsigned little-endian number of 1, 2 or 4 bytes.
-    quint32 uint(int width, const QString &what)
+    template <typename What>
+    quint32 uint(int width, const What &what)
     {
         switch (width) {
         case 1: return u8(what);
@@ -232,13 +243,15 @@ public:
         return v;
     }
     // The next n bytes without moving on.
-    const char *peek(qint64 n, const QString &what) const
+    template <typename What>
+    const char *peek(qint64 n, const What &what) const
     {
         need(n, what);
         return reinterpret_cast<const char *>(m_data + m_pos);
     }
     void skip(qint64 n) { m_pos += n; }
-    QString text(qint64 n, const QString &what)
+    template <typename What>
+    QString text(qint64 n, const What &what)
     {
         const uchar *p = take(n, what);
         if (n == 1 && p[0] == 0)
@@ -247,6 +260,12 @@ public:
     }
 
 private:
+    [[noreturn]] void failShort(qint64 n, const QString &what) const
+    {
+        fail(QStringLiteral("%1 не помещается в оставшиеся данные (нужно байт: %2, осталось: %3)")
+                 .arg(what, num(n), num(left())));
+    }
+
     const uchar *m_data;
     qint64 m_size;
     qint64 m_pos = 0;
@@ -265,12 +284,12 @@ struct Property {
 Property readProperty(Reader &r)
 {
     Property p;
-    const int n = r.u8(QStringLiteral("длина имени свойства"));
-    p.name = r.text(n, QStringLiteral("имя свойства"));
-    p.length = r.u16(QStringLiteral("длина значения свойства"));
-    p.type = r.u16(QStringLiteral("тип свойства"));
+    const int n = r.u8("длина имени свойства");
+    p.name = r.text(n, "имя свойства");
+    p.length = r.u16("длина значения свойства");
+    p.type = r.u16("тип свойства");
     if (p.type & kPropArray) {
-        p.count = r.u32(QStringLiteral("число элементов свойства"));
+        p.count = r.u32("число элементов свойства");
         p.valueSize = qint64(p.count) * p.length;
         if (p.valueSize > r.left())
             r.fail(QStringLiteral("свойство %1: массив из %2 элементов по %3 байт больше оставшихся данных (%4 байт)")
@@ -278,7 +297,7 @@ Property readProperty(Reader &r)
     } else if (p.type & kPropVariable) {
         if (p.length != 1 && p.length != 2 && p.length != 4)
             r.fail(QStringLiteral("свойство %1: недопустимая ширина длины значения %2").arg(quoted(p.name), num(p.length)));
-        p.valueSize = r.uint(p.length, QStringLiteral("длина значения свойства"));
+        p.valueSize = r.uint(p.length, "длина значения свойства");
     } else {
         p.valueSize = p.length;
     }
@@ -317,48 +336,152 @@ QDateTime dateTimeFromMs(qint64 ms)
     return QDateTime(dayNumberToDate(int(day)), QTime::fromMSecsSinceStartOfDay(int(ms % kDayMs)));
 }
 
-// Texts of one String or Memo field already read, by their bytes (views into the packet):
-// the repeated values of a table (cars, drivers, times) share one text instead of each row
-// keeping its own. The text of the row before is tried first; a field whose texts seldom
-// repeat stops looking them up.
+// Texts of one String or Memo field already read, by their bytes: the repeated values of
+// a table (cars, drivers, times) share one text instead of each row keeping its own. The
+// text of the row before is tried first, then a hash table of the texts read, which keeps
+// a copy of their bytes close together; a field whose texts seldom repeat stops looking
+// them up.
+// Little-endian words of a text's bytes, for its hash and comparisons.
+quint64 word64(const char *p)
+{
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+quint64 word32(const char *p)
+{
+    quint32 w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// The last up to eight bytes of n, as one word; shorter texts read in overlapping parts.
+quint64 tailWord(const char *p, size_t n)
+{
+    if (n >= 8)
+        return word64(p + n - 8);
+    if (n >= 4)
+        return word32(p) | (word32(p + n - 4) << 32);
+    if (n > 0)
+        return quint64(uchar(p[0])) | (quint64(uchar(p[n / 2])) << 8) | (quint64(uchar(p[n - 1])) << 16);
+    return 0;
+}
+
+bool sameBytes(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i + 8 <= n; i += 8)
+        if (word64(a + i) != word64(b + i))
+            return false;
+    return tailWord(a, n) == tailWord(b, n);
+}
+
 class TextCache {
 public:
     // The index in the column's texts of the next n bytes, read as a text.
     qint32 read(Reader &r, qint64 n, TableColumns::Column &c)
     {
-        const QByteArrayView bytes(r.peek(n, QStringLiteral("текст")), n);
-        if (m_lastIndex >= 0 && bytes == m_last) {
+        const char *bytes = r.peek(n, "текст");
+        if (m_lastIndex >= 0 && m_lastSize == n && sameBytes(m_last, bytes, size_t(n))) {
             r.skip(n);
             return m_lastIndex;
         }
-        qint32 index = -1;
-        if (m_lookingUp) {
-            if (const auto it = m_index.constFind(bytes); it != m_index.constEnd()) {
+        const bool cached = m_lookingUp && n <= kLongest;
+        const quint32 hash = cached ? hashOf(bytes, n) : 0;
+        Entry *free = nullptr;
+        if (cached) {
+            if (const Entry *found = find(bytes, n, hash, &free)) {
                 ++m_hits;
-                index = *it;
                 r.skip(n);
+                return remember(bytes, n, found->index);
             }
             if (++m_lookups == kTrial && m_hits * 8 < kTrial) {
                 m_lookingUp = false;
-                m_index = {};
+                m_table = {};
+                m_bytes = {};
+                free = nullptr;
             }
         }
-        if (index < 0) {
-            index = c.addText(r.text(n, QStringLiteral("текст")));
-            if (m_lookingUp && m_index.size() < kLimit)
-                m_index.insert(bytes, index);
+        const qint32 index = c.addText(r.text(n, "текст"));
+        if (free && m_count < kLimit) {
+            *free = Entry{hash, index, quint32(m_bytes.size()), quint32(n)};
+            m_bytes.insert(m_bytes.end(), bytes, bytes + n);
+            if (++m_count * 2 > qsizetype(m_table.size()))
+                grow();
         }
+        return remember(bytes, n, index);
+    }
+
+private:
+    struct Entry {
+        quint32 hash = 0;
+        qint32 index = -1; // -1: a free place of the table
+        quint32 offset = 0; // of the bytes in m_bytes
+        quint32 size = 0;
+    };
+    static constexpr qsizetype kLimit = 4096; // texts kept for lookup
+    static constexpr qint64 kLongest = 255;   // bytes of a text kept for lookup
+    static constexpr int kTrial = 1024;       // lookups before the hits are counted up
+    static constexpr int kProbes = 32;        // places tried before a text counts as new
+
+    static quint32 hashOf(const char *p, qint64 n)
+    {
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(n);
+        for (qint64 i = 0; i + 8 <= n; i += 8) {
+            h = (h ^ word64(p + i)) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        h = (h ^ tailWord(p, size_t(n))) * 0x94D049BB133111EBull;
+        return quint32(h ^ (h >> 32));
+    }
+
+    qint32 remember(const char *bytes, qint64 n, qint32 index)
+    {
         m_last = bytes;
+        m_lastSize = n;
         m_lastIndex = index;
         return index;
     }
 
-private:
-    static constexpr qsizetype kLimit = 4096; // texts kept for lookup
-    static constexpr int kTrial = 1024;       // lookups before the hits are counted up
+    // The entry of the bytes; otherwise nullptr, with *free the place for them (nullptr
+    // when there is none near).
+    const Entry *find(const char *bytes, qint64 n, quint32 hash, Entry **free)
+    {
+        if (m_table.empty())
+            m_table.resize(64);
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = hash & mask, probe = 0; probe < kProbes; i = (i + 1) & mask, ++probe) {
+            Entry &e = m_table[i];
+            if (e.index < 0) {
+                *free = &e;
+                return nullptr;
+            }
+            if (e.hash == hash && e.size == n && sameBytes(m_bytes.data() + e.offset, bytes, size_t(n)))
+                return &e;
+        }
+        return nullptr;
+    }
 
-    QHash<QByteArrayView, qint32> m_index;
-    QByteArrayView m_last;
+    void grow()
+    {
+        std::vector<Entry> old(m_table.size() * 2);
+        old.swap(m_table);
+        const size_t mask = m_table.size() - 1;
+        for (const Entry &e : old) {
+            if (e.index < 0)
+                continue;
+            size_t i = e.hash & mask;
+            while (m_table[i].index >= 0)
+                i = (i + 1) & mask;
+            m_table[i] = e;
+        }
+    }
+
+    std::vector<Entry> m_table; // open addressing, a power of two long
+    std::vector<char> m_bytes;
+    qsizetype m_count = 0;
+    const char *m_last = nullptr;
+    qint64 m_lastSize = 0;
     qint32 m_lastIndex = -1;
     int m_lookups = 0;
     int m_hits = 0;
@@ -371,26 +494,26 @@ void readValue(Reader &r, const FieldDef &f, TableColumns::Column *c, TextCache 
 {
     switch (f.type) {
     case FieldType::Integer: {
-        const qint32 v = r.i32(QStringLiteral("значение"));
+        const qint32 v = r.i32("значение");
         if (c)
             c->addInt(v);
         return;
     }
     case FieldType::Boolean: {
-        const bool v = r.u16(QStringLiteral("значение")) != 0;
+        const bool v = r.u16("значение") != 0;
         if (c)
             c->addInt(v ? 1 : 0);
         return;
     }
     case FieldType::Float: {
-        const double v = r.f64(QStringLiteral("значение"));
+        const double v = r.f64("значение");
         if (c)
             c->addReal(v);
         return;
     }
     case FieldType::Date: {
         const qint64 at = r.pos();
-        const qint32 day = r.i32(QStringLiteral("значение"));
+        const qint32 day = r.i32("значение");
         if (day < kFirstDay || day > kLastDay)
             r.fail(QStringLiteral("номер дня %1 вне диапазона дат 01.01.0001–31.12.9999").arg(num(day)), at);
         if (c)
@@ -399,7 +522,7 @@ void readValue(Reader &r, const FieldDef &f, TableColumns::Column *c, TextCache 
     }
     case FieldType::DateTime: {
         const qint64 at = r.pos();
-        const double v = r.f64(QStringLiteral("значение"));
+        const double v = r.f64("значение");
         if (!std::isfinite(v))
             r.fail(QStringLiteral("значение даты и времени не является числом"), at);
         const double rounded = std::round(v);
@@ -412,12 +535,12 @@ void readValue(Reader &r, const FieldDef &f, TableColumns::Column *c, TextCache 
     }
     case FieldType::String:
     case FieldType::Memo: {
-        const qint64 n = f.type == FieldType::String ? r.u8(QStringLiteral("длина текста"))
-                                                     : r.u32(QStringLiteral("длина текста"));
+        const qint64 n = f.type == FieldType::String ? r.u8("длина текста")
+                                                     : r.u32("длина текста");
         if (c)
             c->addTextRef(cache.read(r, n, *c));
         else
-            r.take(n, QStringLiteral("текст"));
+            r.take(n, "текст");
         return;
     }
     }
@@ -428,11 +551,11 @@ void readFieldDescriptor(Reader &r, QList<FieldDef> &fields, QSet<QString> &name
     const int index = fields.size() + 1;
     r.where = QStringLiteral("описание поля %1").arg(num(index));
     const qint64 nameAt = r.pos();
-    const int n = r.u8(QStringLiteral("длина имени поля"));
+    const int n = r.u8("длина имени поля");
     if (n == 0)
         r.fail(QStringLiteral("пустое имя поля"), nameAt);
     FieldDef def;
-    def.name = r.text(n, QStringLiteral("имя поля"));
+    def.name = r.text(n, "имя поля");
     r.where = QStringLiteral("поле %1 %2").arg(num(index), quoted(def.name));
     if (def.name.isEmpty())
         r.fail(QStringLiteral("пустое имя поля"), nameAt);
@@ -442,10 +565,10 @@ void readFieldDescriptor(Reader &r, QList<FieldDef> &fields, QSet<QString> &name
     names.insert(key);
 
     const qint64 sizeAt = r.pos();
-    const quint16 size = r.u16(QStringLiteral("размер поля"));
+    const quint16 size = r.u16("размер поля");
     const qint64 typeAt = r.pos();
-    const quint16 type = r.u16(QStringLiteral("тип поля"));
-    r.u16(QStringLiteral("атрибуты поля"));
+    const quint16 type = r.u16("тип поля");
+    r.u16("атрибуты поля");
     const auto layout = layoutOf(type);
     if (!layout)
         r.fail(QStringLiteral("неизвестный тип поля %1").arg(hex(type)), typeAt);
@@ -454,7 +577,7 @@ void readFieldDescriptor(Reader &r, QList<FieldDef> &fields, QSet<QString> &name
     def.type = layout->type;
 
     const qint64 propsAt = r.pos();
-    const int propCount = r.u16(QStringLiteral("число свойств поля"));
+    const int propCount = r.u16("число свойств поля");
     for (int i = 0; i < propCount; ++i) {
         const qint64 propAt = r.pos();
         const Property p = readProperty(r);
@@ -555,15 +678,15 @@ TableColumns parse(QByteArrayView data)
     Reader r(data);
 
     r.where = QStringLiteral("заголовок");
-    if (r.u32(QStringLiteral("подпись")) != kSignature)
+    if (r.u32("подпись") != kSignature)
         r.fail(QStringLiteral("неверная подпись файла"), 0);
-    r.u32(QStringLiteral("версия"));
-    if (r.u32(QStringLiteral("длина заголовка")) != kHeaderSize)
+    r.u32("версия");
+    if (r.u32("длина заголовка") != kHeaderSize)
         r.fail(QStringLiteral("неверная длина заголовка"), 8);
-    const int fieldCount = r.u16(QStringLiteral("число полей"));
-    const quint32 imageCount = r.u32(QStringLiteral("число записей"));
-    r.u32(QStringLiteral("признак длины описания"));
-    r.u16(QStringLiteral("длина описания"));
+    const int fieldCount = r.u16("число полей");
+    const quint32 imageCount = r.u32("число записей");
+    r.u32("признак длины описания");
+    r.u16("длина описания");
 
     // A descriptor takes at least 10 bytes: name length, one character, size, type,
     // attributes, property count.
@@ -580,7 +703,7 @@ TableColumns parse(QByteArrayView data)
     bool haveLog = false;
     if (r.left() > 0) {
         r.where = QStringLiteral("свойства таблицы");
-        const int propCount = r.u16(QStringLiteral("число свойств таблицы"));
+        const int propCount = r.u16("число свойств таблицы");
         for (int i = 0; i < propCount; ++i) {
             r.where = QStringLiteral("свойство таблицы %1").arg(num(i + 1));
             const qint64 propAt = r.pos();
@@ -608,12 +731,13 @@ TableColumns parse(QByteArrayView data)
     std::vector<TextCache> caches(fieldTotal);
     std::vector<quint8> status;
     status.reserve(imageCount);
+    int currentCount = 0;
     for (quint32 i = 0; i < imageCount; ++i) {
         r.image = i;
         r.field = nullptr;
-        const quint8 st = r.u8(QStringLiteral("состояние записи"));
+        const quint8 st = r.u8("состояние записи");
         const qint64 flagsAt = r.pos();
-        const uchar *flags = r.take(flagBytes, QStringLiteral("признаки пустых значений"));
+        const uchar *flags = r.take(flagBytes, "признаки пустых значений");
         const bool current = !(st & (kStatusOlder | kStatusDeleted));
         for (int f = 0; f < fieldTotal; ++f) {
             const FieldDef &def = fields.at(f);
@@ -627,10 +751,10 @@ TableColumns parse(QByteArrayView data)
             else if (column)
                 column->addNull();
         }
-        if (current)
-            table.closeRow();
+        currentCount += current;
         status.push_back(st);
     }
+    table.appended(currentCount);
     r.image = -1;
     r.field = nullptr;
     r.where = QString();
