@@ -200,30 +200,13 @@ public:
     template <typename What>
     quint8 u8(const What &what) { return *take(1, what); }
     template <typename What>
-    quint16 u16(const What &what)
-    {
-        const uchar *p = take(2, what);
-        return quint16(p[0] | (p[1] << 8));
-    }
+    quint16 u16(const What &what) { return qFromLittleEndian<quint16>(take(2, what)); }
     template <typename What>
-    quint32 u32(const What &what)
-    {
-        const uchar *p = take(4, what);
-        return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-    }
+    quint32 u32(const What &what) { return qFromLittleEndian<quint32>(take(4, what)); }
     template <typename What>
     qint32 i32(const What &what) { return qint32(u32(what)); }
     template <typename What>
-    double f64(const What &what)
-    {
-        const uchar *p = take(8, what);
-        quint64 bits = 0;
-        for (int i = 7; i >= 0; --i)
-            bits = (bits << 8) | p[i];
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        return d;
-    }
+    double f64(const What &what) { return std::bit_cast<double>(qFromLittleEndian<quint64>(take(8, what))); }
     // An unsigned little-endian number of 1, 2 or 4 bytes.
     template <typename What>
     quint32 uint(int width, const What &what)
@@ -342,22 +325,22 @@ QDateTime dateTimeFromMs(qint64 ms)
 // a copy of their bytes close together; a field whose texts seldom repeat stops looking
 // them up.
 // Little-endian words of a text's bytes, for its hash and comparisons.
-quint64 word64(const char *p)
+Q_ALWAYS_INLINE quint64 word64(const char *p)
 {
     quint64 w;
     std::memcpy(&w, p, 8);
     return w;
 }
 
-quint64 word32(const char *p)
+Q_ALWAYS_INLINE quint64 word32(const char *p)
 {
     quint32 w;
     std::memcpy(&w, p, 4);
     return w;
 }
 
-// The last up to eight bytes of n, as one word; shorter texts read in overlapping parts.
-quint64 tailWord(const char *p, size_t n)
+// The last eight bytes of n as one word; a shorter text read whole, in overlapping parts.
+Q_ALWAYS_INLINE quint64 tailWord(const char *p, size_t n)
 {
     if (n >= 8)
         return word64(p + n - 8);
@@ -368,32 +351,42 @@ quint64 tailWord(const char *p, size_t n)
     return 0;
 }
 
-bool sameBytes(const char *a, const char *b, size_t n)
+// Texts of n bytes with the same tailWord: the bytes before the last eight are the same.
+Q_ALWAYS_INLINE bool sameHead(const char *a, const char *b, size_t n)
 {
-    for (size_t i = 0; i + 8 <= n; i += 8)
+    for (size_t i = 0; i + 8 < n; i += 8)
         if (word64(a + i) != word64(b + i))
             return false;
-    return tailWord(a, n) == tailWord(b, n);
+    return true;
 }
 
+// Texts of one String or Memo field already read, by their bytes: the repeated values of
+// a table (cars, drivers, times) share one text instead of each row keeping its own. The
+// text of the row before is tried first, then a hash table of the texts read, which keeps
+// a copy of their bytes close together; a field whose texts seldom repeat stops looking
+// them up.
 class TextCache {
 public:
     // The index in the column's texts of the next n bytes, read as a text.
     qint32 read(Reader &r, qint64 n, TableColumns::Column &c)
     {
         const char *bytes = r.peek(n, "текст");
-        if (m_lastIndex >= 0 && m_lastSize == n && sameBytes(m_last, bytes, size_t(n))) {
+        const size_t size = size_t(n);
+        const quint64 tail = tailWord(bytes, size);
+        if (m_last.index >= 0 && m_last.size == size && m_last.tail == tail && sameHead(m_lastBytes, bytes, size)) {
             r.skip(n);
-            return m_lastIndex;
+            return m_last.index;
         }
         const bool cached = m_lookingUp && n <= kLongest;
-        const quint32 hash = cached ? hashOf(bytes, n) : 0;
+        const quint32 hash = cached ? hashOf(bytes, size, tail) : 0;
         Entry *free = nullptr;
         if (cached) {
-            if (const Entry *found = find(bytes, n, hash, &free)) {
+            if (const Entry *found = find(bytes, size, tail, hash, &free)) {
                 ++m_hits;
                 r.skip(n);
-                return remember(bytes, n, found->index);
+                m_last = *found;
+                m_lastBytes = bytes;
+                return found->index;
             }
             if (++m_lookups == kTrial && m_hits * 8 < kTrial) {
                 m_lookingUp = false;
@@ -402,20 +395,23 @@ public:
                 free = nullptr;
             }
         }
-        const qint32 index = c.addText(r.text(n, "текст"));
+        const Entry entry{tail, hash, c.addText(r.text(n, "текст")), quint32(m_bytes.size()), quint32(size)};
         if (free && m_count < kLimit) {
-            *free = Entry{hash, index, quint32(m_bytes.size()), quint32(n)};
-            m_bytes.insert(m_bytes.end(), bytes, bytes + n);
+            *free = entry;
+            m_bytes.insert(m_bytes.end(), bytes, bytes + size);
             if (++m_count * 2 > qsizetype(m_table.size()))
                 grow();
         }
-        return remember(bytes, n, index);
+        m_last = entry;
+        m_lastBytes = bytes;
+        return entry.index;
     }
 
 private:
     struct Entry {
+        quint64 tail = 0;
         quint32 hash = 0;
-        qint32 index = -1; // -1: a free place of the table
+        qint32 index = -1;  // -1: a free place of the table
         quint32 offset = 0; // of the bytes in m_bytes
         quint32 size = 0;
     };
@@ -424,28 +420,21 @@ private:
     static constexpr int kTrial = 1024;       // lookups before the hits are counted up
     static constexpr int kProbes = 32;        // places tried before a text counts as new
 
-    static quint32 hashOf(const char *p, qint64 n)
+    static quint32 hashOf(const char *p, size_t n, quint64 tail)
     {
-        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(n);
-        for (qint64 i = 0; i + 8 <= n; i += 8) {
+        quint64 h = 0x9E3779B97F4A7C15ull ^ n;
+        for (size_t i = 0; i + 8 < n; i += 8) {
             h = (h ^ word64(p + i)) * 0xBF58476D1CE4E5B9ull;
             h ^= h >> 29;
         }
-        h = (h ^ tailWord(p, size_t(n))) * 0x94D049BB133111EBull;
-        return quint32(h ^ (h >> 32));
-    }
-
-    qint32 remember(const char *bytes, qint64 n, qint32 index)
-    {
-        m_last = bytes;
-        m_lastSize = n;
-        m_lastIndex = index;
-        return index;
+        h = (h ^ tail) * 0x94D049BB133111EBull;
+        h = (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull; // every byte reaches the low bits
+        return quint32(h >> 32);
     }
 
     // The entry of the bytes; otherwise nullptr, with *free the place for them (nullptr
     // when there is none near).
-    const Entry *find(const char *bytes, qint64 n, quint32 hash, Entry **free)
+    const Entry *find(const char *bytes, size_t size, quint64 tail, quint32 hash, Entry **free)
     {
         if (m_table.empty())
             m_table.resize(64);
@@ -456,7 +445,7 @@ private:
                 *free = &e;
                 return nullptr;
             }
-            if (e.hash == hash && e.size == n && sameBytes(m_bytes.data() + e.offset, bytes, size_t(n)))
+            if (e.tail == tail && e.size == size && sameHead(m_bytes.data() + e.offset, bytes, size))
                 return &e;
         }
         return nullptr;
@@ -480,19 +469,40 @@ private:
     std::vector<Entry> m_table; // open addressing, a power of two long
     std::vector<char> m_bytes;
     qsizetype m_count = 0;
-    const char *m_last = nullptr;
-    qint64 m_lastSize = 0;
-    qint32 m_lastIndex = -1;
+    Entry m_last; // the text of the row before
+    const char *m_lastBytes = nullptr;
     int m_lookups = 0;
     int m_hits = 0;
     bool m_lookingUp = true;
 };
 
-// Reads one value into its column; without a column (an image that is not current) the
-// value is only checked and passed over.
-void readValue(Reader &r, const FieldDef &f, TableColumns::Column *c, TextCache &cache)
+// One field of the row images: where its null flag is, its column and its texts.
+struct FieldReader {
+    const FieldDef *def;
+    unsigned flagByte;
+    unsigned flagShift;
+    TableColumns::Column *column;
+    TextCache texts;
+};
+
+[[noreturn]] Q_NEVER_INLINE void badDay(const Reader &r, qint32 day, qint64 at)
 {
-    switch (f.type) {
+    r.fail(QStringLiteral("номер дня %1 вне диапазона дат 01.01.0001–31.12.9999").arg(num(day)), at);
+}
+
+[[noreturn]] Q_NEVER_INLINE void badDateTime(const Reader &r, double v, qint64 at)
+{
+    if (!std::isfinite(v))
+        r.fail(QStringLiteral("значение даты и времени не является числом"), at);
+    r.fail(QStringLiteral("значение даты и времени %1 вне диапазона 01.01.0001–31.12.9999").arg(formatGeneral(v)), at);
+}
+
+// Reads one value of a field; into its column when the image is current, otherwise the
+// value is only checked and passed over.
+Q_ALWAYS_INLINE void readValue(Reader &r, FieldReader &f, bool current)
+{
+    TableColumns::Column *c = current ? f.column : nullptr;
+    switch (f.def->type) {
     case FieldType::Integer: {
         const qint32 v = r.i32("значение");
         if (c)
@@ -515,7 +525,7 @@ void readValue(Reader &r, const FieldDef &f, TableColumns::Column *c, TextCache 
         const qint64 at = r.pos();
         const qint32 day = r.i32("значение");
         if (day < kFirstDay || day > kLastDay)
-            r.fail(QStringLiteral("номер дня %1 вне диапазона дат 01.01.0001–31.12.9999").arg(num(day)), at);
+            badDay(r, day, at);
         if (c)
             c->addDate(dayNumberToDate(day));
         return;
@@ -523,22 +533,18 @@ void readValue(Reader &r, const FieldDef &f, TableColumns::Column *c, TextCache 
     case FieldType::DateTime: {
         const qint64 at = r.pos();
         const double v = r.f64("значение");
-        if (!std::isfinite(v))
-            r.fail(QStringLiteral("значение даты и времени не является числом"), at);
         const double rounded = std::round(v);
-        if (rounded < double(kFirstDay * kDayMs) || rounded >= double((kLastDay + 1) * kDayMs))
-            r.fail(QStringLiteral("значение даты и времени %1 вне диапазона 01.01.0001–31.12.9999")
-                       .arg(formatGeneral(v)), at);
+        if (!std::isfinite(v) || rounded < double(kFirstDay * kDayMs) || rounded >= double((kLastDay + 1) * kDayMs))
+            badDateTime(r, v, at);
         if (c)
             c->addTime(dateTimeFromMs(qint64(rounded)));
         return;
     }
     case FieldType::String:
     case FieldType::Memo: {
-        const qint64 n = f.type == FieldType::String ? r.u8("длина текста")
-                                                     : r.u32("длина текста");
+        const qint64 n = f.def->type == FieldType::String ? r.u8("длина текста") : r.u32("длина текста");
         if (c)
-            c->addTextRef(cache.read(r, n, *c));
+            c->addTextRef(f.texts.read(r, n, *c));
         else
             r.take(n, "текст");
         return;
@@ -728,7 +734,10 @@ TableColumns parse(QByteArrayView data)
     // The current images go into the table in file order; the others are only checked.
     TableColumns table(fields);
     table.reserve(imageCount);
-    std::vector<TextCache> caches(fieldTotal);
+    std::vector<FieldReader> readers;
+    readers.reserve(size_t(fieldTotal));
+    for (int f = 0; f < fieldTotal; ++f)
+        readers.push_back({&fields.at(f), unsigned(f / 4), unsigned(f % 4 * 2), &table.column(f), {}});
     std::vector<quint8> status;
     status.reserve(imageCount);
     int currentCount = 0;
@@ -739,17 +748,15 @@ TableColumns parse(QByteArrayView data)
         const qint64 flagsAt = r.pos();
         const uchar *flags = r.take(flagBytes, "признаки пустых значений");
         const bool current = !(st & (kStatusOlder | kStatusDeleted));
-        for (int f = 0; f < fieldTotal; ++f) {
-            const FieldDef &def = fields.at(f);
-            r.field = &def;
-            const int flag = (flags[f / 4] >> ((f % 4) * 2)) & 3;
+        for (FieldReader &field : readers) {
+            r.field = field.def;
+            const unsigned flag = (flags[field.flagByte] >> field.flagShift) & 3;
             if (flag == 3)
-                r.fail(QStringLiteral("недопустимый признак пустого значения 3"), flagsAt + f / 4);
-            TableColumns::Column *column = current ? &table.column(f) : nullptr;
+                r.fail(QStringLiteral("недопустимый признак пустого значения 3"), flagsAt + field.flagByte);
             if (flag == 0)
-                readValue(r, def, column, caches[size_t(f)]);
-            else if (column)
-                column->addNull();
+                readValue(r, field, current);
+            else if (current)
+                field.column->addNull();
         }
         currentCount += current;
         status.push_back(st);
