@@ -3,6 +3,7 @@
 #include "dataset_p.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 namespace platform {
@@ -154,9 +155,15 @@ std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
             return a.len < b.len;
         return a.slot < b.slot;
     };
-    // Rows often come in the order asked for already (details by their link, in file order).
-    if (!std::is_sorted(items.begin(), items.end(), before))
-        std::sort(items.begin(), items.end(), before);
+    // Rows often come in the order asked for already, or in the reverse of it (details by
+    // their link, the journal by number, in file order).
+    const auto after = [&before](const Item &a, const Item &b) { return before(b, a); };
+    if (std::adjacent_find(items.begin(), items.end(), after) != items.end()) {
+        if (std::adjacent_find(items.begin(), items.end(), std::not_fn(after)) == items.end())
+            std::reverse(items.begin(), items.end());
+        else
+            std::sort(items.begin(), items.end(), before);
+    }
     for (const Item &item : items)
         out.push_back(item.slot);
     return out;

@@ -8,6 +8,7 @@
 #include <QHashFunctions>
 #include <QLocale>
 #include <QTime>
+#include <QtEndian>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -273,8 +274,9 @@ namespace {
 
 void put64(std::vector<unsigned char> &out, quint64 x)
 {
-    for (int shift = 56; shift >= 0; shift -= 8)
-        out.push_back((unsigned char)(x >> shift));
+    const size_t at = out.size();
+    out.resize(at + 8);
+    qToBigEndian(x, out.data() + at);
 }
 
 // Kind first: Null < Number < Moment < Text < Other.
