@@ -1,9 +1,12 @@
 // Order of the table engine: sort keys, named and temporary indexes, the groups of a
 // master link, the filter view, and the caches that check unique indexes.
 #include "dataset_p.h"
+#include "collation.h"
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <string_view>
 #include <cstring>
 
 namespace platform {
@@ -58,11 +61,11 @@ public:
     KeyWriter(const Impl &d, const KeyPart &p)
         : m_d(d), m_part(p), m_column(p.field < d.storedCount() ? &d.store.column(p.field) : nullptr)
     {
-        if (m_column && !m_column->texts.empty())
-            m_textKeyAt.resize(m_column->texts.size() * 2);
+        if (m_column && (m_column->def.type == FieldType::String || m_column->def.type == FieldType::Memo))
+            rankTexts();
     }
 
-    void append(std::vector<unsigned char> &out, int slot)
+    void append(std::vector<unsigned char> &out, int slot) const
     {
         const bool desc = m_part.desc;
         if (!m_column)
@@ -82,26 +85,45 @@ public:
         case FieldType::DateTime:
             return values::appendMomentKey(out, values::momentOf(c.times[s]), desc);
         case FieldType::String:
-        case FieldType::Memo: {
-            // A text's key is made once for all the rows that share the text.
-            const size_t t = size_t(c.ints[s]) * 2;
-            if (m_textKeyAt[t + 1] == 0) {
-                m_textKeyAt[t] = quint32(m_textKeys.size());
-                values::appendTextKey(m_textKeys, c.text(slot), m_part.ci, desc);
-                m_textKeyAt[t + 1] = quint32(m_textKeys.size());
-            }
-            out.insert(out.end(), m_textKeys.begin() + m_textKeyAt[t], m_textKeys.begin() + m_textKeyAt[t + 1]);
-            return;
-        }
+        case FieldType::Memo:
+            return values::appendTextRankKey(out, m_rank[size_t(c.ints[s])], desc);
         }
     }
 
 private:
+    // The rank of each of the column's texts in the order of their sort keys, equal texts
+    // (as the collation sees them) ranked the same: a row's key is then short, and most
+    // comparisons end in the first bytes.
+    void rankTexts()
+    {
+        const std::vector<QString> &texts = m_column->texts;
+        std::vector<unsigned char> keys;
+        std::vector<quint32> at;
+        at.reserve(texts.size() + 1);
+        for (const QString &text : texts) {
+            at.push_back(quint32(keys.size()));
+            appendTextSortKey(keys, text, m_part.ci);
+        }
+        at.push_back(quint32(keys.size()));
+        const auto key = [&](quint32 t) {
+            return std::basic_string_view<unsigned char>(keys.data() + at[t], at[t + 1] - at[t]);
+        };
+        std::vector<quint32> sorted(texts.size());
+        std::iota(sorted.begin(), sorted.end(), 0);
+        std::sort(sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) { return key(a) < key(b); });
+        m_rank.resize(texts.size());
+        quint32 rank = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && key(sorted[i]) != key(sorted[i - 1]))
+                ++rank;
+            m_rank[sorted[i]] = rank;
+        }
+    }
+
     const Impl &m_d;
     KeyPart m_part;
     const TableColumns::Column *m_column; // none for a lookup field
-    std::vector<unsigned char> m_textKeys; // the keys of the texts made so far
-    std::vector<quint32> m_textKeyAt;     // per text: where its key starts and ends; 0, 0 before
+    std::vector<quint32> m_rank;          // per text of a String or Memo column
 };
 
 std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const

@@ -329,6 +329,15 @@ void appendTextKey(std::vector<unsigned char> &out, QStringView text, bool caseI
     invertFrom(out, start, descending);
 }
 
+void appendTextRankKey(std::vector<unsigned char> &out, quint32 rank, bool descending)
+{
+    const size_t start = out.size();
+    putKind(out, Kind::Text);
+    out.resize(start + 5);
+    qToBigEndian(rank, out.data() + start + 1);
+    invertFrom(out, start, descending);
+}
+
 void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending)
 {
     switch (kindOf(v)) {

@@ -50,6 +50,8 @@ void appendNullKey(std::vector<unsigned char> &out, bool descending);
 void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending);
 void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descending);
 void appendTextKey(std::vector<unsigned char> &out, QStringView text, bool caseInsensitive, bool descending);
+// A text known by its rank among the texts sorted together (equal texts, equal ranks).
+void appendTextRankKey(std::vector<unsigned char> &out, quint32 rank, bool descending);
 
 // Converts a value to a field type (see Field::convert). Throws ConversionError.
 QVariant convert(const QVariant &v, FieldType type, int size);
