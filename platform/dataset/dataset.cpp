@@ -576,9 +576,7 @@ void Dataset::loadFromPacket(TablePacket packet)
     }
 
     TableColumns table(packet.fields);
-    table.reserve(qsizetype(packet.rows.size()));
-    for (const Row &row : packet.rows)
-        table.append(row);
+    table.append(packet.rows);
     d->load(std::move(table));
 }
 

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
-#include <string_view>
 #include <cstring>
 
 namespace platform {
@@ -56,6 +54,78 @@ int Dataset::Impl::indexIn(std::span<const int> v, int slot, const KeySpec &ks, 
     return -1;
 }
 
+namespace {
+
+// Byte strings kept in one buffer and sorted in memcmp order, a string before a longer one
+// it begins, equal ones by their number. The first eight bytes of each are kept beside it
+// to settle most comparisons.
+class KeySorter {
+public:
+    std::vector<unsigned char> bytes;
+
+    explicit KeySorter(size_t count, size_t bytesEach)
+    {
+        bytes.reserve(count * bytesEach);
+        m_items.reserve(count);
+    }
+
+    // The bytes added since the previous key are the key of id.
+    void add(int id)
+    {
+        const size_t off = m_items.empty() ? 0 : m_items.back().off + m_items.back().len;
+        const size_t len = bytes.size() - off;
+        quint64 head = 0;
+        for (size_t i = 0; i < 8; ++i)
+            head = (head << 8) | (i < len ? bytes[off + i] : 0);
+        m_items.push_back({head, quint32(off), quint32(len), id});
+    }
+
+    void sort()
+    {
+        const unsigned char *base = bytes.data();
+        const auto before = [base](const Item &a, const Item &b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            const int c = std::memcmp(base + a.off, base + b.off, std::min(a.len, b.len));
+            if (c)
+                return c < 0;
+            if (a.len != b.len)
+                return a.len < b.len;
+            return a.id < b.id;
+        };
+        // Keys often come in order already, or in the reverse of it (details by their
+        // link, the journal by number, in file order).
+        const auto after = [&before](const Item &a, const Item &b) { return before(b, a); };
+        if (std::adjacent_find(m_items.begin(), m_items.end(), after) == m_items.end())
+            return;
+        if (std::adjacent_find(m_items.begin(), m_items.end(), std::not_fn(after)) == m_items.end())
+            std::reverse(m_items.begin(), m_items.end());
+        else
+            std::sort(m_items.begin(), m_items.end(), before);
+    }
+
+    size_t size() const { return m_items.size(); }
+    int id(size_t i) const { return m_items[i].id; }
+    // The key at i equals the one before it.
+    bool sameAsPrevious(size_t i) const
+    {
+        const Item &a = m_items[i - 1];
+        const Item &b = m_items[i];
+        return a.head == b.head && a.len == b.len && std::memcmp(&bytes[a.off], &bytes[b.off], a.len) == 0;
+    }
+
+private:
+    struct Item {
+        quint64 head;
+        quint32 off;
+        quint32 len;
+        int id;
+    };
+    std::vector<Item> m_items;
+};
+
+} // namespace
+
 class Dataset::Impl::KeyWriter {
 public:
     KeyWriter(const Impl &d, const KeyPart &p)
@@ -97,26 +167,18 @@ private:
     void rankTexts()
     {
         const std::vector<QString> &texts = m_column->texts;
-        std::vector<unsigned char> keys;
-        std::vector<quint32> at;
-        at.reserve(texts.size() + 1);
-        for (const QString &text : texts) {
-            at.push_back(quint32(keys.size()));
-            appendTextSortKey(keys, text, m_part.ci);
+        KeySorter keys(texts.size(), 32);
+        for (size_t t = 0; t < texts.size(); ++t) {
+            appendTextSortKey(keys.bytes, texts[t], m_part.ci);
+            keys.add(int(t));
         }
-        at.push_back(quint32(keys.size()));
-        const auto key = [&](quint32 t) {
-            return std::basic_string_view<unsigned char>(keys.data() + at[t], at[t + 1] - at[t]);
-        };
-        std::vector<quint32> sorted(texts.size());
-        std::iota(sorted.begin(), sorted.end(), 0);
-        std::sort(sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) { return key(a) < key(b); });
+        keys.sort();
         m_rank.resize(texts.size());
         quint32 rank = 0;
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            if (i > 0 && key(sorted[i]) != key(sorted[i - 1]))
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i > 0 && !keys.sameAsPrevious(i))
                 ++rank;
-            m_rank[sorted[i]] = rank;
+            m_rank[size_t(keys.id(i))] = rank;
         }
     }
 
@@ -136,58 +198,21 @@ std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
                 out.push_back(s);
         return out;
     }
-    // Sort keys of all rows in one buffer, compared with memcmp; the first eight
-    // bytes of each are kept beside the slot to settle most comparisons.
-    struct Item {
-        quint64 head;
-        quint32 off;
-        quint32 len;
-        int slot;
-    };
     std::vector<KeyWriter> writers;
     writers.reserve(ks.size());
     for (const KeyPart &p : ks)
         writers.emplace_back(*this, p);
-    std::vector<unsigned char> keys;
-    keys.reserve(size_t(store.rowCount()) * 12 * ks.size());
-    std::vector<Item> items;
-    items.reserve(size_t(store.rowCount()));
+    KeySorter keys(size_t(store.rowCount()), 12 * ks.size());
     for (int s = 0; s < store.slotCount(); ++s) {
         if (store.removed(s))
             continue;
-        const size_t off = keys.size();
-        for (KeyWriter &w : writers)
-            w.append(keys, s);
-        items.push_back({0, quint32(off), quint32(keys.size() - off), s});
+        for (const KeyWriter &w : writers)
+            w.append(keys.bytes, s);
+        keys.add(s);
     }
-    for (Item &item : items) {
-        quint64 head = 0;
-        for (quint32 i = 0; i < 8; ++i)
-            head = (head << 8) | (i < item.len ? keys[item.off + i] : 0);
-        item.head = head;
-    }
-    const unsigned char *base = keys.data();
-    const auto before = [base](const Item &a, const Item &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int c = std::memcmp(base + a.off, base + b.off, std::min(a.len, b.len));
-        if (c)
-            return c < 0;
-        if (a.len != b.len)
-            return a.len < b.len;
-        return a.slot < b.slot;
-    };
-    // Rows often come in the order asked for already, or in the reverse of it (details by
-    // their link, the journal by number, in file order).
-    const auto after = [&before](const Item &a, const Item &b) { return before(b, a); };
-    if (std::adjacent_find(items.begin(), items.end(), after) != items.end()) {
-        if (std::adjacent_find(items.begin(), items.end(), std::not_fn(after)) == items.end())
-            std::reverse(items.begin(), items.end());
-        else
-            std::sort(items.begin(), items.end(), before);
-    }
-    for (const Item &item : items)
-        out.push_back(item.slot);
+    keys.sort();
+    for (size_t i = 0; i < keys.size(); ++i)
+        out.push_back(keys.id(i));
     return out;
 }
 

@@ -72,7 +72,7 @@ void TableColumns::Column::reserve(size_t n)
     }
 }
 
-void TableColumns::Column::set(int slot, const QVariant &v)
+void TableColumns::Column::set(int slot, const QVariant &v, QHash<QString, qint32> *known)
 {
     quint64 &word = nulls[size_t(slot) >> 6];
     const quint64 bit = quint64(1) << (slot & 63);
@@ -100,12 +100,23 @@ void TableColumns::Column::set(int slot, const QVariant &v)
         break;
     case FieldType::String:
     case FieldType::Memo: {
-        QString text = v.toString();
-        // The text the slot refers to already: no new entry (an edit posts every field).
-        const size_t at = size_t(ints[s]);
-        if (at < texts.size() && texts[at].isNull() == text.isNull() && texts[at] == text)
+        const QString text = v.toString();
+        const auto same = [&](qint32 at) {
+            return size_t(at) < texts.size() && texts[size_t(at)].isNull() == text.isNull() && texts[size_t(at)] == text;
+        };
+        // The text the slot refers to already (an edit posts every field), or a known one.
+        if (same(ints[s]))
             break;
-        ints[s] = addText(std::move(text));
+        if (known) {
+            const auto it = known->constFind(text);
+            if (it != known->constEnd() && same(*it)) {
+                ints[s] = *it;
+                break;
+            }
+        }
+        ints[s] = addText(text);
+        if (known)
+            known->insert(text, ints[s]);
         break;
     }
     }
@@ -184,6 +195,21 @@ void TableColumns::append(const Row &row)
             c.set(m_slots, row[f]);
     }
     appended(1);
+}
+
+void TableColumns::append(const std::vector<Row> &rows)
+{
+    reserve(m_slots + qsizetype(rows.size()));
+    std::vector<QHash<QString, qint32>> known(m_columns.size());
+    for (const Row &row : rows) {
+        for (size_t f = 0; f < m_columns.size(); ++f) {
+            Column &c = m_columns[f];
+            c.addNull();
+            if (f < row.size())
+                c.set(m_slots, row[f], &known[f]);
+        }
+        appended(1);
+    }
 }
 
 void TableColumns::appended(int rows)

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -52,7 +53,8 @@ public:
     private:
         friend class TableColumns;
         void reserve(size_t n);
-        void set(int slot, const QVariant &v);
+        // known: the column's texts by content, to share a repeated text.
+        void set(int slot, const QVariant &v, QHash<QString, qint32> *known = nullptr);
     };
 
     TableColumns() = default;
@@ -77,6 +79,8 @@ public:
 
     void reserve(qsizetype n);
     void append(const Row &row);
+    // Appends rows, a text repeated among them kept once.
+    void append(const std::vector<Row> &rows);
     void replace(int slot, const Row &row);
     void remove(int slot);
     // Counts the rows whose values were added to every column (Column::add...).
