@@ -205,6 +205,28 @@ const QString *Dataset::Impl::textAt(int slot, int f) const
     return v.typeId() == QMetaType::QString ? &values::textOf(v) : nullptr;
 }
 
+bool Dataset::Impl::numberAt(int slot, int f, double *out) const
+{
+    if (f < storedCount() && slot >= 0)
+        return store.number(slot, f, out);
+    const QVariant v = cellOf(slot, f);
+    if (values::kindOf(v) != values::Kind::Number)
+        return false;
+    *out = values::numberOf(v);
+    return true;
+}
+
+bool Dataset::Impl::momentAt(int slot, int f, qint64 *out) const
+{
+    if (f < storedCount() && slot >= 0)
+        return store.moment(slot, f, out);
+    const QVariant v = cellOf(slot, f);
+    if (values::kindOf(v) != values::Kind::Moment)
+        return false;
+    *out = values::momentOf(v);
+    return true;
+}
+
 int Dataset::Impl::slotAt(int pos) const
 {
     if (st == DatasetState::Insert) {

@@ -233,8 +233,11 @@ struct Dataset::Impl {
         return slot == EditRow ? editBuf.row[size_t(f)] : store.value(slot, f);
     }
     bool isNullAt(int slot, int f) const;
-    // A text value without a copy; nullptr when null or not a text.
+    // A value as a text without a copy (nullptr when null or not a text), as a number or
+    // as a moment (false when null or of another kind).
     const QString *textAt(int slot, int f) const;
+    bool numberAt(int slot, int f, double *out) const;
+    bool momentAt(int slot, int f, qint64 *out) const;
 
     // ================================================================ cursor (dataset.cpp)
     std::span<const int> view() const
@@ -322,6 +325,8 @@ struct Dataset::Impl {
         RowValues(const Impl *d, int slot) : d(d), slot(slot) {}
         QVariant value(int f) const override { return d->cellOf(slot, f); }
         const QString *text(int f) const override { return d->textAt(slot, f); }
+        bool number(int f, double *out) const override { return d->numberAt(slot, f, out); }
+        bool moment(int f, qint64 *out) const override { return d->momentAt(slot, f, out); }
         const Impl *d;
         int slot;
     };

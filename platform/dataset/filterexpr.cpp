@@ -492,19 +492,17 @@ bool FilterExpr::eval(int index, const Row &row) const
     case Kind::Constant:
         return node.flag;
     case Kind::Number: {
-        const QVariant v = row.value(node.field);
-        if (values::kindOf(v) != values::Kind::Number)
+        double x;
+        if (!row.number(node.field, &x))
             return false;
-        const double x = values::numberOf(v);
         if (x != x) // NaN
             return node.op == Op::Ne;
         return test(node.op, x < node.number ? -1 : (x > node.number ? 1 : 0));
     }
     case Kind::Moment: {
-        const QVariant v = row.value(node.field);
-        if (values::kindOf(v) != values::Kind::Moment)
+        qint64 x;
+        if (!row.moment(node.field, &x))
             return false;
-        const qint64 x = values::momentOf(v);
         return test(node.op, x < node.moment ? -1 : (x > node.moment ? 1 : 0));
     }
     case Kind::Text: {

@@ -33,8 +33,12 @@ public:
     public:
         virtual ~Row() = default;
         virtual QVariant value(int fieldIndex) const = 0;
-        // A text value without a copy; nullptr when the value is null or no text.
+        // The value as a text without a copy; nullptr when it is null or no text.
         virtual const QString *text(int fieldIndex) const = 0;
+        // The value as a number (values::numberOf) or a moment (values::momentOf); false
+        // when it is null or of another kind.
+        virtual bool number(int fieldIndex, double *out) const = 0;
+        virtual bool moment(int fieldIndex, qint64 *out) const = 0;
     };
 
     static constexpr int MaxDepth = 100; // nesting of parentheses and `not`

@@ -161,6 +161,41 @@ const QString *TableColumns::text(int slot, int field) const
     return &c.text(slot);
 }
 
+bool TableColumns::number(int slot, int field, double *out) const
+{
+    const Column &c = column(field);
+    if (c.isNull(slot))
+        return false;
+    switch (c.def.type) {
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        *out = c.ints[size_t(slot)];
+        return true;
+    case FieldType::Float:
+        *out = c.reals[size_t(slot)];
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TableColumns::moment(int slot, int field, qint64 *out) const
+{
+    const Column &c = column(field);
+    if (c.isNull(slot))
+        return false;
+    switch (c.def.type) {
+    case FieldType::Date:
+        *out = values::momentOf(c.dates[size_t(slot)]);
+        return true;
+    case FieldType::DateTime:
+        *out = values::momentOf(c.times[size_t(slot)]);
+        return true;
+    default:
+        return false;
+    }
+}
+
 Row TableColumns::row(int slot) const
 {
     Row r;

@@ -73,6 +73,10 @@ public:
     QVariant value(int slot, int field) const; // an invalid QVariant when null
     // A String or Memo value without a copy; nullptr when null or another type.
     const QString *text(int slot, int field) const;
+    // An Integer, Float or Boolean value as a number, a Date or DateTime value as a moment
+    // (values::momentOf); false when null or another type.
+    bool number(int slot, int field, double *out) const;
+    bool moment(int slot, int field, qint64 *out) const;
     Row row(int slot) const;
     // The rows that are not removed, in slot order.
     std::vector<Row> rows() const;
