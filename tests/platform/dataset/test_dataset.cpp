@@ -1,5 +1,6 @@
 #include "platform/dataset/collation.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/tablefile.h"
 #include "platform/dataset/values.h"
 #include "platform/system/errors.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <random>
 
 using namespace platform;
@@ -432,6 +434,119 @@ TEST(Indexes, DefaultOrderIsFileOrderAndSortsAreStable)
     EXPECT_EQ(column(ds, "Id"), list({"3", "1", "5", "2", "6", "4"}));
     ds.setIndexName(QString());
     EXPECT_EQ(column(ds, "Id"), list({"1", "2", "3", "4", "5", "6"}));
+}
+
+// The order of every kind of field, up and down, with and without case, agrees with the
+// comparison of the values (equal keys in file order), for rows read from a file and
+// after rows were posted, edited and deleted.
+TEST(Indexes, OrderAgreesWithTheComparisonForEveryType)
+{
+    std::mt19937 rng(5);
+    const char *texts[] = {"", "а", "А", "б", "ё", "Ё", "е", "ab", "AB", "Ab", "1", "z", "ёж", "Ёж"};
+    const auto text = [&] { return u(texts[rng() % std::size(texts)]) + u(texts[rng() % std::size(texts)]); };
+    const auto value = [&](FieldType type) -> QVariant {
+        if (rng() % 6 == 0)
+            return QVariant();
+        switch (type) {
+        case FieldType::Integer:
+            return int(rng() % 9) - 4;
+        case FieldType::Float: {
+            const double d[] = {-0.0, 0.0, 2.5, -1e300, std::numeric_limits<double>::quiet_NaN(), 1.0};
+            return d[rng() % std::size(d)];
+        }
+        case FieldType::Boolean:
+            return bool(rng() % 2);
+        case FieldType::Date:
+            return QDate(2008, 3, 1 + int(rng() % 4));
+        case FieldType::DateTime:
+            return QDateTime(QDate(2008, 3, 1 + int(rng() % 2)), QTime(int(rng() % 3) * 8, 0));
+        case FieldType::String:
+        case FieldType::Memo:
+            return text();
+        }
+        return QVariant();
+    };
+    const QList<FieldDef> fields = {def("Id", FieldType::Integer), def("Down", FieldType::Integer),
+                                    def("I", FieldType::Integer),  def("F", FieldType::Float),
+                                    def("B", FieldType::Boolean),  def("D", FieldType::Date),
+                                    def("T", FieldType::DateTime), def("S", FieldType::String, 10),
+                                    def("M", FieldType::Memo)};
+    const int n = 2000;
+    TablePacket packet;
+    packet.fields = fields;
+    for (int i = 0; i < n; ++i) {
+        Row row{i, n - i}; // Down: file order reversed
+        for (qsizetype f = 2; f < fields.size(); ++f)
+            row.push_back(value(fields[f].type));
+        packet.rows.push_back(row);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("t.cds"));
+    writeTableFile(path, packet);
+    Dataset ds;
+    ds.loadFromFile(path);
+
+    struct Spec {
+        const char *fields;
+        const char *desc;
+        bool ci;
+    };
+    const Spec specs[] = {{"Down", "", false}, {"Down", "Down", false}, {"I", "", false}, {"F", "F", false},
+                          {"B;D", "D", false}, {"T", "T", false},       {"S", "", false}, {"S", "S", true},
+                          {"M;I", "M", false}, {"S;M", "", true}};
+    const auto check = [&](const char *when) {
+        for (const Spec &spec : specs) {
+            SCOPED_TRACE(std::string(when) + ": " + spec.fields + " desc " + spec.desc + " ci " + (spec.ci ? "1" : "0"));
+            ds.addIndex(u("X"), u(spec.fields), u(spec.desc), spec.ci);
+            ds.setIndexName(u("X"));
+            std::vector<int> parts;
+            for (const QString &name : u(spec.fields).split(u';'))
+                parts.push_back(ds.fieldByName(name)->index());
+            const QStringList desc = u(spec.desc).split(u';');
+            std::vector<std::vector<QVariant>> rows; // the visible rows' values, read back
+            std::vector<int> ids;
+            for (int r = 0; r < ds.recordCount(); ++r) {
+                ids.push_back(ds.valueAt(r, 0).toInt());
+                std::vector<QVariant> values;
+                for (int f : parts)
+                    values.push_back(ds.valueAt(r, f));
+                rows.push_back(values);
+            }
+            std::vector<int> expected(ids.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+                for (size_t k = 0; k < parts.size(); ++k) {
+                    int c = values::compare(rows[size_t(a)][k], rows[size_t(b)][k], spec.ci);
+                    if (desc.contains(ds.field(parts[k])->fieldName()))
+                        c = -c;
+                    if (c)
+                        return c < 0;
+                }
+                return ids[size_t(a)] < ids[size_t(b)];
+            });
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(expected[i], int(i)) << "position " << i;
+        }
+    };
+    check("read");
+    for (int i = 0; i < 300; ++i) {
+        ds.setRecNo(int(rng() % uint(ds.recordCount())) + 1);
+        if (i % 3 == 0) {
+            ds.deleteRecord();
+            continue;
+        }
+        if (i % 3 == 1) {
+            ds.append();
+            ds.field(0)->setValue(n + i);
+            ds.field(1)->setValue(-i);
+        } else {
+            ds.edit();
+        }
+        for (int f = 2; f < ds.fieldCount(); ++f)
+            ds.field(f)->setValue(value(ds.field(f)->dataType()));
+        ds.post();
+    }
+    check("edited");
 }
 
 TEST(Indexes, NamedAndTemporaryDefinitions)

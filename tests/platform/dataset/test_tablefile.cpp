@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -642,6 +643,63 @@ TEST(TableFile, FailedWriteKeepsThePreviousFile)
     EXPECT_FALSE(message.contains(QStringLiteral("Unknown error"))) << message.toStdString();
     EXPECT_EQ(column(readTableFile(path), 1), QStringList{"Петров"});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"List_Cars.cds"});
+}
+
+// ---- the table engine's columns ---------------------------------------------------------
+
+// Columns are written as the rows with the same values are, removed slots left out; values
+// a table file cannot hold become null in both.
+TEST(TableFile, ColumnsWriteTheBytesOfTheirRows)
+{
+    const QList<FieldDef> fields = {{"I", FieldType::Integer},  {"B", FieldType::Boolean},
+                                    {"F", FieldType::Float},    {"D", FieldType::Date},
+                                    {"T", FieldType::DateTime}, {"S", FieldType::String, 5},
+                                    {"M", FieldType::Memo}};
+    const QString longText(300, QChar(u'ж'));
+    const double nanPayload = std::bit_cast<double>(quint64(0x7FF8000000000123));
+    std::vector<Row> rows = {
+        {INT_MIN, true, -0.0, QDate(1, 1, 1), dt(2026, 5, 9, 13, 45, 7, 123), QString("ab"), QString("")},
+        {0, false, nanPayload, QDate(9999, 12, 31), QDateTime(QDate(2020, 1, 1), QTime(10, 0), Qt::UTC), longText,
+         longText + QStringLiteral("€✓")},
+        {QVariant(), QVariant(), QVariant(), QDate(10000, 1, 1), QDateTime(QDate(-5, 1, 1), QTime(0, 0)), QString(),
+         QVariant()},
+        {INT_MAX, true, std::numeric_limits<double>::infinity(), QDate(2024, 2, 29), QVariant(), QString(""),
+         QString("ab")},
+    };
+    TableColumns columns(fields);
+    columns.append(rows);
+    EXPECT_EQ(buildTablePacket(columns), buildTablePacket(TablePacket{fields, rows}));
+    columns.remove(1);
+    rows.erase(rows.begin() + 1);
+    EXPECT_EQ(buildTablePacket(columns), buildTablePacket(TablePacket{fields, rows}));
+}
+
+// Texts repeated over many rows are kept once; a field whose texts do not repeat, nulls
+// and empty texts between them, all read back as written.
+TEST(TableFile, ManyRowsReadBackWithRepeatedTextsKeptOnce)
+{
+    const QList<FieldDef> fields = {{"Unique", FieldType::String, 20}, {"Driver", FieldType::String, 30},
+                                    {"Note", FieldType::Memo}};
+    // Of one length and one ending: told apart only by their beginnings.
+    const QStringList drivers = {QStringLiteral("Иванов А.А. (гараж 1)"), QStringLiteral("Петров А.А. (гараж 1)"),
+                                 QStringLiteral("Петров Б.А. (гараж 1)")};
+    std::vector<Row> rows;
+    for (int i = 0; i < 5000; ++i) {
+        const QVariant driver = i % 7 == 6 ? QVariant() : QVariant(drivers[i % 7 % 3]);
+        const QVariant note = i % 3 == 0   ? QVariant()
+                              : i % 3 == 1 ? QVariant(QString(""))
+                                           : QVariant(QStringLiteral("Простой %1").arg(i / 3 % 4));
+        rows.push_back({QStringLiteral("Лист № %1").arg(100000 + i), driver, note});
+    }
+    const QByteArray bytes = buildTablePacket(TablePacket{fields, rows});
+    const TablePacket back = parseTablePacket(bytes);
+    ASSERT_EQ(back.rows.size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int f = 0; f < 3; ++f)
+            expectSameValue(back.rows[r][size_t(f)], rows[r][size_t(f)], "row " + std::to_string(r));
+    const TableColumns columns = parseTableColumns(bytes);
+    EXPECT_EQ(columns.column(1).texts.size(), 3u);
+    EXPECT_EQ(columns.column(2).texts.size(), 5u);
 }
 
 } // namespace
