@@ -1,6 +1,7 @@
 // Feeds any bytes to the table-file reader. A damaged packet must end in TableFileError;
 // whatever the reader accepts, the writer must store, the reader must read back, and a
-// second write must give the same bytes.
+// second write must give the same bytes. The rows read into columns, as the table engine
+// keeps them, must be written as the same bytes as the rows.
 
 #include "platform/dataset/tablefile.h"
 
@@ -45,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         failure("the fields or the row count changed on writing");
     if (buildTablePacket(back) != once)
         failure("a second write gave other bytes");
+    if (buildTablePacket(parseTableColumns(input)) != once)
+        failure("the columns were written otherwise than the rows");
     return 0;
 }

@@ -26,10 +26,15 @@ void TableColumns::Column::addNull()
     switch (def.type) {
     case FieldType::Integer:
     case FieldType::Boolean:
-    case FieldType::String:
-    case FieldType::Memo:
         slot = ints.size();
         ints.push_back(0);
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        // Referring to the text of the slot before: set() keeps a text that repeats from
+        // row to row once.
+        slot = ints.size();
+        ints.push_back(ints.empty() ? 0 : ints.back());
         break;
     case FieldType::Float:
         slot = reals.size();
