@@ -4,8 +4,8 @@
 #include "collation.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 namespace platform {
 
@@ -63,7 +63,7 @@ class KeySorter {
 public:
     std::vector<unsigned char> bytes;
 
-    explicit KeySorter(size_t count, size_t bytesEach)
+    KeySorter(size_t count, size_t bytesEach)
     {
         bytes.reserve(count * bytesEach);
         m_items.reserve(count);

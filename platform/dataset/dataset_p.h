@@ -22,14 +22,15 @@ namespace platform {
 
 // ---------------------------------------------------------------------------------
 // Storage: rows live in the slots of a TableColumns, one typed array per field, and
-// never move (a deleted row leaves a removed slot until the next load), so a slot number
-// is a stable row identity and slot order is file order. A value is read as a QVariant
-// when asked for; sorting, filtering and searching read the arrays. `order` holds every stored row sorted by the link fields (with a master
-// link), then the current key, then the slot; the rows of the master's current link
-// value are one range of it, found by binary search. The visible rows are that range
-// (the whole vector without a link), narrowed by the filter into a vector of its own
-// when a filter is in force. Posts and deletes insert into and erase from these
-// vectors by binary search.
+// never move (a deleted row leaves a removed slot until the next load), so a slot
+// number is a stable row identity and slot order is file order. A value becomes a
+// QVariant only when asked for; sorting, filtering and searching read the arrays.
+// `order` holds every stored row sorted by the link fields (with a master link), then
+// the current key, then the slot; the rows of the master's current link value are one
+// range of it, found by binary search. The visible rows are that range (the whole
+// vector without a link), narrowed by the filter into a vector of its own when a
+// filter is in force. Posts and deletes insert into and erase from these vectors by
+// binary search.
 // ---------------------------------------------------------------------------------
 struct Dataset::Impl {
     struct KeyPart {
@@ -219,7 +220,7 @@ struct Dataset::Impl {
     // old rows die), caches see a new version, the unique-index caches are dropped.
     void resetStorage(TableColumns newRows);
     void resetStorage() { resetStorage(TableColumns(defs)); }
-    // Puts the rows of a table of the packet's fields in force, as loadFromPacket does.
+    // Replaces field list and rows with a table's, as loadFromPacket says.
     void load(TableColumns table);
     // Resolves the order, the link and the filter against the field list and builds the
     // view from the stored rows.

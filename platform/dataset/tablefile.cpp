@@ -89,7 +89,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
-
 #include <QtEndian>
 
 #include <algorithm>
@@ -319,11 +318,6 @@ QDateTime dateTimeFromMs(qint64 ms)
     return QDateTime(dayNumberToDate(int(day)), QTime::fromMSecsSinceStartOfDay(int(ms % kDayMs)));
 }
 
-// Texts of one String or Memo field already read, by their bytes: the repeated values of
-// a table (cars, drivers, times) share one text instead of each row keeping its own. The
-// text of the row before is tried first, then a hash table of the texts read, which keeps
-// a copy of their bytes close together; a field whose texts seldom repeat stops looking
-// them up.
 // Little-endian words of a text's bytes, for its hash and comparisons.
 Q_ALWAYS_INLINE quint64 word64(const char *p)
 {

@@ -292,6 +292,15 @@ void invertFrom(std::vector<unsigned char> &out, size_t start, bool descending)
             out[i] = (unsigned char)~out[i];
 }
 
+void appendTextKey(std::vector<unsigned char> &out, Kind kind, QStringView text, bool caseInsensitive,
+                   bool descending)
+{
+    const size_t start = out.size();
+    putKind(out, kind);
+    appendTextSortKey(out, text, caseInsensitive);
+    invertFrom(out, start, descending);
+}
+
 } // namespace
 
 void appendNullKey(std::vector<unsigned char> &out, bool descending)
@@ -321,14 +330,6 @@ void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descen
     invertFrom(out, start, descending);
 }
 
-void appendTextKey(std::vector<unsigned char> &out, QStringView text, bool caseInsensitive, bool descending)
-{
-    const size_t start = out.size();
-    putKind(out, Kind::Text);
-    appendTextSortKey(out, text, caseInsensitive);
-    invertFrom(out, start, descending);
-}
-
 void appendTextRankKey(std::vector<unsigned char> &out, quint32 rank, bool descending)
 {
     const size_t start = out.size();
@@ -348,14 +349,9 @@ void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool case
     case Kind::Moment:
         return appendMomentKey(out, momentOf(v), descending);
     case Kind::Text:
-        return appendTextKey(out, textOf(v), caseInsensitive, descending);
-    case Kind::Other: {
-        const size_t start = out.size();
-        putKind(out, Kind::Other);
-        appendTextSortKey(out, v.toString(), caseInsensitive);
-        invertFrom(out, start, descending);
-        return;
-    }
+        return appendTextKey(out, Kind::Text, textOf(v), caseInsensitive, descending);
+    case Kind::Other:
+        return appendTextKey(out, Kind::Other, v.toString(), caseInsensitive, descending);
     }
 }
 

@@ -45,12 +45,11 @@ struct KeyEqual {
 // compare() does (reversed when descending), and no key is a proper prefix of another,
 // so the keys of several fields can be joined.
 void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending);
-// The same for a value known by kind: null, a number, a moment (momentOf) or a text.
+// The same for a null, a number and a moment (momentOf); and for a text by its rank among
+// the texts sorted together (equal texts, equal ranks).
 void appendNullKey(std::vector<unsigned char> &out, bool descending);
 void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending);
 void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descending);
-void appendTextKey(std::vector<unsigned char> &out, QStringView text, bool caseInsensitive, bool descending);
-// A text known by its rank among the texts sorted together (equal texts, equal ranks).
 void appendTextRankKey(std::vector<unsigned char> &out, quint32 rank, bool descending);
 
 // Converts a value to a field type (see Field::convert). Throws ConversionError.
