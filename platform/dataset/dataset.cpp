@@ -351,8 +351,7 @@ bool Field::isNull() const
 
 QVariant Field::value() const
 {
-    const QVariant v = m_dataset->d->currentValue(m_index);
-    return Dataset::Impl::isNull(v) ? QVariant() : v;
+    return Dataset::Impl::given(m_dataset->d->currentValue(m_index));
 }
 
 void Field::setValue(const QVariant &v)
@@ -788,8 +787,9 @@ QVariant Dataset::valueAt(int visiblePos, int fieldIndex) const
         slot = Impl::EditRow;
     if (slot == -1)
         return QVariant();
-    const QVariant v = d->cellOf(slot, fieldIndex);
-    return Impl::isNull(v) ? QVariant() : v;
+    if (slot >= 0 && fieldIndex < d->storedCount())
+        return d->store.value(slot, fieldIndex); // null as an invalid QVariant already
+    return Impl::given(d->cellOf(slot, fieldIndex));
 }
 
 Dataset::Bookmark Dataset::bookmarkAt(int visiblePos) const

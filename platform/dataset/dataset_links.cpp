@@ -54,19 +54,20 @@ void Dataset::Impl::buildLookup(LookupCache &c, const Field &f, const Impl &src)
         c.keys.clear();
         return;
     }
+    // A list of values looks up its key field itself.
+    const bool resultIsKey = srcKeys.size() == 1 && srcKeys[0] == result[0];
     c.map.reserve(size_t(src.store.rowCount()));
     for (int slot = 0; slot < src.store.slotCount(); ++slot) {
         if (src.store.removed(slot) || src.keyHasNull(slot, srcKeys))
             continue;
-        QVariant key = src.keyOf(slot, srcKeys);
-        if (c.map.find(key) != c.map.end())
+        const auto [it, added] = c.map.try_emplace(src.keyOf(slot, srcKeys)); // the first row of a key
+        if (!added)
             continue;
-        QVariant value;
         try {
-            value = values::convert(src.store.value(slot, result[0]), f.dataType(), f.size());
+            it->second = values::convert(resultIsKey ? it->first : src.store.value(slot, result[0]), f.dataType(),
+                                         f.size());
         } catch (const ConversionError &) {
         }
-        c.map.emplace(std::move(key), std::move(value));
     }
 }
 

@@ -197,6 +197,8 @@ struct Dataset::Impl {
     static quint64 nextVersion();
     static QStringList splitFields(const QString &text);
     static bool isNull(const QVariant &v) { return values::kindOf(v) == values::Kind::Null; }
+    // A value as the API gives it: every null value an invalid QVariant.
+    static QVariant given(QVariant v) { return isNull(v) ? QVariant() : std::move(v); }
 
     // ================================================================ errors (dataset.cpp)
     QString label() const;

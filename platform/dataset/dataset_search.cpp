@@ -117,10 +117,8 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     for (int s = 0; s < d->store.slotCount(); ++s) {
         if (d->store.removed(s) || !d->rowMatches(s, idx, keys, false, false))
             continue;
-        if (result.size() == 1) {
-            const QVariant v = d->cellOf(s, result[0]);
-            return Impl::isNull(v) ? QVariant() : v;
-        }
+        if (result.size() == 1)
+            return Impl::given(d->cellOf(s, result[0]));
         QVariantList out;
         for (int f : result)
             out << d->cellOf(s, f);
