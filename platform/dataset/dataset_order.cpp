@@ -3,6 +3,8 @@
 #include "dataset_p.h"
 #include "collation.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -75,8 +77,12 @@ public:
         const size_t off = m_items.empty() ? 0 : m_items.back().off + m_items.back().len;
         const size_t len = bytes.size() - off;
         quint64 head = 0;
-        for (size_t i = 0; i < 8; ++i)
-            head = (head << 8) | (i < len ? bytes[off + i] : 0);
+        if (len >= 8) {
+            head = qFromBigEndian<quint64>(bytes.data() + off);
+        } else {
+            for (size_t i = 0; i < 8; ++i)
+                head = (head << 8) | (i < len ? bytes[off + i] : 0);
+        }
         m_items.push_back({head, quint32(off), quint32(len), id});
     }
 

@@ -272,11 +272,17 @@ std::size_t keyHash(const QVariant &v)
 
 namespace {
 
-void put64(std::vector<unsigned char> &out, quint64 x)
+// The kind, then a big-endian word: a key of one append.
+template <typename Word>
+void putWord(std::vector<unsigned char> &out, Kind kind, Word word, bool descending)
 {
-    const size_t at = out.size();
-    out.resize(at + 8);
-    qToBigEndian(x, out.data() + at);
+    unsigned char key[1 + sizeof(Word)];
+    key[0] = (unsigned char)kind;
+    qToBigEndian(word, key + 1);
+    if (descending)
+        for (unsigned char &b : key)
+            b = (unsigned char)~b;
+    out.insert(out.end(), key, key + sizeof key);
 }
 
 // Kind first: Null < Number < Moment < Text < Other.
@@ -311,32 +317,22 @@ void appendNullKey(std::vector<unsigned char> &out, bool descending)
 
 void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending)
 {
-    const size_t start = out.size();
-    putKind(out, Kind::Number);
     if (d == 0)
         d = 0; // -0 sorts as 0
     if (std::isnan(d))
         d = std::numeric_limits<double>::quiet_NaN(); // one NaN, after every number
     const quint64 bits = std::bit_cast<quint64>(d);
-    put64(out, (bits >> 63) ? ~bits : (bits | (quint64(1) << 63)));
-    invertFrom(out, start, descending);
+    putWord(out, Kind::Number, (bits >> 63) ? ~bits : (bits | (quint64(1) << 63)), descending);
 }
 
 void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descending)
 {
-    const size_t start = out.size();
-    putKind(out, Kind::Moment);
-    put64(out, quint64(moment) ^ (quint64(1) << 63));
-    invertFrom(out, start, descending);
+    putWord(out, Kind::Moment, quint64(moment) ^ (quint64(1) << 63), descending);
 }
 
 void appendTextRankKey(std::vector<unsigned char> &out, quint32 rank, bool descending)
 {
-    const size_t start = out.size();
-    putKind(out, Kind::Text);
-    out.resize(start + 5);
-    qToBigEndian(rank, out.data() + start + 1);
-    invertFrom(out, start, descending);
+    putWord(out, Kind::Text, rank, descending);
 }
 
 void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending)
