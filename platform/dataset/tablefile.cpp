@@ -530,8 +530,14 @@ Q_ALWAYS_INLINE void readValue(Reader &r, FieldReader &f, bool current)
         const double rounded = std::round(v);
         if (!std::isfinite(v) || rounded < double(kFirstDay * kDayMs) || rounded >= double((kLastDay + 1) * kDayMs))
             badDateTime(r, v, at);
-        if (c)
-            c->addTime(dateTimeFromMs(qint64(rounded)));
+        if (c) {
+            // A local time that does not exist (skipped by a clock change) is no value.
+            const QDateTime dt = dateTimeFromMs(qint64(rounded));
+            if (dt.isValid())
+                c->addTime(dt);
+            else
+                c->addNull();
+        }
         return;
     }
     case FieldType::String:
