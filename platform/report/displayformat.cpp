@@ -5,9 +5,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <QStringList>
 #include <cmath>
-#include <cstdio>
 
 namespace platform {
 
@@ -36,10 +36,10 @@ QString decimalText(double value, int decimals)
     decimals = std::clamp(decimals, 0, 18);
     // The exact expansion carries far enough to tell a half from a near half.
     char buf[400];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals + 30, std::fabs(value));
-    if (n <= 0 || n >= int(sizeof buf)) // too large for fixed notation to matter
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals + 30);
+    if (ec != std::errc()) // too large for fixed notation to matter
         return QString::asprintf("%.*f", decimals, std::fabs(value));
-    QByteArray s(buf, n);
+    QByteArray s(buf, end - buf);
     const int dot = s.indexOf('.');
     const int cut = dot + 1 + decimals; // first digit dropped
     const bool up = s.at(cut) >= '5';
@@ -120,19 +120,19 @@ double dayNumber(const QDate &date)
     return double(kDayZero.daysTo(date));
 }
 
-double dayNumber(const QDateTime &dateTime)
-{
-    if (!dateTime.isValid())
-        return 0;
-    const double days = dayNumber(dateTime.date());
-    const double frac = dateTime.time().msecsSinceStartOfDay() / kMsPerDay;
-    return days < 0 ? days - frac : days + frac;
-}
+namespace {
 
-QDateTime dateTimeFromDayNumber(double day)
+// A day number as the date and the time of day it stands for, the time to the millisecond.
+// The local clock plays no part, so no time zone is looked up.
+struct DayParts {
+    QDate date;
+    QTime time;
+};
+
+DayParts dayParts(double day)
 {
     if (!std::isfinite(day))
-        return QDateTime(kDayZero, QTime(0, 0));
+        return {kDayZero, QTime(0, 0)};
     const double whole = std::trunc(day);
     qint64 ms = qint64(std::llround(std::fabs(day - whole) * kMsPerDay));
     QDate date = kDayZero.addDays(qint64(whole));
@@ -140,19 +140,42 @@ QDateTime dateTimeFromDayNumber(double day)
         ms -= qint64(kMsPerDay);
         date = date.addDays(day < 0 ? -1 : 1);
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return {date, QTime::fromMSecsSinceStartOfDay(int(ms))};
+}
+
+double partsDayNumber(const DayParts &parts)
+{
+    if (!parts.date.isValid())
+        return 0;
+    const double days = dayNumber(parts.date);
+    const double frac = parts.time.msecsSinceStartOfDay() / kMsPerDay;
+    return days < 0 ? days - frac : days + frac;
+}
+
+} // namespace
+
+double dayNumber(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return 0;
+    return partsDayNumber({dateTime.date(), dateTime.time()});
+}
+
+QDateTime dateTimeFromDayNumber(double day)
+{
+    const DayParts parts = dayParts(day);
+    return QDateTime(parts.date, parts.time);
 }
 
 QString dayNumberText(double day)
 {
-    const QDateTime dt = dateTimeFromDayNumber(day);
-    const bool hasTime = dt.time() != QTime(0, 0);
-    if (!hasTime)
-        return shortDateText(dt.date());
-    const QString time = dt.time().toString(QStringLiteral("hh:mm:ss"));
+    const DayParts parts = dayParts(day);
+    if (parts.time == QTime(0, 0))
+        return shortDateText(parts.date);
+    const QString time = parts.time.toString(QStringLiteral("hh:mm:ss"));
     if (std::trunc(day) == 0)
         return time;
-    return shortDateText(dt.date()) + QLatin1Char(' ') + time;
+    return shortDateText(parts.date) + QLatin1Char(' ') + time;
 }
 
 QString formatPrintf(const QString &format, double value)
@@ -344,9 +367,9 @@ QString formatDateTimeMask(const QString &mask, double day)
 {
     if (mask.isEmpty())
         return dayNumberText(day);
-    const QDateTime dt = dateTimeFromDayNumber(day);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    const DayParts parts = dayParts(day);
+    const QDate d = parts.date;
+    const QTime t = parts.time;
     const QLocale loc;
     QString dateSep = QStringLiteral(".");
     {
@@ -442,30 +465,37 @@ QString formatDateTimeMask(const QString &mask, double day)
     return out;
 }
 
+QString formatDisplayDate(double day, const DisplayFormat &format)
+{
+    day = partsDayNumber(dayParts(day));
+    switch (format.kind) {
+    case DisplayFormat::Numeric: return formatPrintf(format.formatStr, day);
+    case DisplayFormat::DateTime: return formatDateTimeMask(format.formatStr, day);
+    case DisplayFormat::Boolean:
+    case DisplayFormat::Text: break;
+    }
+    return dayNumberText(day);
+}
+
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     const int type = value.typeId();
-    const bool isDate = type == QMetaType::QDate || type == QMetaType::QDateTime;
+    if (type == QMetaType::QDate)
+        return formatDisplayDate(dayNumber(value.toDate()), format);
+    if (type == QMetaType::QDateTime)
+        return formatDisplayDate(dayNumber(value.toDateTime()), format);
     const bool isBool = type == QMetaType::Bool;
     const bool isText = type == QMetaType::QString;
-    const bool isNumber = !isDate && !isBool && !isText && value.canConvert<double>();
-
-    auto day = [&]() {
-        return type == QMetaType::QDate ? dayNumber(value.toDate()) : dayNumber(value.toDateTime());
-    };
+    const bool isNumber = !isBool && !isText && value.canConvert<double>();
 
     switch (format.kind) {
     case DisplayFormat::Numeric:
         if (isNumber)
             return formatPrintf(format.formatStr, value.toDouble());
-        if (isDate)
-            return formatPrintf(format.formatStr, day());
         break;
     case DisplayFormat::DateTime:
-        if (isDate)
-            return formatDateTimeMask(format.formatStr, day());
         if (isNumber)
             return formatDateTimeMask(format.formatStr, value.toDouble());
         break;
@@ -485,8 +515,6 @@ QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
         return formatGeneral(value.toDouble());
     if (isBool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (isDate)
-        return dayNumberText(day());
     return value.toString();
 }
 

@@ -3,10 +3,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/report/reportdatasets.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
-#include <QImage>
 #include <memory>
 #include <utility>
 
@@ -316,46 +313,6 @@ void ReportEngine::restoreState(const QList<SavedState> &saved)
     }
 }
 
-namespace {
-
-// Height of a text box's text at the width of the box, in pixels at 96 dpi. A short text
-// on one line is told apart without laying it out.
-double textHeight(const PreparedItem &it)
-{
-    if (it.text.isEmpty())
-        return 0;
-    struct Metrics {
-        QFontMetricsF fm;
-        double lineHeight;
-        double widest;
-    };
-    static QImage device = [] {
-        QImage img(1, 1, QImage::Format_RGB32);
-        img.setDotsPerMeterX(3780); // 96 dpi
-        img.setDotsPerMeterY(3780);
-        return img;
-    }();
-    static QHash<QString, std::shared_ptr<Metrics>> cache;
-    const QString key = QStringLiteral("%1|%2|%3").arg(it.font.name).arg(it.font.height).arg(it.font.style);
-    std::shared_ptr<Metrics> &m = cache[key];
-    if (!m) {
-        QFont font(it.font.name);
-        font.setPointSizeF(it.font.pointSize());
-        font.setBold(it.font.style & fsBold);
-        font.setItalic(it.font.style & fsItalic);
-        QFontMetricsF fm(font, &device);
-        m = std::make_shared<Metrics>(Metrics{fm, fm.height(), fm.maxWidth()});
-    }
-    const double width = std::max(1.0, it.rect.width() - 2 * it.gapX);
-    if (!it.text.contains(QLatin1Char('\n'))
-        && (it.text.size() * m->widest <= width || m->fm.horizontalAdvance(it.text) <= width))
-        return m->lineHeight + 2 * it.gapY;
-    const int flags = it.wordWrap ? int(Qt::TextWordWrap) : 0;
-    return m->fm.boundingRect(QRectF(0, 0, width, 1e6), flags, it.text).height() + 2 * it.gapY;
-}
-
-} // namespace
-
 bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
 {
     it.name = v->name();
@@ -374,8 +331,10 @@ bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
         it.gapX = m->gapX;
         it.gapY = m->gapY;
         it.text = m_script.memoText(m, &it.value);
-        if (m->stretch != MemoView::Stretch::DontStretch)
-            it.rect.setHeight(std::max(v->height(), textHeight(it)));
+        if (m->stretch != MemoView::Stretch::DontStretch && !it.text.isEmpty()) {
+            const double width = std::max(1.0, it.rect.width() - 2 * it.gapX);
+            it.rect.setHeight(std::max(v->height(), m_measure.height(it.font, it.text, width, it.wordWrap) + 2 * it.gapY));
+        }
         return true;
     }
     case ReportComponent::Kind::Line:

@@ -4,6 +4,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportobjects.h"
 #include "platform/report/reportscript_p.h"
+#include "platform/report/textmeasure_p.h"
 
 #include <QHash>
 #include <QPointer>
@@ -109,6 +110,7 @@ private:
     ReportTemplate *m_tpl;
     const ReportDatasets *m_datasets;
     ReportScript m_script;
+    TextMeasure m_measure;
 
     std::vector<PagePlan> m_plans;
     QHash<ReportPage *, PagePlan *> m_planOf;

@@ -33,6 +33,13 @@ function __mkdate(n) {
     if (d === undefined) { d = new __RD(n); __dates[n] = d; }
     return d;
 }
+// The host's methods, fetched once: every fetch from the host object makes a new method object.
+function __bind(h) {
+    return Object.freeze({
+        field: h.field, fld: h.fld, sys: h.sys, finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
+        dateText: h.dateText, formatFloat: h.formatFloat, floatToStr: h.floatToStr, formatDateTime: h.formatDateTime
+    });
+}
 function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
 function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
 function IIF(c, a, b) { return c ? a : b; }
@@ -58,9 +65,16 @@ QString quoteJs(const QString &s)
     return out + QLatin1Char('"');
 }
 
-bool isReportDate(const QJSValue &v)
+// A date of the scripts: an object with its day number in __day.
+bool reportDay(const QJSValue &v, double *day)
 {
-    return v.isObject() && v.property(QStringLiteral("__day")).isNumber();
+    if (!v.isObject())
+        return false;
+    const QJSValue d = v.property(QStringLiteral("__day"));
+    if (!d.isNumber())
+        return false;
+    *day = d.toNumber();
+    return true;
 }
 
 } // namespace
@@ -163,8 +177,8 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
         return v.toNumber();
     if (v.isString())
         return v.toString();
-    if (isReportDate(v))
-        return dateTimeFromDayNumber(v.property(QStringLiteral("__day")).toNumber());
+    if (double day; reportDay(v, &day))
+        return dateTimeFromDayNumber(day);
     if (v.isDate())
         return v.toDateTime();
     return v.toString();
@@ -173,10 +187,11 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
 void ReportScript::start()
 {
     m_start = QDateTime::currentDateTime();
-    m_js.globalObject().setProperty(QStringLiteral("__r"), m_js.newQObject(this));
     QJSValue r = m_js.evaluate(QString::fromUtf8(kPrelude));
     if (r.isError())
         throw PrepareError{r.toString()};
+    m_js.globalObject().setProperty(QStringLiteral("__r"),
+                                    m_js.globalObject().property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
     m_mkdate = m_js.globalObject().property(QStringLiteral("__mkdate"));
     m_call = m_js.globalObject().property(QStringLiteral("__call"));
 
@@ -352,8 +367,8 @@ QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
     QVariantList values;
     for (int i = 0; i < count; ++i) {
         const QJSValue a = args.property(quint32(i));
-        if (isReportDate(a))
-            values << a.property(QStringLiteral("__day")).toNumber();
+        if (double day; reportDay(a, &day))
+            values << day;
         else if (a.isDate())
             values << dayNumber(a.toDateTime());
         else
@@ -423,7 +438,12 @@ QString ReportScript::memoText(MemoView *memo, QVariant *value)
             text += s.literal;
             continue;
         }
-        const QVariant v = jsToVariant(call(s.fn, memo->name()));
+        const QJSValue result = call(s.fn, memo->name());
+        if (double day; reportDay(result, &day)) {
+            text += formatDisplayDate(day, memo->displayFormat());
+            continue;
+        }
+        const QVariant v = jsToVariant(result);
         if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double)
             *value = v;
         text += formatDisplayValue(v, memo->displayFormat());
