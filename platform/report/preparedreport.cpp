@@ -35,19 +35,23 @@ QFont qfont(const ReportFont &f, const QPainter &painter)
     return font;
 }
 
+// The sides of a frame as one stroke.
 void drawFrame(QPainter &p, const QRectF &r, const ReportFrame &f)
 {
     if (!f.sides)
         return;
-    p.setPen(framePen(f));
+    QLineF lines[4];
+    int n = 0;
     if (f.sides & ftLeft)
-        p.drawLine(r.topLeft(), r.bottomLeft());
+        lines[n++] = QLineF(r.topLeft(), r.bottomLeft());
     if (f.sides & ftRight)
-        p.drawLine(r.topRight(), r.bottomRight());
+        lines[n++] = QLineF(r.topRight(), r.bottomRight());
     if (f.sides & ftTop)
-        p.drawLine(r.topLeft(), r.topRight());
+        lines[n++] = QLineF(r.topLeft(), r.topRight());
     if (f.sides & ftBottom)
-        p.drawLine(r.bottomLeft(), r.bottomRight());
+        lines[n++] = QLineF(r.bottomLeft(), r.bottomRight());
+    p.setPen(framePen(f));
+    p.drawLines(lines, n);
 }
 
 void drawText(QPainter &p, const PreparedItem &it)
@@ -55,39 +59,40 @@ void drawText(QPainter &p, const PreparedItem &it)
     const QColor fill = toQColor(it.color);
     if (fill.isValid())
         p.fillRect(it.rect, fill);
+    const PreparedItem::Look &look = *it.look;
     if (!it.text.isEmpty()) {
         int flags = 0;
-        switch (it.hAlign) {
+        switch (look.hAlign) {
         case HAlign::Left: flags |= Qt::AlignLeft; break;
         case HAlign::Right: flags |= Qt::AlignRight; break;
         case HAlign::Center: flags |= Qt::AlignHCenter; break;
         case HAlign::Block: flags |= Qt::AlignJustify; break;
         }
-        switch (it.vAlign) {
+        switch (look.vAlign) {
         case VAlign::Top: flags |= Qt::AlignTop; break;
         case VAlign::Bottom: flags |= Qt::AlignBottom; break;
         case VAlign::Center: flags |= Qt::AlignVCenter; break;
         }
-        if (it.wordWrap)
+        if (look.wordWrap)
             flags |= Qt::TextWordWrap;
         p.save();
         p.setClipRect(it.rect, Qt::IntersectClip);
         p.setFont(qfont(it.font, p));
         QColor fc = toQColor(it.font.color);
         p.setPen(fc.isValid() ? fc : QColor(Qt::black));
-        p.drawText(it.rect.adjusted(it.gapX, it.gapY, -it.gapX, -it.gapY), flags, it.text);
+        p.drawText(it.rect.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY), flags, it.text);
         p.restore();
     }
-    drawFrame(p, it.rect, it.frame);
+    drawFrame(p, it.rect, look.frame);
 }
 
 void drawShape(QPainter &p, const PreparedItem &it)
 {
     const QColor fill = toQColor(it.color);
     p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
-    p.setPen(framePen(it.frame));
+    p.setPen(framePen(it.look->frame));
     const QRectF r = it.rect;
-    switch (it.shape) {
+    switch (it.look->shape) {
     case ShapeView::Shape::Rectangle: p.drawRect(r); break;
     case ShapeView::Shape::RoundRectangle: {
         const double rad = std::min(r.width(), r.height()) / 4;
@@ -113,26 +118,40 @@ void drawPicture(QPainter &p, const PreparedItem &it)
     const QColor fill = toQColor(it.color);
     if (fill.isValid())
         p.fillRect(it.rect, fill);
-    if (!it.picture.isNull()) {
+    const PreparedItem::Look &look = *it.look;
+    if (!look.picture.isNull()) {
         QRectF target = it.rect;
-        const QSizeF img = it.picture.size();
-        if (!it.stretched) {
+        const QSizeF img = look.picture.size();
+        if (!look.stretched) {
             target.setSize(img);
-        } else if (it.keepAspectRatio && img.width() > 0 && img.height() > 0) {
+        } else if (look.keepAspectRatio && img.width() > 0 && img.height() > 0) {
             const QSizeF scaled = img.scaled(it.rect.size(), Qt::KeepAspectRatio);
             target.setSize(scaled);
         }
-        if (it.center)
+        if (look.center)
             target.moveCenter(it.rect.center());
         p.save();
         p.setClipRect(it.rect, Qt::IntersectClip);
-        p.drawImage(target, it.picture);
+        p.drawImage(target, look.picture);
         p.restore();
     }
-    drawFrame(p, it.rect, it.frame);
+    drawFrame(p, it.rect, look.frame);
 }
 
 } // namespace
+
+bool PreparedItem::Look::operator==(const Look &o) const
+{
+    return frame == o.frame && format == o.format && hAlign == o.hAlign && vAlign == o.vAlign
+        && wordWrap == o.wordWrap && gapX == o.gapX && gapY == o.gapY && shape == o.shape && picture == o.picture
+        && stretched == o.stretched && keepAspectRatio == o.keepAspectRatio && center == o.center;
+}
+
+const std::shared_ptr<const PreparedItem::Look> &PreparedItem::defaultLook()
+{
+    static const std::shared_ptr<const Look> look = std::make_shared<const Look>();
+    return look;
+}
 
 QSizeF PreparedPage::sizePixels() const
 {
@@ -173,8 +192,8 @@ void PreparedReport::renderPage(int index, QPainter &p, const QRectF &target) co
         switch (it.kind) {
         case PreparedItem::Kind::Text: drawText(p, it); break;
         case PreparedItem::Kind::Line:
-            p.setPen(framePen(it.frame));
-            p.drawLine(it.line);
+            p.setPen(framePen(it.look->frame));
+            p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
             break;
         case PreparedItem::Kind::Shape: drawShape(p, it); break;
         case PreparedItem::Kind::Picture: drawPicture(p, it); break;

@@ -211,12 +211,13 @@ public:
     lxw_format *get(const PreparedItem &it)
     {
         const XlsxApi &x = xlsx();
-        const QString num = numberFormat(it.format);
+        const PreparedItem::Look &look = *it.look;
+        const QString num = numberFormat(look.format);
         const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
                                 .arg(it.font.name).arg(it.font.pointSize()).arg(it.font.style)
-                                .arg(it.font.color).arg(it.color).arg(it.frame.sides)
-                                .arg(int(it.hAlign)).arg(int(it.vAlign)).arg(it.wordWrap)
-                                .arg(num).arg(it.frame.color);
+                                .arg(it.font.color).arg(it.color).arg(look.frame.sides)
+                                .arg(int(look.hAlign)).arg(int(look.vAlign)).arg(look.wordWrap)
+                                .arg(num).arg(look.frame.color);
         auto found = m_formats.constFind(key);
         if (found != m_formats.constEnd())
             return *found;
@@ -238,9 +239,9 @@ public:
             x.format_set_pattern(f, LXW_PATTERN_SOLID);
             x.format_set_bg_color(f, lxw_color_t(rgbOf(it.color)));
         }
-        const int frameColor = rgbOf(it.frame.color);
+        const int frameColor = rgbOf(look.frame.color);
         auto border = [&](int side, void (*set)(lxw_format *, uint8_t), void (*color)(lxw_format *, lxw_color_t)) {
-            if (it.frame.sides & side) {
+            if (look.frame.sides & side) {
                 set(f, LXW_BORDER_THIN);
                 if (frameColor > 0)
                     color(f, lxw_color_t(frameColor));
@@ -250,18 +251,18 @@ public:
         border(ftRight, x.format_set_right, x.format_set_right_color);
         border(ftTop, x.format_set_top, x.format_set_top_color);
         border(ftBottom, x.format_set_bottom, x.format_set_bottom_color);
-        switch (it.hAlign) {
+        switch (look.hAlign) {
         case HAlign::Left: x.format_set_align(f, LXW_ALIGN_LEFT); break;
         case HAlign::Right: x.format_set_align(f, LXW_ALIGN_RIGHT); break;
         case HAlign::Center: x.format_set_align(f, LXW_ALIGN_CENTER); break;
         case HAlign::Block: x.format_set_align(f, LXW_ALIGN_JUSTIFY); break;
         }
-        switch (it.vAlign) {
+        switch (look.vAlign) {
         case VAlign::Top: x.format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
         case VAlign::Bottom: x.format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
         case VAlign::Center: x.format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
         }
-        if (it.wordWrap)
+        if (look.wordWrap)
             x.format_set_text_wrap(f);
         if (!num.isEmpty()) {
             const QByteArray n = num.toUtf8();
@@ -298,7 +299,7 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
         for (const PreparedItem &it : page.items) {
             if (it.kind != PreparedItem::Kind::Text || it.rect.width() <= 0 || it.rect.height() <= 0)
                 continue;
-            if (it.text.isEmpty() && !it.frame.sides && toQColor(it.color) == QColor())
+            if (it.text.isEmpty() && !it.look->frame.sides && toQColor(it.color) == QColor())
                 continue;
             const QRectF r = it.rect.translated(0, offset);
             boxes.append({&it, r});
@@ -347,12 +348,12 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
                 used.insert(qint64(r) << 16 | c);
         lxw_format *f = formats.get(*b.item);
         const QByteArray text = b.item->text.toUtf8();
-        const bool number = b.item->value.isValid();
+        const bool number = b.item->value.has_value();
         if (r1 != r2 || c1 != c2)
             x.worksheet_merge_range(ws, lxw_row_t(r1), lxw_col_t(c1), lxw_row_t(r2), lxw_col_t(c2),
                                   number ? "" : text.constData(), f);
         if (number)
-            x.worksheet_write_number(ws, lxw_row_t(r1), lxw_col_t(c1), b.item->value.toDouble(), f);
+            x.worksheet_write_number(ws, lxw_row_t(r1), lxw_col_t(c1), *b.item->value, f);
         else if (r1 == r2 && c1 == c2)
             x.worksheet_write_string(ws, lxw_row_t(r1), lxw_col_t(c1), text.constData(), f);
     }

@@ -427,7 +427,7 @@ void ReportScript::compileTexts()
             compiledText(static_cast<MemoView *>(c));
 }
 
-QString ReportScript::memoText(MemoView *memo, QVariant *value)
+QString ReportScript::memoText(MemoView *memo, std::optional<double> *value)
 {
     if (!memo->allowExpressions())
         return memo->text();
@@ -445,7 +445,7 @@ QString ReportScript::memoText(MemoView *memo, QVariant *value)
         }
         const QVariant v = jsToVariant(result);
         if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double)
-            *value = v;
+            *value = v.toDouble();
         text += formatDisplayValue(v, memo->displayFormat());
     }
     return text;

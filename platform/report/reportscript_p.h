@@ -10,6 +10,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -61,7 +62,7 @@ public:
     void fireAfter(ReportComponent *c); // its OnAfterPrint
     // The printed text of a text box; `value` gets the number when the whole text is one
     // numeric expression and is left alone otherwise.
-    QString memoText(MemoView *memo, QVariant *value);
+    QString memoText(MemoView *memo, std::optional<double> *value);
     int compileCondition(const ReportBand *header); // the id for conditionValue()
     QVariant conditionValue(int condition, const QString &context);
     void resetAggregates(const ReportBand *container); // the aggregates shown in the band start again
