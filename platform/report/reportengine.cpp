@@ -535,7 +535,7 @@ void ReportEngine::runNode(DataNode &node, double x)
         if (groups > 0) {
             QVariantList values;
             for (int c : std::as_const(node.conditions))
-                values.append(m_script.conditionValue(c, node.band->name() + QStringLiteral(": группа")));
+                values.append(m_script.conditionValue(c, node.band->name()));
             int changed = -1;
             for (int g = 0; g < groups && changed < 0; ++g)
                 if (row == 0 || values.at(g) != last.at(g))

@@ -51,20 +51,6 @@ function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
 )JS";
 
-QString quoteJs(const QString &s)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : s) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
 // A date of the scripts: an object with its day number in __day.
 bool reportDay(const QJSValue &v, double *day)
 {
@@ -83,6 +69,8 @@ ReportScript::ReportScript(ReportTemplate *tpl, const ReportDatasets *datasets, 
                            const UserFunctionHandler &handler, const ReportScriptContext &context)
     : m_tpl(tpl), m_datasets(datasets), m_functions(functions), m_handler(handler), m_context(context)
 {
+    for (const UserFunction &f : m_functions)
+        m_handlerNames.append(f.declaration.name.toUpper());
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
 
@@ -99,12 +87,12 @@ QJSValue ReportScript::compile(const QString &code, const QString &context)
     return fn;
 }
 
-QJSValue ReportScript::call(const QJSValue &fn, const QString &context, const QJSValueList &args)
+QJSValue ReportScript::call(const QJSValue &fn, const QString &context, QStringView suffix, const QJSValueList &args)
 {
     QJSValue r = QJSValue(fn).call(args);
     if (r.isError() || m_js.hasError()) {
         const QJSValue e = m_js.hasError() ? m_js.catchError() : r;
-        throw PrepareError{QStringLiteral("%1: %2").arg(context, e.toString())};
+        throw PrepareError{context + suffix.toString() + QStringLiteral(": ") + e.toString()};
     }
     return r;
 }
@@ -136,12 +124,15 @@ void ReportScript::runEvent(ReportComponent *c, const QString &handler, const QS
     const QJSValue fn = m_js.globalObject().property(handler);
     if (!fn.isCallable())
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
-    call(m_call, c->name() + event, {fn, wrapper(c)});
+    call(m_call, c->name(), event, {fn, wrapper(c)});
 }
 
 QJSValue ReportScript::makeDate(double day)
 {
-    return m_mkdate.call({QJSValue(day)});
+    auto known = m_dates.constFind(day);
+    if (known == m_dates.constEnd())
+        known = m_dates.insert(day, m_mkdate.call({QJSValue(day)}));
+    return *known;
 }
 
 QJSValue ReportScript::variantToJs(const QVariant &v)
@@ -195,10 +186,10 @@ void ReportScript::start()
     m_mkdate = m_js.globalObject().property(QStringLiteral("__mkdate"));
     m_call = m_js.globalObject().property(QStringLiteral("__call"));
 
-    for (const UserFunction &f : m_functions) {
-        const QString &name = f.declaration.name;
-        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, Array.prototype.slice.call(arguments)); }")
-                              .arg(name, quoteJs(name)));
+    for (int i = 0; i < m_functions.size(); ++i) {
+        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, arguments.length, arguments); }")
+                              .arg(m_functions[i].declaration.name)
+                              .arg(i));
         if (r.isError())
             throw PrepareError{r.toString()};
     }
@@ -222,9 +213,9 @@ int ReportScript::compileCondition(const ReportBand *header)
     return int(m_conditions.size()) - 1;
 }
 
-QVariant ReportScript::conditionValue(int condition, const QString &context)
+QVariant ReportScript::conditionValue(int condition, const QString &bandName)
 {
-    return jsToVariant(call(m_conditions[condition], context));
+    return jsToVariant(call(m_conditions[condition], bandName, u": группа"));
 }
 
 // --- what scripts call --------------------------------------------------------
@@ -347,17 +338,11 @@ double ReportScript::agg(int id) const
     return 0;
 }
 
-QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
+QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
 {
-    const UserFunction *fn = nullptr;
-    for (const UserFunction &f : m_functions)
-        if (f.declaration.name.compare(name, Qt::CaseInsensitive) == 0)
-            fn = &f;
-    if (!fn) {
-        m_js.throwError(QStringLiteral("нет функции %1").arg(name));
+    if (index < 0 || index >= m_functions.size())
         return QJSValue();
-    }
-    const int count = args.property(QStringLiteral("length")).toInt();
+    const UserFunction *fn = &m_functions[index];
     const int expected = int(fn->declaration.parameters.size());
     if (count != expected) {
         m_js.throwError(QStringLiteral("функция %1 ожидает параметров: %2, передано: %3")
@@ -377,7 +362,7 @@ QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
     if (!m_handler)
         return QJSValue(QJSValue::UndefinedValue);
     try {
-        return variantToJs(m_handler(fn->declaration.name.toUpper(), values));
+        return variantToJs(m_handler(m_handlerNames[index], values));
     } catch (const AppError &e) {
         m_js.throwError(e.message());
     } catch (const std::exception &e) {

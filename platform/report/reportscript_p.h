@@ -64,7 +64,7 @@ public:
     // numeric expression and is left alone otherwise.
     QString memoText(MemoView *memo, std::optional<double> *value);
     int compileCondition(const ReportBand *header); // the id for conditionValue()
-    QVariant conditionValue(int condition, const QString &context);
+    QVariant conditionValue(int condition, const QString &bandName);
     void resetAggregates(const ReportBand *container); // the aggregates shown in the band start again
     void resetAllAggregates();
     void accumulate(const ReportBand *dataBand);        // the band prints a row
@@ -74,7 +74,7 @@ public:
     Q_INVOKABLE QJSValue sys(const QString &name);
     Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
-    Q_INVOKABLE QJSValue callUser(const QString &name, const QJSValue &args);
+    Q_INVOKABLE QJSValue callUser(int index, int count, const QJSValue &args);
     Q_INVOKABLE QString dateText(double day) const;
     Q_INVOKABLE QString formatFloat(const QString &mask, double value) const;
     Q_INVOKABLE QString floatToStr(double value) const;
@@ -102,7 +102,8 @@ private:
 
     void runEvent(ReportComponent *c, const QString &handler, const QString &event);
     QJSValue compile(const QString &code, const QString &context);
-    QJSValue call(const QJSValue &fn, const QString &context, const QJSValueList &args = {});
+    // Runs fn; an error stops the preparation with the context and suffix before its message.
+    QJSValue call(const QJSValue &fn, const QString &context, QStringView suffix = {}, const QJSValueList &args = {});
     QJSValue wrapper(ReportComponent *c);
     QJSValue makeDate(double day);
     QJSValue fieldValue(const Field *f);
@@ -114,6 +115,7 @@ private:
     ReportTemplate *m_tpl;
     const ReportDatasets *m_datasets;
     QList<UserFunction> m_functions;
+    QStringList m_handlerNames; // the names the handler is called with, of m_functions
     UserFunctionHandler m_handler;
     const ReportScriptContext &m_context;
     QDateTime m_start;
@@ -122,6 +124,7 @@ private:
     QJSValue m_mkdate;
     QJSValue m_call;
     QHash<ReportComponent *, QJSValue> m_wrappers;
+    QHash<double, QJSValue> m_dates; // the script's date objects by day number
     QHash<MemoView *, CompiledText> m_texts;
     std::vector<QJSValue> m_conditions;
     std::vector<Aggregate> m_aggregates;
