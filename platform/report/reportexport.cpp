@@ -1,5 +1,7 @@
 #include "platform/report/reportexport.h"
 
+#include "platform/report/pagerenderer_p.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -50,13 +52,16 @@ bool exportToPdf(const PreparedReport &report, const QString &fileName, QString 
             *error = QStringLiteral("Не удалось записать файл %1").arg(fileName);
         return false;
     }
+    PageRenderer renderer(painter);
     for (int i = 0; i < report.pageCount(); ++i) {
         const PreparedPage &page = report.pages[i];
         if (i > 0) {
-            writer.setPageLayout(layoutOf(page));
+            const PreparedPage &before = report.pages[i - 1];
+            if (page.paperWidth != before.paperWidth || page.paperHeight != before.paperHeight)
+                writer.setPageLayout(layoutOf(page));
             writer.newPage();
         }
-        report.renderPage(i, painter, pageTarget(page, writer.resolution()));
+        renderer.render(page, pageTarget(page, writer.resolution()));
     }
     if (!painter.end()) {
         if (error)
@@ -86,6 +91,7 @@ bool printReport(const PreparedReport &report, QPrinter &printer)
     if (!painter.begin(&printer))
         return false;
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    PageRenderer renderer(painter);
     for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
@@ -93,7 +99,7 @@ bool printReport(const PreparedReport &report, QPrinter &printer)
         QRectF target = pageTarget(page, printer.resolution());
         const double scale = std::min({1.0, paper.width() / target.width(), paper.height() / target.height()});
         target.setSize(target.size() * scale);
-        report.renderPage(i - 1, painter, target);
+        renderer.render(page, target);
     }
     return painter.end();
 }

@@ -1,6 +1,5 @@
 #include "platform/report/textmeasure_p.h"
 
-#include <QFont>
 #include <QImage>
 
 namespace platform {
@@ -18,20 +17,48 @@ const QPaintDevice *device96dpi()
     return &device;
 }
 
+// Characters that end a line or are laid out apart from the text around them.
+bool oneLine(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
 } // namespace
+
+QFont deviceFont(const ReportFont &f, const QPaintDevice *device)
+{
+    QFont font(f.name);
+    // The painter works in 96-dpi pixels; the font size is taken at the device's dpi.
+    const int dpi = device ? device->logicalDpiY() : 96;
+    font.setPointSizeF(f.pointSize() * 96.0 / (dpi > 0 ? dpi : 96));
+    font.setBold(f.style & fsBold);
+    font.setItalic(f.style & fsItalic);
+    font.setUnderline(f.style & fsUnderline);
+    font.setStrikeOut(f.style & fsStrikeOut);
+    return font;
+}
+
+TextMeasure::TextMeasure(const QPaintDevice *device) : m_device(device ? device : device96dpi()) {}
 
 TextMeasure::Font &TextMeasure::font(const ReportFont &f)
 {
     for (const auto &known : m_fonts)
         if (known->height == f.height && known->style == f.style && known->name == f.name)
             return *known;
-    QFont qf(f.name);
-    qf.setPointSizeF(f.pointSize());
-    qf.setBold(f.style & fsBold);
-    qf.setItalic(f.style & fsItalic);
-    const QFontMetricsF fm(qf, device96dpi());
-    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}}));
+    const QFontMetricsF fm(deviceFont(f, m_device), m_device);
+    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}, {}}));
     return *m_fonts.back();
+}
+
+double TextMeasure::width(Font &m, const QString &text)
+{
+    auto known = m.widths.constFind(text);
+    if (known == m.widths.constEnd())
+        known = m.widths.insert(text, m.metrics.horizontalAdvance(text));
+    return *known;
 }
 
 // A text on one line is told apart without laying it out: by its length at the widest
@@ -41,17 +68,29 @@ double TextMeasure::height(const ReportFont &f, const QString &text, double widt
     if (text.isEmpty())
         return 0;
     Font &m = font(f);
-    if (!text.contains(QLatin1Char('\n'))) {
-        if (text.size() * m.widest <= width)
-            return m.lineHeight;
-        auto known = m.widths.constFind(text);
-        if (known == m.widths.constEnd())
-            known = m.widths.insert(text, m.metrics.horizontalAdvance(text));
-        if (*known <= width)
-            return m.lineHeight;
-    }
+    if (!text.contains(QLatin1Char('\n')) && (text.size() * m.widest <= width || this->width(m, text) <= width))
+        return m.lineHeight;
     const int flags = wordWrap ? int(Qt::TextWordWrap) : 0;
     return m.metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+}
+
+// The line starts at the left of the inner box or further right and its base line lies an
+// ascent below the top or further down, the descent above the bottom or further up; the
+// ink may reach past the line by no more than the gaps. A line that fills the width all
+// but half a pixel or a text ending in a space is not told.
+bool TextMeasure::inkStaysInside(const ReportFont &f, const QString &text, double width, double gapX, double gapY)
+{
+    if (text.isEmpty() || text.back().isSpace() || !oneLine(text))
+        return false;
+    Font &m = font(f);
+    const double advance = this->width(m, text);
+    if (advance > width - 2 * gapX - 0.5)
+        return false;
+    auto ink = m.inks.constFind(text);
+    if (ink == m.inks.constEnd())
+        ink = m.inks.insert(text, m.metrics.boundingRect(text));
+    return ink->left() >= -gapX && ink->right() <= advance + gapX && ink->top() >= -m.metrics.ascent() - gapY
+        && ink->bottom() <= m.metrics.descent() + gapY;
 }
 
 } // namespace platform

@@ -2,21 +2,33 @@
 
 #include "platform/report/reportobjects.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRectF>
 #include <QString>
 #include <memory>
 #include <vector>
 
+class QPaintDevice;
+
 namespace platform {
 
-// Measures the texts of text boxes as the pages print them: fonts at 96 dpi, sizes in
-// pixels. One measure lives as long as one preparation and remembers the widths of the
-// one-line texts it was asked about.
+// The font of a text box for a paint device whose painter works in 96-dpi pixels.
+QFont deviceFont(const ReportFont &font, const QPaintDevice *device);
+
+// Measures the texts of text boxes as a device shows them, in 96-dpi pixels: by default as
+// the layout sees them, on a 96-dpi image. One measure remembers what it was asked about
+// one-line texts.
 class TextMeasure {
 public:
+    explicit TextMeasure(const QPaintDevice *device = nullptr);
+
     // Height of `text` laid out at `width`, broken at words when `wordWrap`.
     double height(const ReportFont &font, const QString &text, double width, bool wordWrap);
+    // Whether `text`, drawn on one line into a box `width` wide less the gaps at its sides,
+    // keeps all its ink within the box with the gaps, wherever the line is aligned in it.
+    bool inkStaysInside(const ReportFont &font, const QString &text, double width, double gapX, double gapY);
 
 private:
     struct Font {
@@ -27,9 +39,12 @@ private:
         double lineHeight;
         double widest;
         QHash<QString, double> widths; // of one-line texts
+        QHash<QString, QRectF> inks;   // the same, from the start of their base line
     };
     Font &font(const ReportFont &f);
+    double width(Font &m, const QString &text);
 
+    const QPaintDevice *m_device;
     std::vector<std::unique_ptr<Font>> m_fonts;
 };
 
