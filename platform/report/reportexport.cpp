@@ -210,6 +210,28 @@ int rgbOf(int reportColor)
     return c.isValid() ? int(c.rgb() & 0xFFFFFF) : -1;
 }
 
+// What tells the format of one cell from another's.
+struct FormatKey {
+    QString fontName;
+    double fontSize;
+    int fontStyle;
+    int fontColor;
+    int fill;
+    int sides;
+    int frameColor;
+    HAlign hAlign;
+    VAlign vAlign;
+    bool wordWrap;
+    QString numberFormat;
+    bool operator==(const FormatKey &) const = default;
+};
+
+size_t qHash(const FormatKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.fontName, k.fontSize, k.fontStyle, k.fontColor, k.fill, k.sides, k.frameColor,
+                      int(k.hAlign), int(k.vAlign), k.wordWrap, k.numberFormat);
+}
+
 class FormatCache {
 public:
     explicit FormatCache(lxw_workbook *wb) : m_wb(wb) {}
@@ -219,11 +241,8 @@ public:
         const XlsxApi &x = xlsx();
         const PreparedItem::Look &look = *it.look;
         const QString num = numberFormat(look.format);
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
-                                .arg(it.font.name).arg(it.font.pointSize()).arg(it.font.style)
-                                .arg(it.font.color).arg(it.color).arg(look.frame.sides)
-                                .arg(int(look.hAlign)).arg(int(look.vAlign)).arg(look.wordWrap)
-                                .arg(num).arg(look.frame.color);
+        const FormatKey key{it.font.name, it.font.pointSize(), it.font.style, it.font.color, it.color,
+                            look.frame.sides, look.frame.color, look.hAlign, look.vAlign, look.wordWrap, num};
         auto found = m_formats.constFind(key);
         if (found != m_formats.constEnd())
             return *found;
@@ -280,7 +299,7 @@ public:
 
 private:
     lxw_workbook *m_wb;
-    QHash<QString, lxw_format *> m_formats;
+    QHash<FormatKey, lxw_format *> m_formats;
 };
 
 } // namespace
