@@ -4,13 +4,11 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSet>
 #include <cmath>
 #include <dlfcn.h>
 #include <xlsxwriter.h>
@@ -178,7 +176,12 @@ const XlsxApi &xlsx()
 
 struct Edges {
     QList<double> values;
-    void add(double v) { values.append(std::round(v * 2) / 2); }
+    void add(double v)
+    {
+        const double r = std::round(v * 2) / 2;
+        if (values.isEmpty() || values.last() != r)
+            values.append(r);
+    }
     void finish()
     {
         std::sort(values.begin(), values.end());
@@ -313,28 +316,26 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
         return false;
     }
     // The boxes, page after page down the one sheet.
-    struct Box {
-        const PreparedItem *item;
-        QRectF rect;
-    };
-    QList<Box> boxes;
-    double offset = 0;
-    Edges xs, ys;
-    for (const PreparedPage &page : report.pages) {
-        for (const PreparedItem &it : page.items) {
-            if (it.kind != PreparedItem::Kind::Text || it.rect.width() <= 0 || it.rect.height() <= 0)
-                continue;
-            if (it.text.isEmpty() && !it.look->frame.sides && toQColor(it.color) == QColor())
-                continue;
-            const QRectF r = it.rect.translated(0, offset);
-            boxes.append({&it, r});
-            xs.add(r.left());
-            xs.add(r.right());
-            ys.add(r.top());
-            ys.add(r.bottom());
+    auto forEachBox = [&report](auto &&use) {
+        double offset = 0;
+        for (const PreparedPage &page : report.pages) {
+            for (const PreparedItem &it : page.items) {
+                if (it.kind != PreparedItem::Kind::Text || it.rect.width() <= 0 || it.rect.height() <= 0)
+                    continue;
+                if (it.text.isEmpty() && !it.look->frame.sides && toQColor(it.color) == QColor())
+                    continue;
+                use(it, it.rect.translated(0, offset));
+            }
+            offset += page.sizePixels().height();
         }
-        offset += page.sizePixels().height();
-    }
+    };
+    Edges xs, ys;
+    forEachBox([&](const PreparedItem &, const QRectF &r) {
+        xs.add(r.left());
+        xs.add(r.right());
+        ys.add(r.top());
+        ys.add(r.bottom());
+    });
     xs.add(0);
     ys.add(0);
     xs.finish();
@@ -356,32 +357,34 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
                                  uint32_t(std::max(1.0, std::round(ys.values[r + 1] - ys.values[r]))), nullptr);
 
     FormatCache formats(wb);
-    QSet<qint64> used;
-    for (const Box &b : std::as_const(boxes)) {
-        const int c1 = xs.index(b.rect.left()), c2 = xs.index(b.rect.right()) - 1;
-        const int r1 = ys.index(b.rect.top()), r2 = ys.index(b.rect.bottom()) - 1;
+    const qsizetype columns = xs.values.size();
+    std::vector<bool> used(size_t(columns * ys.values.size()));
+    auto cell = [&](int r, int c) { return used[size_t(r * columns + c)]; };
+    forEachBox([&](const PreparedItem &it, const QRectF &rect) {
+        const int c1 = xs.index(rect.left()), c2 = xs.index(rect.right()) - 1;
+        const int r1 = ys.index(rect.top()), r2 = ys.index(rect.bottom()) - 1;
         if (c2 < c1 || r2 < r1)
-            continue;
+            return;
         bool free = true;
         for (int r = r1; r <= r2 && free; ++r)
             for (int c = c1; c <= c2 && free; ++c)
-                free = !used.contains(qint64(r) << 16 | c);
+                free = !cell(r, c);
         if (!free)
-            continue; // overlapping boxes: the first one keeps the cells
+            return; // overlapping boxes: the first one keeps the cells
         for (int r = r1; r <= r2; ++r)
             for (int c = c1; c <= c2; ++c)
-                used.insert(qint64(r) << 16 | c);
-        lxw_format *f = formats.get(*b.item);
-        const QByteArray text = b.item->text.toUtf8();
-        const bool number = b.item->value.has_value();
+                cell(r, c) = true;
+        lxw_format *f = formats.get(it);
+        const QByteArray text = it.text.toUtf8();
+        const bool number = it.value.has_value();
         if (r1 != r2 || c1 != c2)
             x.worksheet_merge_range(ws, lxw_row_t(r1), lxw_col_t(c1), lxw_row_t(r2), lxw_col_t(c2),
                                   number ? "" : text.constData(), f);
         if (number)
-            x.worksheet_write_number(ws, lxw_row_t(r1), lxw_col_t(c1), *b.item->value, f);
+            x.worksheet_write_number(ws, lxw_row_t(r1), lxw_col_t(c1), *it.value, f);
         else if (r1 == r2 && c1 == c2)
             x.worksheet_write_string(ws, lxw_row_t(r1), lxw_col_t(c1), text.constData(), f);
-    }
+    });
     const lxw_error rc = x.workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)
