@@ -89,7 +89,7 @@ QJSValue ReportScript::compile(const QString &code, const QString &context)
 
 QJSValue ReportScript::call(const QJSValue &fn, const QString &context, QStringView suffix, const QJSValueList &args)
 {
-    QJSValue r = QJSValue(fn).call(args);
+    QJSValue r = fn.call(args);
     if (r.isError() || m_js.hasError()) {
         const QJSValue e = m_js.hasError() ? m_js.catchError() : r;
         throw PrepareError{context + suffix.toString() + QStringLiteral(": ") + e.toString()};
@@ -454,12 +454,16 @@ int ReportScript::registerAggregate(MemoView *memo, const AggregateCall &c)
         throw PrepareError{QStringLiteral("%1: %2: не указан бэнд данных").arg(memo->name(), what)};
     Aggregate a;
     a.kind = c.kind;
-    if (c.kind != AggregateKind::Count)
-        a.fn = compile(c.expression, QStringLiteral("%1: %2(%3)").arg(memo->name(), what, c.expression));
+    if (c.kind != AggregateKind::Count) {
+        compile(c.expression, QStringLiteral("%1: %2(%3)").arg(memo->name(), what, c.expression));
+        a.expression = c.expression;
+    }
     a.container = container;
     m_aggregates.push_back(a);
     const int id = int(m_aggregates.size()) - 1;
-    m_aggregatesByBand[dataBand].append(id);
+    BandAggregates &band = m_aggregatesByBand[dataBand];
+    band.ids.append(id);
+    band.values = QJSValue();
     return id;
 }
 
@@ -469,27 +473,36 @@ void ReportScript::resetAggregates(const ReportBand *container)
         return;
     for (Aggregate &a : m_aggregates)
         if (a.container == container)
-            a = Aggregate{a.fn, a.kind, a.container};
+            a = Aggregate{a.expression, a.kind, a.container};
 }
 
 void ReportScript::resetAllAggregates()
 {
     for (Aggregate &a : m_aggregates)
-        a = Aggregate{a.fn, a.kind, a.container};
+        a = Aggregate{a.expression, a.kind, a.container};
 }
 
 void ReportScript::accumulate(const ReportBand *dataBand)
 {
-    const auto it = m_aggregatesByBand.constFind(dataBand);
-    if (it == m_aggregatesByBand.constEnd())
+    const auto it = m_aggregatesByBand.find(dataBand);
+    if (it == m_aggregatesByBand.end())
         return;
-    for (int id : *it) {
+    if (it->values.isUndefined()) {
+        QStringList values;
+        for (int id : std::as_const(it->ids))
+            if (m_aggregates[id].kind != AggregateKind::Count)
+                values << QStringLiteral("+(%1\n)").arg(m_aggregates[id].expression);
+        it->values = compile(QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'), QStringLiteral("SUM"));
+    }
+    const QJSValue values = call(it->values, QStringLiteral("SUM"));
+    quint32 next = 0;
+    for (int id : std::as_const(it->ids)) {
         Aggregate &a = m_aggregates[id];
         if (a.kind == AggregateKind::Count) {
             ++a.count;
             continue;
         }
-        const double v = call(a.fn, QStringLiteral("SUM")).toNumber();
+        const double v = values.property(next++).toNumber();
         if (!std::isfinite(v))
             continue;
         a.min = a.count == 0 ? v : std::min(a.min, v);

@@ -91,7 +91,7 @@ private:
         QList<Segment> segments;
     };
     struct Aggregate {
-        QJSValue fn; // not set for COUNT
+        QString expression; // translated; empty for COUNT
         AggregateKind kind = AggregateKind::Sum;
         const ReportBand *container = nullptr;
         double sum = 0;
@@ -128,7 +128,13 @@ private:
     QHash<MemoView *, CompiledText> m_texts;
     std::vector<QJSValue> m_conditions;
     std::vector<Aggregate> m_aggregates;
-    QHash<const ReportBand *, QList<int>> m_aggregatesByBand;
+    // The aggregates counting the rows of a data band, and one function giving the values
+    // of their expressions for a row, in their order.
+    struct BandAggregates {
+        QList<int> ids;
+        QJSValue values;
+    };
+    QHash<const ReportBand *, BandAggregates> m_aggregatesByBand;
     struct FieldRef {
         QString dataset;
         QString field;
