@@ -5,6 +5,7 @@
 #include "platform/report/scripttranslate.h"
 #include "platform/system/numfmt.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace platform {
@@ -85,6 +86,13 @@ QJSValue ReportScript::compile(const QString &code, const QString &context)
     if (fn.isError() || !fn.isCallable())
         throw PrepareError{QStringLiteral("%1: %2").arg(context, fn.toString())};
     return fn;
+}
+
+ReportScript::Expression ReportScript::compileExpression(const QString &code, const QString &context)
+{
+    static const QRegularExpression fieldOnly(QStringLiteral(R"(^\s*__r\.fld\((\d+)\)\s*$)"));
+    const QRegularExpressionMatch m = fieldOnly.match(code);
+    return {compile(code, context), m.hasMatch() ? m.captured(1).toInt() : -1};
 }
 
 QJSValue ReportScript::call(const QJSValue &fn, const QString &context, QStringView suffix, const QJSValueList &args)
@@ -208,14 +216,17 @@ void ReportScript::runScript()
 
 int ReportScript::compileCondition(const ReportBand *header)
 {
-    m_conditions.push_back(compile(translate(header->condition),
-                                   QStringLiteral("%1.Condition").arg(header->name())));
+    m_conditions.push_back(compileExpression(translate(header->condition),
+                                             QStringLiteral("%1.Condition").arg(header->name())));
     return int(m_conditions.size()) - 1;
 }
 
 QVariant ReportScript::conditionValue(int condition, const QString &bandName)
 {
-    return jsToVariant(call(m_conditions[condition], bandName, u": группа"));
+    const Expression &e = m_conditions[condition];
+    if (std::optional<QVariant> plain = plainField(e.field))
+        return *plain;
+    return jsToVariant(call(e.fn, bandName, u": группа"));
 }
 
 // --- what scripts call --------------------------------------------------------
@@ -271,6 +282,32 @@ QJSValue ReportScript::fld(int id)
         return v;
     }
     return readField(ref.resolved, ref.field);
+}
+
+// A field read as the script reads it, without the script: numbers as doubles, Booleans
+// and texts, empty values as 0, false or "". Nothing for a date, a field not read by the
+// script yet or one that cannot be read: the script then reads it, and tells what is wrong.
+std::optional<QVariant> ReportScript::plainField(int id)
+{
+    if (id < 0 || id >= int(m_fieldRefs.size()))
+        return std::nullopt;
+    const FieldRef &ref = m_fieldRefs[id];
+    if (!ref.table || !ref.resolved)
+        return std::nullopt;
+    try {
+        const QVariant v = ref.resolved->value();
+        switch (ref.resolved->dataType()) {
+        case FieldType::Integer:
+        case FieldType::Float: return QVariant(v.isNull() ? 0.0 : v.toDouble());
+        case FieldType::Boolean: return QVariant(v.isNull() ? false : v.toBool());
+        case FieldType::String:
+        case FieldType::Memo: return QVariant(v.isNull() ? QString() : v.toString());
+        case FieldType::Date:
+        case FieldType::DateTime: break;
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QJSValue ReportScript::readField(const Field *f, const QString &fieldName)
@@ -398,7 +435,7 @@ const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
             const QString code = translate(seg.text, [&](const AggregateCall &c) {
                 return registerAggregate(memo, c);
             });
-            s.fn = compile(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
+            s.code = compileExpression(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
         }
         ct.segments.append(s);
     }
@@ -423,12 +460,17 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value)
             text += s.literal;
             continue;
         }
-        const QJSValue result = call(s.fn, memo->name());
-        if (double day; reportDay(result, &day)) {
-            text += formatDisplayDate(day, memo->displayFormat());
-            continue;
+        QVariant v;
+        if (std::optional<QVariant> plain = plainField(s.code.field)) {
+            v = *plain;
+        } else {
+            const QJSValue result = call(s.code.fn, memo->name());
+            if (double day; reportDay(result, &day)) {
+                text += formatDisplayDate(day, memo->displayFormat());
+                continue;
+            }
+            v = jsToVariant(result);
         }
-        const QVariant v = jsToVariant(result);
         if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double)
             *value = v.toDouble();
         text += formatDisplayValue(v, memo->displayFormat());

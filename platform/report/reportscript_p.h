@@ -81,10 +81,16 @@ public:
     Q_INVOKABLE QString formatDateTime(const QString &mask, double day) const;
 
 private:
+    // An expression compiled; one that is just a field tells the field's number, so that
+    // the field can be read without running the script.
+    struct Expression {
+        QJSValue fn;
+        int field = -1;
+    };
     struct Segment {
         bool expression = false;
         QString literal;
-        QJSValue fn;
+        Expression code;
     };
     struct CompiledText {
         QString source;
@@ -102,6 +108,8 @@ private:
 
     void runEvent(ReportComponent *c, const QString &handler, const QString &event);
     QJSValue compile(const QString &code, const QString &context);
+    Expression compileExpression(const QString &code, const QString &context);
+    std::optional<QVariant> plainField(int id);
     // Runs fn; an error stops the preparation with the context and suffix before its message.
     QJSValue call(const QJSValue &fn, const QString &context, QStringView suffix = {}, const QJSValueList &args = {});
     QJSValue wrapper(ReportComponent *c);
@@ -126,7 +134,7 @@ private:
     QHash<ReportComponent *, QJSValue> m_wrappers;
     QHash<double, QJSValue> m_dates; // the script's date objects by day number
     QHash<MemoView *, CompiledText> m_texts;
-    std::vector<QJSValue> m_conditions;
+    std::vector<Expression> m_conditions;
     std::vector<Aggregate> m_aggregates;
     // The aggregates counting the rows of a data band, and one function giving the values
     // of their expressions for a row, in their order.
