@@ -254,6 +254,14 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+    // A double click in the cell editor is the grid's double click.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            emit m_grid->doubleClicked(m_grid->currentIndex());
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     const GridColumn *column(const QModelIndex &index) const
     {
@@ -308,9 +316,35 @@ int GridHeader::titleHeight() const
     return height() - (m_filterVisible ? filterRowHeight() : 0);
 }
 
+int GridHeader::groupRowHeight() const
+{
+    for (const GridColumn &c : m_grid->gridColumns())
+        if (!c.group.isEmpty())
+            return fontMetrics().height() + 6;
+    return 0;
+}
+
+std::pair<int, int> GridHeader::groupSpan(int column) const
+{
+    const QList<GridColumn> &cols = m_grid->gridColumns();
+    const QString &group = cols[column].group;
+    int first = column;
+    int last = column;
+    while (first > 0 && cols[first - 1].group == group)
+        --first;
+    while (last + 1 < cols.size() && cols[last + 1].group == group)
+        ++last;
+    while (first < column && isSectionHidden(first))
+        ++first;
+    while (last > column && isSectionHidden(last))
+        --last;
+    return {first, last};
+}
+
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
+    s.rheight() += groupRowHeight();
     if (m_filterVisible)
         s.rheight() += filterRowHeight();
     return s;
@@ -425,8 +459,25 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
 
     QStyleOptionHeader opt;
     initStyleOptionForIndex(&opt, logicalIndex);
-    opt.rect = title;
     opt.sortIndicator = QStyleOptionHeader::None;
+    const QList<GridColumn> &cols = m_grid->gridColumns();
+    if (logicalIndex < cols.size() && !cols[logicalIndex].group.isEmpty()) {
+        // The group's title spans its columns: each column paints its own part of it.
+        const QRect band(title.left(), title.top(), title.width(), groupRowHeight());
+        const auto [first, last] = groupSpan(logicalIndex);
+        const int left = sectionViewportPosition(first);
+        const int right = sectionViewportPosition(last) + sectionSize(last);
+        QStyleOptionHeader group = opt;
+        group.rect = QRect(left, band.top(), right - left, band.height());
+        group.text = cols[logicalIndex].group;
+        group.position = QStyleOptionHeader::OnlyOneSection;
+        painter->save();
+        painter->setClipRect(band);
+        style()->drawControl(QStyle::CE_Header, &group, painter, this);
+        painter->restore();
+        title.setTop(band.bottom() + 1);
+    }
+    opt.rect = title;
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
     QStyleOptionHeader label = opt;
@@ -578,7 +629,7 @@ void DataGrid::rebuildColumns()
 {
     QList<ModelColumn> mc;
     for (const GridColumn &c : std::as_const(m_columns))
-        mc << ModelColumn{c.field, c.title, c.checkBox, c.readOnly, c.alignment, c.color};
+        mc << ModelColumn{c.field, c.title, c.checkBox, c.readOnly, c.alignment, c.color, c.group};
     m_model->setColumns(mc);
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const GridColumn &c = m_columns[i];
@@ -791,6 +842,9 @@ void DataGrid::addRow()
 void DataGrid::keyPressEvent(QKeyEvent *e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    // Enter in an editor reaches the handler once the editor has written its text.
+    if (m_keyHandler && !(enter && state() == QAbstractItemView::EditingState) && m_keyHandler(e))
+        return;
     if (enter && m_enterNavigation && state() != QAbstractItemView::EditingState
         && e->modifiers() == Qt::NoModifier) {
         moveToNextColumn();
@@ -814,7 +868,14 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 {
     QTableView::closeEditor(editor, hint);
     // Enter in a cell editor commits it with this hint.
-    if (hint == QAbstractItemDelegate::SubmitModelCache && m_enterNavigation)
+    if (hint != QAbstractItemDelegate::SubmitModelCache)
+        return;
+    if (m_keyHandler) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        if (m_keyHandler(&enter))
+            return;
+    }
+    if (m_enterNavigation)
         moveToNextColumn();
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <utility>
 
 class QLineEdit;
 
@@ -38,6 +39,9 @@ struct GridColumn {
     QString inputMask;
     QStringList pickList;
     bool editButton = false;    // an ellipsis button in the current row's cell
+    // A title over the adjacent columns of the same group, in a row above their own
+    // titles; columns without a group have their title over both rows.
+    QString group;
 };
 
 struct SortMarker {
@@ -61,6 +65,7 @@ public:
     void setSortMarkers(const QList<SortMarker> &markers);
     int titleHeight() const;
     int filterRowHeight() const;
+    int groupRowHeight() const; // 0 when no column has a group
     void layoutCells();
 
     QSize sizeHint() const override;
@@ -78,6 +83,8 @@ protected:
 
 private:
     bool inFilterRow(const QPoint &pos) const;
+    // The visible columns of the column's group around it.
+    std::pair<int, int> groupSpan(int column) const;
     // The filter cell that is or holds w; null when none.
     QWidget *cellOf(const QWidget *w) const;
     // How much wider a filter cell must be to show its whole text.
@@ -127,6 +134,9 @@ public:
     bool enterNavigation() const { return m_enterNavigation; }
     void setAddRowHandler(std::function<void()> handler) { m_addRow = std::move(handler); }
     void moveToNextColumn();
+    // Sees each key pressed in the grid or in its cell editor first; Enter in an editor
+    // comes after the editor has written its text. True: the key was handled.
+    void setKeyHandler(std::function<bool(QKeyEvent *)> handler) { m_keyHandler = std::move(handler); }
 
     int currentColumn() const;
     void setCurrentColumn(int column);
@@ -213,6 +223,7 @@ private:
     bool m_layingOut = false;
     int m_currentColumn = 0;
     std::function<void()> m_addRow;
+    std::function<bool(QKeyEvent *)> m_keyHandler;
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };

@@ -399,4 +399,72 @@ TEST_F(EditingGrid, EditButtonClickIsReported)
     EXPECT_EQ(clicks, QList<int>{2});
 }
 
+// The key handler sees keys of the grid and of its editor; Enter in an editor only after
+// the editor's text is in the row. A double click in the editor is the grid's.
+TEST_F(EditingGrid, KeyHandlerAndDoubleClickInTheEditor)
+{
+    ds.append();
+    ds.fieldByName(u("Key_Rez"))->setAsInteger(2);
+    ds.post();
+    ds.first();
+    QList<int> keys;
+    QString placeAtEnter;
+    grid.setKeyHandler([&](QKeyEvent *e) {
+        keys << e->key();
+        if (e->key() == Qt::Key_Return)
+            placeAtEnter = ds.fieldByName(u("Mesto"))->asString();
+        return e->key() != Qt::Key_Right;
+    });
+    grid.setCurrentColumn(2);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_Down);
+    EXPECT_EQ(ds.recNo(), 1);
+    editor()->selectAll();
+    editor()->insert(u("Склад"));
+    pressEnter();
+    EXPECT_EQ(placeAtEnter, "Склад");
+    EXPECT_EQ(grid.currentColumn(), 2); // handled: no move to the next column
+
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_Up}));
+
+    int doubleClicks = 0;
+    QObject::connect(&grid, &QAbstractItemView::doubleClicked, [&] { ++doubleClicks; });
+    grid.setCurrentColumn(3);
+    ASSERT_NE(editor(), nullptr);
+    QTest::mouseDClick(editor(), Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+// Group titles stand over their columns in a row of their own and are announced with the
+// title of each column.
+TEST(GridGroups, GroupRowAboveTheColumnTitles)
+{
+    Dataset ds;
+    loadJournal(ds, journalRows());
+    DataSource src(QString(), &ds);
+    DataGrid grid;
+    QList<GridColumn> cols = journalColumns();
+    grid.setColumns(cols);
+    grid.setDataSource(&src);
+    grid.resize(600, 200);
+    grid.show();
+    const int plain = grid.gridHeader()->height();
+    EXPECT_EQ(grid.gridHeader()->groupRowHeight(), 0);
+
+    cols[3].group = u("Экипаж");
+    cols[4].group = u("Экипаж");
+    grid.setColumns(cols);
+    QApplication::processEvents();
+    EXPECT_GT(grid.gridHeader()->groupRowHeight(), 0);
+    EXPECT_EQ(grid.gridHeader()->height(), plain + grid.gridHeader()->groupRowHeight());
+    QAbstractItemModel *m = grid.model();
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal, Qt::AccessibleTextRole).toString(), "Экипаж: " + cols[3].title);
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), cols[3].title);
+    EXPECT_FALSE(m->headerData(2, Qt::Horizontal, Qt::AccessibleTextRole).isValid());
+    grid.grab(); // paints the split titles
+}
+
 } // namespace
