@@ -108,6 +108,29 @@ private:
     bool m_writing = false;
 };
 
+// A combo box bound to a text field: a value chosen from a fixed list or typed. Only the
+// user's choice or typing writes.
+class DBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source);
+    void setDataField(const QString &field);
+    Field *field() const { return m_link.field(); }
+    void setFieldReadOnly(bool readOnly); // the control's own read-only switch
+    bool isFieldReadOnly() const;
+
+    void showPopup() override; // not while read-only
+
+private:
+    void refresh();
+    void write(const QString &text);
+
+    FieldDataLink m_link;
+    bool m_writing = false;
+    bool m_ownReadOnly = false;
+};
+
 // A date edit bound to a Date or DateTime field; an empty value shows an empty box.
 class DBDateEdit : public QDateEdit {
     Q_OBJECT

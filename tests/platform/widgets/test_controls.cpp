@@ -152,6 +152,43 @@ TEST_F(Controls, CheckBoxMemoAndDateEdit)
     EXPECT_EQ(date.date(), QDate(2008, 3, 7));
 }
 
+// A fixed list over a text field: a choice or typing writes, the arrow keys do not
+// write while the box is read-only, an empty table gets its row from the first change.
+TEST_F(Controls, ComboBoxWithAFixedList)
+{
+    DBComboBox combo;
+    combo.addItems({u("АА"), u("ББ"), u("ВВ")});
+    combo.setDataSource(&src);
+    combo.setDataField(u("Seria_Car_List"));
+    EXPECT_EQ(combo.currentText(), "АА");
+    ds.setRecNo(3);
+    EXPECT_EQ(combo.currentText(), "ББ");
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+
+    combo.setCurrentIndex(2);
+    emit combo.activated(2);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(field("Seria_Car_List")->asString(), "ВВ");
+    ds.post();
+    combo.lineEdit()->selectAll();
+    combo.lineEdit()->insert(u("ГД"));
+    EXPECT_EQ(field("Seria_Car_List")->asString(), "ГД");
+    ds.post();
+
+    combo.setFieldReadOnly(true);
+    EXPECT_TRUE(combo.lineEdit()->isReadOnly());
+    QTest::keyClick(&combo, Qt::Key_Up);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(combo.currentText(), "ГД");
+    combo.setFieldReadOnly(false);
+
+    ds.emptyDataSet();
+    EXPECT_EQ(combo.currentText(), "");
+    combo.lineEdit()->insert(u("АА"));
+    EXPECT_EQ(ds.state(), DatasetState::Insert);
+    EXPECT_EQ(field("Seria_Car_List")->asString(), "АА");
+}
+
 class LookupControls : public Controls {
 protected:
     void SetUp() override
