@@ -1,4 +1,5 @@
 #include "zurnal.h"
+#include "sprav.h"
 
 #include "gridskin.h"
 #include "menubutton.h"
@@ -580,7 +581,15 @@ void TZurnal::closeEvent(QCloseEvent *e)
 
 // --- work windows (their own windows fill these in) --------------------------------------
 
-void TZurnal::btSpravo4nClick() {}
+void TZurnal::btSpravo4nClick()
+{
+    if (!Sprav)
+        return;
+    // The books show the journal again when they close.
+    hide();
+    Sprav->ShowModal();
+}
+
 void TZurnal::btTOClick() {}
 void TZurnal::btAnalizClick() {}
 void TZurnal::btArxivClick()

@@ -254,11 +254,17 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
-    // A double click in the cell editor is the grid's double click.
+    // A double click in the cell editor is the grid's double click. Enter in an editor is
+    // noted: the commit it asks for closes the editor as a row change does.
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonDblClick)
             emit m_grid->doubleClicked(m_grid->currentIndex());
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                m_grid->m_enterEditor = qobject_cast<QWidget *>(object);
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -866,10 +872,11 @@ void DataGrid::keyPressEvent(QKeyEvent *e)
 
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && editor && editor == m_enterEditor;
     QTableView::closeEditor(editor, hint);
-    // Enter in a cell editor commits it with this hint.
-    if (hint != QAbstractItemDelegate::SubmitModelCache)
+    if (!enter)
         return;
+    m_enterEditor = nullptr;
     if (m_keyHandler) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         if (m_keyHandler(&enter))

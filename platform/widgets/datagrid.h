@@ -3,6 +3,7 @@
 #include "datasetmodel.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
@@ -224,6 +225,7 @@ private:
     int m_currentColumn = 0;
     std::function<void()> m_addRow;
     std::function<bool(QKeyEvent *)> m_keyHandler;
+    QPointer<QWidget> m_enterEditor; // the editor in which Enter was pressed
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };

@@ -430,6 +430,16 @@ TEST_F(EditingGrid, KeyHandlerAndDoubleClickInTheEditor)
     EXPECT_EQ(ds.recNo(), 1);
     EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_Up}));
 
+    // An editor closed by a move to another row is no Enter.
+    grid.setEnterNavigation(true);
+    grid.setCurrentColumn(3);
+    ASSERT_NE(editor(), nullptr);
+    editor()->insert(u("1"));
+    ds.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keys.size(), 3);
+    EXPECT_EQ(grid.currentColumn(), 3);
+
     int doubleClicks = 0;
     QObject::connect(&grid, &QAbstractItemView::doubleClicked, [&] { ++doubleClicks; });
     grid.setCurrentColumn(3);
