@@ -7,6 +7,8 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/carpage.h"
+#include "desk/findgaz.h"
+#include "desk/sprav.h"
 #include "desk/zurnal.h"
 #include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
@@ -100,9 +102,11 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows before the data module they show.
+    findGaz.reset();
     convertData.reset();
     oldDM.reset();
     carPage.reset();
+    sprav.reset();
     zurnal.reset();
     dm.reset();
 }
@@ -116,9 +120,12 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.sprav = std::make_unique<TSprav>(program.dm.get());
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
+    program.carPage->setReferencePicker(program.sprav.get());
     program.oldDM = std::make_unique<data::TOldDM>();
     program.convertData = std::make_unique<data::TConvert_data>();
+    program.findGaz = std::make_unique<TFind_Gaz>(program.dm.get());
 }
 
 StartupHooks programHooks()

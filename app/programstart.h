@@ -6,6 +6,8 @@
 #include <memory>
 
 class TCarPage;
+class TFind_Gaz;
+class TSprav;
 class TZurnal;
 
 namespace data {
@@ -40,9 +42,11 @@ struct StartupHooks {
 struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<TSprav> sprav;
     std::unique_ptr<TCarPage> carPage;
     std::unique_ptr<data::TOldDM> oldDM;
     std::unique_ptr<data::TConvert_data> convertData;
+    std::unique_ptr<TFind_Gaz> findGaz;
 
     Program();
     ~Program();
@@ -52,8 +56,9 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, the journal attached to it, the waybill page, the import's
-// data module and the maintenance window.
+// colour scheme applied once, the journal attached to it, the reference books, the waybill
+// page with the books as its picker, the import's data module, the maintenance window and
+// the gas-kind dialog.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

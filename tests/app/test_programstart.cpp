@@ -5,6 +5,8 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
+#include "desk/findgaz.h"
+#include "desk/sprav.h"
 #include "desk/zurnal.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/skin/hints.h"
@@ -163,6 +165,8 @@ TEST_F(StartupTest, TheJournalOpensWithTheHighestNumberOnTopAndTheDescendingMark
     ASSERT_TRUE(program.zurnal && program.dm);
     EXPECT_EQ(Zurnal, program.zurnal.get());
     EXPECT_EQ(data::DM, program.dm.get());
+    EXPECT_EQ(Sprav, program.sprav.get());
+    EXPECT_EQ(Find_Gaz, program.findGaz.get());
 
     app::StartupHooks hooks;
     app::runStartupSteps(hooks);
