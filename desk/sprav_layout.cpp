@@ -67,16 +67,16 @@ const char *const kGasGroup = "Газовое оборудовнаие";
 
 const SpravColumn kColumns[] = {
     {TSprav::PageCars, "Poradk_N", "№ п.п.", 40, Hidden | ReadOnly, nullptr},
-    {TSprav::PageCars, "Gos_N", "Гос. номер", 80, 0, nullptr},
-    {TSprav::PageCars, "Marka_car", "Марка автомобиля", 130, 0, nullptr},
-    {TSprav::PageCars, "date_izgot", "Дата выпуска", 72, 0, nullptr},
-    {TSprav::PageCars, "N_avto_v_garaze", "Гаражный №", 62, 0, nullptr},
-    {TSprav::PageCars, "Emkost_Baka", "Емкость бака", 72, 0, kPetrolGroup},
-    {TSprav::PageCars, "Norma_rasx", "Норма л/100км.", 80, 0, kPetrolGroup},
-    {TSprav::PageCars, "Flag_Gaz", "Учет газа", 58, Check, nullptr},
-    {TSprav::PageCars, "Marka_Gaz", "Марка газа", 66, ReadOnly | EditButton, kGasGroup},
-    {TSprav::PageCars, "Emkost_Ballon", "Емкость баллонов", 96, 0, kGasGroup},
-    {TSprav::PageCars, "Norma_rasx_Gaz", "Норма л/100км.", 80, 0, kGasGroup},
+    {TSprav::PageCars, "Gos_N", "Гос. номер", 62, 0, nullptr},
+    {TSprav::PageCars, "Marka_car", "Марка автомобиля", 82, 0, nullptr},
+    {TSprav::PageCars, "date_izgot", "Дата выпуска", 62, 0, nullptr},
+    {TSprav::PageCars, "N_avto_v_garaze", "Гаражный №", 72, 0, nullptr},
+    {TSprav::PageCars, "Emkost_Baka", "Емкость бака", 96, 0, kPetrolGroup},
+    {TSprav::PageCars, "Norma_rasx", "Норма л/100км.", 112, 0, kPetrolGroup},
+    {TSprav::PageCars, "Flag_Gaz", "Учет газа", 44, Check, nullptr},
+    {TSprav::PageCars, "Marka_Gaz", "Марка газа", 60, ReadOnly | EditButton, kGasGroup},
+    {TSprav::PageCars, "Emkost_Ballon", "Емкость баллонов", 70, 0, kGasGroup},
+    {TSprav::PageCars, "Norma_rasx_Gaz", "Норма л/100км.", 70, 0, kGasGroup},
     {TSprav::PageDrivers, "Poradk_N", "№ п.п.", 40, Hidden | ReadOnly, nullptr},
     {TSprav::PageDrivers, "Voditel", "ФИО водителя", 220, 0, nullptr},
     {TSprav::PageDrivers, "Klass", "Класс", 60, 0, nullptr},
@@ -199,6 +199,8 @@ QWidget *TSprav::createPage(int page)
     grid->setRowIndicator(true);
     grid->setAutoFitColumns(true);
     grid->setFindDialogEnabled(true);
+    if (page == PageCars)
+        grid->gridHeader()->setTitleLines(2); // the titles under the group titles wrap
     column->addWidget(grid, 1);
 
     platform::DataGrid **gridSlots[] = {&Grid_Avto, &Grid_Driver, &Grid_Dispet, &Grid_Fuel, &Grid_Firma, &Grid_Map};
@@ -258,7 +260,7 @@ QWidget *TSprav::createRightPanel()
     for (int page = 0; page < int(std::size(kPages)); ++page) {
         auto *b = named(new QPushButton(u(kPages[page].buttonCaption)), kPages[page].button);
         b->setAutoDefault(false);
-        b->setMinimumWidth(120);
+        b->setMinimumWidth(100);
         column->addWidget(b);
         *buttonSlots[page] = b;
     }

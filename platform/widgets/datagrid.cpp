@@ -347,10 +347,18 @@ std::pair<int, int> GridHeader::groupSpan(int column) const
     return {first, last};
 }
 
+void GridHeader::setTitleLines(int lines)
+{
+    m_titleLines = std::max(lines, 1);
+    updateGeometry();
+    emit geometriesChanged();
+    viewport()->update();
+}
+
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.rheight() += groupRowHeight();
+    s.rheight() += (m_titleLines - 1) * fontMetrics().lineSpacing() + groupRowHeight();
     if (m_filterVisible)
         s.rheight() += filterRowHeight();
     return s;
@@ -475,7 +483,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         const int right = sectionViewportPosition(last) + sectionSize(last);
         QStyleOptionHeader group = opt;
         group.rect = QRect(left, band.top(), right - left, band.height());
-        group.text = cols[logicalIndex].group;
+        group.text = fontMetrics().elidedText(cols[logicalIndex].group, Qt::ElideRight, group.rect.width() - 6);
         group.position = QStyleOptionHeader::OnlyOneSection;
         painter->save();
         painter->setClipRect(band);
@@ -488,6 +496,8 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
     QStyleOptionHeader label = opt;
     label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+    if (m_titleLines > 1)
+        label.textAlignment |= Qt::Alignment(int(Qt::TextWordWrap));
     label.rect.setRight(label.rect.right() - markerWidth);
     if (label.rect.isValid())
         style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
@@ -804,6 +814,17 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         m_currentColumn = current.column();
     if (previous.isValid() && current.isValid() && previous.row() != current.row())
         viewport()->update();
+}
+
+bool DataGrid::focusNextPrevChild(bool next)
+{
+    if (m_model->isUpdating()) {
+        // On the cursor's row and the current column, before the focus would pick a cell.
+        m_follower->syncView();
+        setFocus();
+        return true;
+    }
+    return QTableView::focusNextPrevChild(next);
 }
 
 int DataGrid::firstVisibleColumn() const

@@ -67,6 +67,8 @@ public:
     int titleHeight() const;
     int filterRowHeight() const;
     int groupRowHeight() const; // 0 when no column has a group
+    // Lines of the column titles (1 by default); longer titles wrap onto them.
+    void setTitleLines(int lines);
     void layoutCells();
 
     QSize sizeHint() const override;
@@ -92,6 +94,7 @@ private:
     static int filterTextOverflow(const QWidget *cell);
 
     DataGrid *m_grid;
+    int m_titleLines = 1;
     bool m_filterVisible = false;
     QList<QWidget *> m_cells;
     QList<SortMarker> m_markers;
@@ -196,6 +199,8 @@ protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The editor hidden by a reset of the rows leaves the focus in the grid, on its cell.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class GridFooter;

@@ -477,4 +477,21 @@ TEST(GridGroups, GroupRowAboveTheColumnTitles)
     grid.grab(); // paints the split titles
 }
 
+// A reset of the rows (another order) while a cell editor has the focus: the focus stays
+// in the grid, on the cursor's row and the column that was current.
+TEST_F(EditingGrid, AResetUnderAnOpenEditorKeepsTheColumn)
+{
+    ds.append();
+    ds.fieldByName(u("Mesto"))->setAsString(u("Депо"));
+    ds.post();
+    grid.setCurrentColumn(3);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setFocus();
+    ds.setIndexFieldNames(u("Mesto"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), ds.currentPosition());
+    EXPECT_TRUE(grid.hasFocus() || grid.isAncestorOf(QApplication::focusWidget()));
+}
+
 } // namespace
