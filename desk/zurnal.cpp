@@ -729,24 +729,6 @@ void TZurnal::mnuShowHide_PodskazClick()
 
 void TZurnal::bsBusinessSkinZurnalChangeSkinData()
 {
-    if (!m_dm)
-        return;
-    const platform::SkinData &skin = m_dm->bsSkinData1;
-    // Set on the grid's parts one by one: the scheme's style sheet gives each part back
-    // its own palette when it polishes it, which would hide what the grid passes down.
-    QHeaderView *header = Grid_Zurnal->horizontalHeader();
-    for (QWidget *w : {static_cast<QWidget *>(Grid_Zurnal), Grid_Zurnal->viewport(), static_cast<QWidget *>(header),
-                       header->viewport()}) {
-        QPalette pal = w->palette();
-        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-            // Titles and the other fixed cells: button face and text; cells: window colours.
-            pal.setColor(g, QPalette::Button, skin.gridFixedColor());
-            pal.setColor(g, QPalette::ButtonText, skin.gridTitleTextColor());
-            pal.setColor(g, QPalette::Base, skin.gridColor());
-            pal.setColor(g, QPalette::Text, skin.gridTextColor());
-            pal.setColor(g, QPalette::Highlight, skin.colors().highlight);
-            pal.setColor(g, QPalette::HighlightedText, skin.colors().highlightText);
-        }
-        w->setPalette(pal);
-    }
+    if (m_dm)
+        Grid_Zurnal->applySkin(m_dm->bsSkinData1);
 }

@@ -13,6 +13,7 @@ namespace platform {
 
 class DataGrid;
 class GridFooter;
+class SkinData;
 
 enum class FooterKind { None, Sum, Count, Text };
 
@@ -163,6 +164,10 @@ public:
     void setFindDialogEnabled(bool on) { m_findEnabled = on; }
     bool findDialogEnabled() const { return m_findEnabled; }
     int showFindDialog(const QString &text, bool allColumns = false);
+
+    // Colours of a colour scheme: titles and other fixed cells in button face and text,
+    // cells in the window colours.
+    void applySkin(const SkinData &skin);
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
