@@ -3,6 +3,8 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/zurnal.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
 #include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
@@ -94,7 +96,13 @@ Program::Program() = default;
 
 Program::~Program()
 {
-    // The windows before the data module they show.
+    // The windows, last created first, before the data module they show.
+    findGorod.reset();
+    findZima.reset();
+    f4.reset();
+    f3.reset();
+    f2.reset();
+    f1.reset();
     zurnal.reset();
     dm.reset();
 }
@@ -108,6 +116,12 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.f1 = std::make_unique<fuel::TF_1>();
+    program.f2 = std::make_unique<fuel::TF_2>();
+    program.f3 = std::make_unique<fuel::TF_3>();
+    program.f4 = std::make_unique<fuel::TF_4>();
+    program.findZima = std::make_unique<fuel::TFind_Zima>();
+    program.findGorod = std::make_unique<fuel::TFind_Gorod>();
 }
 
 StartupHooks programHooks()

@@ -11,6 +11,15 @@ namespace data {
 class TDM;
 }
 
+namespace fuel {
+class TF_1;
+class TF_2;
+class TF_3;
+class TF_4;
+class TFind_Zima;
+class TFind_Gorod;
+} // namespace fuel
+
 namespace platform {
 class IniFile;
 }
@@ -37,6 +46,12 @@ struct StartupHooks {
 struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<fuel::TF_1> f1;
+    std::unique_ptr<fuel::TF_2> f2;
+    std::unique_ptr<fuel::TF_3> f3;
+    std::unique_ptr<fuel::TF_4> f4;
+    std::unique_ptr<fuel::TFind_Zima> findZima;
+    std::unique_ptr<fuel::TFind_Gorod> findGorod;
 
     Program();
     ~Program();
@@ -46,7 +61,8 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, and the journal attached to it.
+// colour scheme applied once, the journal attached to it, and the other windows in their
+// order.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
