@@ -8,12 +8,10 @@
 #include "platform/system/numfmt.h"
 #include "platform/widgets/datagrid.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,17 +53,6 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QToolButton *pictureButton(const QString &name, const QString &hint, QStyle::StandardPixmap picture)
-{
-    auto *b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setIcon(QApplication::style()->standardIcon(picture));
-    b->setIconSize(QSize(24, 24));
-    return b;
-}
-
 platform::GridColumn column(const char *field, const char *title, int width)
 {
     platform::GridColumn c;
@@ -92,7 +79,7 @@ TFindList::TFindList(const Texts &texts, platform::DataSource *source, const QLi
     m_find->setObjectName(texts.findName);
     m_find->setToolTip(texts.findHint);
     m_find->setAccessibleName(texts.findHint);
-    m_findButton = pictureButton(texts.findButtonName, texts.findButtonHint, QStyle::SP_FileDialogContentsView);
+    m_findButton = questionnaire::pictureButton(texts.findButtonName, texts.findButtonHint, QStyle::SP_FileDialogContentsView);
     m_grid = new platform::DataGrid;
     m_grid->setObjectName(texts.gridName);
     m_grid->setAccessibleName(texts.title);
@@ -102,8 +89,8 @@ TFindList::TFindList(const Texts &texts, platform::DataSource *source, const QLi
     m_grid->setAutoFitColumns(true);
     m_grid->setTitleSorting(true);
     m_grid->setFindDialogEnabled(true);
-    btSave = pictureButton(QStringLiteral("btSave"), texts.saveHint, QStyle::SP_DialogApplyButton);
-    btExit = pictureButton(QStringLiteral("btExit"), texts.exitHint, QStyle::SP_DialogCloseButton);
+    btSave = questionnaire::pictureButton(QStringLiteral("btSave"), texts.saveHint, QStyle::SP_DialogApplyButton);
+    btExit = questionnaire::pictureButton(QStringLiteral("btExit"), texts.exitHint, QStyle::SP_DialogCloseButton);
 
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(m_find, 1);

@@ -7,7 +7,6 @@
 #include "platform/skin/messageboxes.h"
 #include "platform/widgets/wrapcheckbox.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,12 +102,7 @@ QLineEdit *edit(const QString &name, const QString &hint, int maxLength)
 
 QToolButton *lookupButton(const QString &name, const QString &hint)
 {
-    auto *b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    return b;
+    return questionnaire::pictureButton(name, hint, QStyle::SP_FileDialogContentsView, 16);
 }
 
 QGroupBox *group(const QString &name, const QString &title)

@@ -22,18 +22,6 @@ QuestionnaireHost &hostSlot()
     return host;
 }
 
-QToolButton *handButton(const QString &objectName, const QString &hint, QStyle::StandardPixmap picture)
-{
-    auto *b = new QToolButton;
-    b->setObjectName(objectName);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setIcon(QApplication::style()->standardIcon(picture));
-    b->setIconSize(QSize(32, 32));
-    b->setAutoRaise(true);
-    return b;
-}
-
 } // namespace
 
 void setQuestionnaireHost(QuestionnaireHost host)
@@ -42,6 +30,17 @@ void setQuestionnaireHost(QuestionnaireHost host)
 }
 
 namespace questionnaire {
+
+QToolButton *pictureButton(const QString &objectName, const QString &hint, QStyle::StandardPixmap picture, int size)
+{
+    auto *b = new QToolButton;
+    b->setObjectName(objectName);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setIcon(QApplication::style()->standardIcon(picture));
+    b->setIconSize(QSize(size, size));
+    return b;
+}
 
 void centreOnScreen(QWidget *window)
 {
@@ -82,8 +81,10 @@ TQuestionnaireStep::TQuestionnaireStep(const QString &objectName, const QString 
     auto *row = new QHBoxLayout(bottom);
     row->setContentsMargins(4, 2, 4, 2);
     // Created forward first: the forward button comes first in the tab order.
-    Hand_rigth = handButton(QStringLiteral("Hand_rigth"), QStringLiteral("Далее"), QStyle::SP_ArrowForward);
-    Hand_left = handButton(QStringLiteral("Hand_left"), QStringLiteral("Назад"), QStyle::SP_ArrowBack);
+    Hand_rigth = questionnaire::pictureButton(QStringLiteral("Hand_rigth"), QStringLiteral("Далее"), QStyle::SP_ArrowForward, 32);
+    Hand_left = questionnaire::pictureButton(QStringLiteral("Hand_left"), QStringLiteral("Назад"), QStyle::SP_ArrowBack, 32);
+    Hand_rigth->setAutoRaise(true);
+    Hand_left->setAutoRaise(true);
     row->addWidget(Hand_left);
     row->addStretch();
     row->addWidget(Hand_rigth);

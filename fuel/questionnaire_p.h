@@ -4,6 +4,8 @@
 
 #include "questionnaire.h"
 
+#include <QStyle>
+
 class QAbstractButton;
 
 namespace fuel {
@@ -11,6 +13,10 @@ namespace fuel {
 class TPrintPopravka;
 
 namespace questionnaire {
+
+// A button with a picture and no caption, announced by its hint.
+QToolButton *pictureButton(const QString &objectName, const QString &hint, QStyle::StandardPixmap picture,
+                           int size = 24);
 
 // Moves a window to the centre of the screen.
 void centreOnScreen(QWidget *window);
