@@ -1,7 +1,12 @@
 #include "programstart.h"
+#include "qttranslations.h"
 
+#include "data/archive.h"
+#include "data/convertbases.h"
+#include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/carpage.h"
 #include "desk/zurnal.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
@@ -11,6 +16,7 @@
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,6 +26,22 @@
 namespace app {
 
 namespace {
+
+// The waybill page opens the questionnaire, which shows the page again on its fuel sheet.
+void connectQuestionnaire(TCarPage *page)
+{
+    page->setQuestionnaireHook([](const QString &carMake, const QString &waybillNumber) {
+        fuel::F_1->CarMake = carMake;
+        fuel::F_1->WaybillNumber = waybillNumber;
+        fuel::F_1->show();
+    });
+    fuel::setQuestionnaireHost({.showPage =
+                                    [page] {
+                                        page->show();
+                                        page->PageControl1->setCurrentWidget(page->Sheet_RasxTopl);
+                                    },
+                                .carRegistration = [page] { return page->Gos_N_Combo->text(); }});
+}
 
 // A stored date written under another short date format still reads.
 bool readStoredDate(const QString &text, QDate *date)
@@ -97,12 +119,16 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows, last created first, before the data module they show.
+    fuel::setQuestionnaireHost({});
     findGorod.reset();
+    convertData.reset();
     findZima.reset();
+    oldDM.reset();
     f4.reset();
     f3.reset();
     f2.reset();
     f1.reset();
+    carPage.reset();
     zurnal.reset();
     dm.reset();
 }
@@ -116,12 +142,16 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.carPage = std::make_unique<TCarPage>(program.dm.get());
     program.f1 = std::make_unique<fuel::TF_1>();
     program.f2 = std::make_unique<fuel::TF_2>();
     program.f3 = std::make_unique<fuel::TF_3>();
     program.f4 = std::make_unique<fuel::TF_4>();
+    program.oldDM = std::make_unique<data::TOldDM>();
     program.findZima = std::make_unique<fuel::TFind_Zima>();
+    program.convertData = std::make_unique<data::TConvert_data>();
     program.findGorod = std::make_unique<fuel::TFind_Gorod>();
+    connectQuestionnaire(program.carPage.get());
 }
 
 StartupHooks programHooks()
@@ -132,8 +162,7 @@ StartupHooks programHooks()
             data::DM->bsSkinData1.loadFromFile(path);
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
-    // Stand-in until the archive of the data folder exists; no tip window yet either.
-    hooks.autoArchive = [] {};
+    hooks.autoArchive = [] { data::AutoArchiveBase(); };
     return hooks;
 }
 
@@ -158,6 +187,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
+    installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

@@ -5,11 +5,14 @@
 #include <functional>
 #include <memory>
 
+class TCarPage;
 class TZurnal;
 
 namespace data {
+class TConvert_data;
 class TDM;
-}
+class TOldDM;
+} // namespace data
 
 namespace fuel {
 class TF_1;
@@ -46,11 +49,14 @@ struct StartupHooks {
 struct Program {
     std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<TCarPage> carPage;
     std::unique_ptr<fuel::TF_1> f1;
     std::unique_ptr<fuel::TF_2> f2;
     std::unique_ptr<fuel::TF_3> f3;
     std::unique_ptr<fuel::TF_4> f4;
+    std::unique_ptr<data::TOldDM> oldDM;
     std::unique_ptr<fuel::TFind_Zima> findZima;
+    std::unique_ptr<data::TConvert_data> convertData;
     std::unique_ptr<fuel::TFind_Gorod> findGorod;
 
     Program();
@@ -62,12 +68,13 @@ struct Program {
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
 // colour scheme applied once, the journal attached to it, and the other windows in their
-// order.
+// order: the waybill page, the questionnaire's four steps, the import's data module, the
+// region lookup, the maintenance window and the city lookup.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
-// does not read leaves the current scheme), the hints switched program-wide, the stand-in
-// of the automatic archive.
+// does not read leaves the current scheme), the hints switched program-wide, the
+// automatic archive of the data folder.
 StartupHooks programHooks();
 
 // Step 4: the colour scheme.

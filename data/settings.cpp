@@ -2,6 +2,9 @@
 
 #include "platform/system/inifile.h"
 
+#include <QDir>
+#include <QRegularExpression>
+
 platform::IniFile *AppIni = nullptr;
 
 namespace data {
@@ -34,6 +37,26 @@ void writeSetting(platform::IniFile &ini, const IntSetting &s, int value)
 void writeSetting(platform::IniFile &ini, const BoolSetting &s, bool value)
 {
     ini.writeBool(s.section.toString(), s.key.toString(), value);
+}
+
+QString defaultArchiveFolder()
+{
+#ifdef Q_OS_WIN
+    return settings::ZipPath.def.toString();
+#else
+    return QDir::homePath() + QStringLiteral("/BackUp/");
+#endif
+}
+
+QString readArchiveFolder(const platform::IniFile &ini, const TextSetting &s)
+{
+    const QString folder = readSetting(ini, s);
+#ifndef Q_OS_WIN
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (drive.match(folder).hasMatch())
+        return defaultArchiveFolder();
+#endif
+    return ini.valueExists(s.section.toString(), s.key.toString()) ? folder : defaultArchiveFolder();
 }
 
 } // namespace data

@@ -49,7 +49,8 @@ inline constexpr TextSetting Skin{u"Расцветка", u"Skin", u"imetal"};
 inline constexpr IntSetting ArchivePeriod{u"Архивация", u"Период архивации", 10};
 inline constexpr TextSetting ArchiveDate{u"Архивация", u"Дата", u"19.02.2008"};
 
-// [Arxiv_Path]: folders archives are written to and restored from.
+// [Arxiv_Path]: folders archives are written to and restored from. The declared default
+// holds on Windows; readArchiveFolder() gives this platform's.
 inline constexpr TextSetting ZipPath{u"Arxiv_Path", u"Path_to_zip", u"C:\\BackUp\\"};
 inline constexpr TextSetting UnzipPath{u"Arxiv_Path", u"Path_to_unzip", u"C:\\BackUp\\"};
 
@@ -65,6 +66,13 @@ inline constexpr TextSetting LunchEnd{u"Обед", u"Конец", u"13:00"};
 inline constexpr BoolSetting LunchDeducted{u"Обед", u"Учесть обед", true};
 
 } // namespace settings
+
+// The archive folders' default: "C:\BackUp\" on Windows, elsewhere the folder BackUp in the
+// user's home, with a final separator.
+QString defaultArchiveFolder();
+// An archive folder of [Arxiv_Path]: the default when the key is absent or, off Windows,
+// holds a drive path ("C:\BackUp\"); a value present but empty stays empty.
+QString readArchiveFolder(const platform::IniFile &ini, const TextSetting &s);
 
 QString readSetting(const platform::IniFile &ini, const TextSetting &s);
 int readSetting(const platform::IniFile &ini, const IntSetting &s);

@@ -89,4 +89,36 @@ QList<platform::FieldDef> linkTableFields()
     return fields;
 }
 
+platform::TablePacket shippedTable(const TableSchema &table)
+{
+    const auto is = [&](const char *name) {
+        return table.fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    platform::TablePacket packet;
+    packet.fields = is("LinkTable.cds") ? linkTableFields() : table.fields;
+    if (is("Spravka_Time.cds")) {
+        for (int m = 0; m < 24 * 60; m += 5)
+            packet.rows.push_back({QVariant(QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0'))
+                                                .arg(m % 60, 2, 10, QLatin1Char('0')))});
+    } else if (is("LinkTable.cds")) {
+        for (int k = 1; k <= 399; ++k) {
+            platform::Row r(400);
+            r[0] = QVariant(double(k));
+            packet.rows.push_back(std::move(r));
+        }
+    }
+    return packet;
+}
+
+platform::TablePacket shippedTable(const QString &fileName)
+{
+    return shippedTable(TableSchema{fileName, schemaFields(fileName)});
+}
+
+QStringList cleanArchiveFiles()
+{
+    return {QStringLiteral("List_Cars.cds"), QStringLiteral("Rez_Work_Car.cds"), QStringLiteral("Fuel_Benzin.cds"),
+            QStringLiteral("Fuel_Gaz.cds"), QStringLiteral("LinkTable.cds")};
+}
+
 } // namespace data

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace data {
 
@@ -24,5 +25,15 @@ QList<platform::FieldDef> schemaFields(const QString &fileName);
 
 // The distance table: 400 Float fields "0" to "399".
 QList<platform::FieldDef> linkTableFields();
+
+// A table as it ships: its fields, no rows, except the times of day every five minutes
+// and the distance table's 399 rows of places without distances.
+platform::TablePacket shippedTable(const TableSchema &table);
+// The shipped state of a table of the built-in schema; no fields when it lists none.
+platform::TablePacket shippedTable(const QString &fileName);
+
+// Files of the empty-tables archive that clears the journal: the journal, its three
+// detail tables and the distance table.
+QStringList cleanArchiveFiles();
 
 } // namespace data

@@ -1,12 +1,15 @@
 #include "zurnal.h"
 
+#include "gridskin.h"
 #include "menubutton.h"
 #include "mycalendar.h"
 
+#include "data/convertdata.h"
 #include "data/loadfile.h"
 #include "data/settings.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/schemestyle.h"
 #include "platform/skin/trayicon.h"
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
@@ -119,7 +122,7 @@ QIcon printerIcon()
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap)
 {
-    return QApplication::style()->standardIcon(pixmap);
+    return platform::schemeIcon(pixmap);
 }
 
 QToolButton *largeButton(const QString &objectName, const QString &text, const QString &hint, const QIcon &icon)
@@ -404,6 +407,7 @@ void TZurnal::createControls()
     body->addWidget(tools);
 
     setCentralWidget(central);
+    Grid_Zurnal->setFocus(); // the keyboard starts in the journal
 
     Edit_PL = new QAction(this);
     Edit_PL->setObjectName(QStringLiteral("Edit_PL"));
@@ -579,13 +583,31 @@ void TZurnal::closeEvent(QCloseEvent *e)
 void TZurnal::btSpravo4nClick() {}
 void TZurnal::btTOClick() {}
 void TZurnal::btAnalizClick() {}
-void TZurnal::btArxivClick() {}
-void TZurnal::mnuImportClick() {}
+void TZurnal::btArxivClick()
+{
+    openMaintenance(0);
+}
+
+void TZurnal::mnuImportClick()
+{
+    openMaintenance(3);
+}
+
+void TZurnal::openMaintenance(int page)
+{
+    if (!data::Convert_data)
+        return;
+    hide();
+    // Closing the window loaded the tables again: the journal in its start-up order.
+    if (data::Convert_data->ShowModal(page)) {
+        Grid_Zurnal->setSortMarker(0, true);
+        Grid_Zurnal->applySort();
+    }
+    show();
+}
+
 void TZurnal::mnuAboutClick() {}
-void TZurnal::btAddClick() {}
-void TZurnal::btChangeClick() {}
 void TZurnal::btPrn_LstClick() {}
-void TZurnal::Edit_PLExecute() {}
 
 void TZurnal::Grid_ZurnalDblClick()
 {
@@ -730,5 +752,5 @@ void TZurnal::mnuShowHide_PodskazClick()
 void TZurnal::bsBusinessSkinZurnalChangeSkinData()
 {
     if (m_dm)
-        Grid_Zurnal->applySkin(m_dm->bsSkinData1);
+        desk::applySkinToGrid(Grid_Zurnal, m_dm->bsSkinData1);
 }

@@ -101,6 +101,7 @@ public:
     void btSpravo4nClick();
     void btTOClick();
     void btAnalizClick();
+    // The maintenance window on its save page, or on its import page.
     void btArxivClick();
     void mnuImportClick();
     void mnuAboutClick();
@@ -150,6 +151,8 @@ private:
     void comeToFront();
     void writePrecision(QAction *item, int digits);
     void writeArchivePeriod(QAction *item, int days);
+    // Hides the journal and shows the maintenance window on the page.
+    void openMaintenance(int page);
 
     QActionGroup *m_powerGroup = nullptr;
     QActionGroup *m_printGroup = nullptr;
@@ -166,3 +169,7 @@ private:
 
 // The journal window of the run; set by its constructor, cleared by its destructor.
 extern TZurnal *Zurnal;
+
+// Writes the working and lunch times of the settings into the current journal row, which
+// is being edited or inserted; an empty setting gives the default time.
+void FillDefaultTimes();

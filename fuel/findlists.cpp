@@ -177,7 +177,7 @@ void TFindList::btExitClick()
 void TFindList::bsBusinessSkinForm1ChangeSkinData()
 {
     if (data::DM)
-        m_grid->applySkin(data::DM->bsSkinData1);
+        platform::applySkinToGrid(m_grid, data::DM->bsSkinData1);
 }
 
 // --- cities --------------------------------------------------------------------------

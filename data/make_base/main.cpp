@@ -1,37 +1,53 @@
-// Writes the tables shipped in Base/ from the schema text. A missing table file is
-// written; of the existing ones only the three read-only lists are written again, and
-// only when their shipped content changed. Every other existing file is never touched.
+// The build tool of the shipped tables.
+//   make_base <schema.txt> <Base folder>: writes every table file of the schema that is
+//     missing there, and writes the three read-only lists again when their shipped
+//     content changed; every other existing file is never touched.
+//   make_base --clean <schema.txt> <archive>: writes the empty-tables archive.
 //
-// Rows: Spravka_Time and LinkTable by rule; a table with a text source "<name>.csv"
-// beside the schema (UTF-8, ";"-separated, a header of the field names in schema order,
-// numbers with a decimal point, an empty value for null) takes its rows from it.
+// A table with a text source "<name>.csv" beside the schema (UTF-8, ";"-separated, a
+// header of the field names in schema order, numbers with a decimal point, an empty
+// value for null) ships the rows of that file.
 #include "data/tableschema.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/system/errors.h"
+#include "platform/system/ziparchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringConverter>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
-bool named(const QString &fileName, const char *name)
+[[noreturn]] void fail(const QString &text)
 {
-    return fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    throw platform::FileError(text);
+}
+
+QList<data::TableSchema> readSchema(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(path));
+    return data::parseTableSchema(QString::fromUtf8(f.readAll()));
+}
+
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        fail(QStringLiteral("cannot create %1").arg(path));
 }
 
 // The lists the program reads and never writes.
 bool readOnlyList(const QString &fileName)
 {
-    return named(fileName, "Spravka_Time.cds") || named(fileName, "Naselenie.cds") || named(fileName, "Zima.cds");
-}
-
-[[noreturn]] void fail(const QString &text)
-{
-    throw platform::FileError(text);
+    for (const char *name : {"Spravka_Time.cds", "Naselenie.cds", "Zima.cds"})
+        if (fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QVariant csvValue(const QString &text, const platform::FieldDef &field, const QString &where)
@@ -91,25 +107,14 @@ std::vector<platform::Row> csvRows(const QString &path, const QList<platform::Fi
     return rows;
 }
 
-std::vector<platform::Row> shippedRows(const data::TableSchema &t, const QDir &sources)
+// A table as it ships: the rows of its text source when it has one.
+platform::TablePacket shippedPacket(const data::TableSchema &t, const QDir &sources)
 {
-    std::vector<platform::Row> rows;
-    if (named(t.fileName, "Spravka_Time.cds")) {
-        for (int m = 0; m < 24 * 60; m += 5)
-            rows.push_back({QVariant(QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0'))
-                                         .arg(m % 60, 2, 10, QLatin1Char('0')))});
-    } else if (named(t.fileName, "LinkTable.cds")) {
-        for (int k = 1; k <= 399; ++k) {
-            platform::Row r(400);
-            r[0] = QVariant(double(k));
-            rows.push_back(std::move(r));
-        }
-    } else {
-        const QString csv = sources.filePath(QFileInfo(t.fileName).completeBaseName() + QStringLiteral(".csv"));
-        if (QFile::exists(csv))
-            rows = csvRows(csv, t.fields);
-    }
-    return rows;
+    platform::TablePacket packet = data::shippedTable(t);
+    const QString csv = sources.filePath(QFileInfo(t.fileName).completeBaseName() + QStringLiteral(".csv"));
+    if (QFile::exists(csv))
+        packet.rows = csvRows(csv, packet.fields);
+    return packet;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -118,38 +123,51 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeTables(const QList<data::TableSchema> &schema, const QDir &sources, const QString &folder)
+{
+    makeFolder(folder);
+    for (const data::TableSchema &t : schema) {
+        const QString path = QDir(folder).filePath(t.fileName);
+        const bool exists = QFile::exists(path);
+        if (exists && !readOnlyList(t.fileName))
+            continue;
+        const platform::TablePacket packet = shippedPacket(t, sources);
+        if (exists && fileBytes(path) == platform::buildTablePacket(packet))
+            continue;
+        platform::writeTableFile(path, packet);
+    }
+}
+
+void writeCleanArchive(const QList<data::TableSchema> &schema, const QString &zipPath)
+{
+    QTemporaryDir tables;
+    if (!tables.isValid())
+        fail(QStringLiteral("no temporary folder"));
+    const QStringList files = data::cleanArchiveFiles();
+    for (const data::TableSchema &t : schema)
+        if (files.contains(t.fileName))
+            platform::writeTableFile(tables.filePath(t.fileName), data::shippedTable(t));
+    makeFolder(QFileInfo(zipPath).path());
+    platform::zipFolder(tables.path(), zipPath);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_base <schema.txt> <Base folder>\n");
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const bool clean = args.size() == 3 && args.first() == QLatin1String("--clean");
+    if (args.size() != 2 && !clean) {
+        std::fprintf(stderr, "usage: make_base <schema.txt> <Base folder>\n"
+                             "       make_base --clean <schema.txt> <archive.zip>\n");
         return 2;
     }
     try {
-        const QString schemaPath = QString::fromLocal8Bit(argv[1]);
-        QFile f(schemaPath);
-        if (!f.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("cannot read %1").arg(f.fileName()));
-        QList<data::TableSchema> schema = data::parseTableSchema(QString::fromUtf8(f.readAll()));
-        const QDir sources = QFileInfo(schemaPath).absoluteDir();
-        const QDir out(QString::fromLocal8Bit(argv[2]));
-        if (!out.exists() && !QDir().mkpath(out.path()))
-            fail(QStringLiteral("cannot create %1").arg(out.path()));
-        for (data::TableSchema &t : schema) {
-            const QString path = out.filePath(t.fileName);
-            const bool exists = QFile::exists(path);
-            if (exists && !readOnlyList(t.fileName))
-                continue;
-            platform::TablePacket packet;
-            packet.fields = named(t.fileName, "LinkTable.cds") ? data::linkTableFields() : t.fields;
-            packet.rows = shippedRows(t, sources);
-            const QByteArray bytes = platform::buildTablePacket(packet);
-            if (exists && fileBytes(path) == bytes)
-                continue;
-            platform::writeTableFile(path, packet);
-        }
+        if (clean)
+            writeCleanArchive(readSchema(args.at(1)), args.at(2));
+        else
+            writeTables(readSchema(args.at(0)), QFileInfo(args.at(0)).absoluteDir(), args.at(1));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_base: %s\n", e.what());
         return 1;

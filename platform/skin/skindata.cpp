@@ -1,4 +1,5 @@
 #include "skindata.h"
+#include "schemestyle.h"
 
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
@@ -6,7 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStyle>
+#include <QPointer>
 
 namespace platform {
 namespace {
@@ -124,9 +125,12 @@ void SkinData::apply()
     // Only a widget application has a palette and style sheet to set; the notification
     // goes out in any case.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        // Fusion draws every control from the palette, so a scheme looks the same everywhere.
-        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-            QApplication::setStyle(QStringLiteral("Fusion"));
+        // Installed once; the application owns it.
+        static QPointer<SchemeStyle> style;
+        if (!style) {
+            style = new SchemeStyle;
+            QApplication::setStyle(style);
+        }
         QApplication::setPalette(paletteOf(m_colors));
         app->setStyleSheet(styleSheetOf(m_colors));
     }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOption>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -282,9 +283,20 @@ GridHeader::GridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_gr
     connect(this, &QHeaderView::sectionMoved, this, &GridHeader::layoutCells);
     connect(this, &QHeaderView::geometriesChanged, this, &GridHeader::layoutCells);
     connect(this, &QHeaderView::sectionCountChanged, this, &GridHeader::layoutCells);
+    // The cell being edited widens to show its whole expression.
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (cellOf(old) || cellOf(now))
+            layoutCells();
+    });
     // A click is a press and a release on the same title that did not resize it.
     connect(this, &QHeaderView::sectionClicked, this,
             [this](int section) { emit titleClicked(section, m_releaseModifiers); });
+}
+
+GridHeader::~GridHeader()
+{
+    // Focus moves while the cells are destroyed.
+    disconnect(m_focusConnection);
 }
 
 int GridHeader::filterRowHeight() const
@@ -336,10 +348,19 @@ void GridHeader::setSortMarkers(const QList<SortMarker> &markers)
     viewport()->update();
 }
 
+QWidget *GridHeader::cellOf(const QWidget *w) const
+{
+    for (QWidget *cell : m_cells)
+        if (w && cell && (cell == w || cell->isAncestorOf(w)))
+            return cell;
+    return nullptr;
+}
+
 void GridHeader::layoutCells()
 {
     const int top = titleHeight();
     const int h = filterRowHeight();
+    const QWidget *editing = cellOf(QApplication::focusWidget());
     for (qsizetype i = 0; i < m_cells.size(); ++i) {
         QWidget *w = m_cells[i];
         if (!w)
@@ -349,9 +370,32 @@ void GridHeader::layoutCells()
             w->hide();
             continue;
         }
-        w->setGeometry(sectionViewportPosition(c), top, sectionSize(c), h);
+        const int x = sectionViewportPosition(c);
+        int width = sectionSize(c);
+        if (w == editing) {
+            // Over the cells to its right, as far as the row reaches.
+            width = std::max(width, std::min(width + filterTextOverflow(w), viewport()->width() - x));
+            w->raise();
+        }
+        w->setGeometry(x, top, width, h);
         w->show();
     }
+}
+
+int GridHeader::filterTextOverflow(const QWidget *cell)
+{
+    const QLineEdit *line = qobject_cast<const QLineEdit *>(cell);
+    if (const auto *combo = qobject_cast<const QComboBox *>(cell))
+        line = combo->lineEdit();
+    if (!line)
+        return 0;
+    // The line edit keeps a margin of 2 on each side of its text and room for the cursor.
+    QStyleOptionFrame opt;
+    opt.initFrom(line);
+    opt.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, line) : 0;
+    const QRect area = line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line) - line->textMargins();
+    const int needed = line->fontMetrics().horizontalAdvance(line->text()) + 2 * 2 + 2;
+    return std::max(0, needed - area.width());
 }
 
 bool GridHeader::inFilterRow(const QPoint &pos) const
@@ -951,6 +995,11 @@ void DataGrid::buildFilterCells()
             cell = line;
         }
         cell->setObjectName(QStringLiteral("filterCell%1").arg(column));
+        // The whole expression as the cell's hint; the cell being edited widens with it.
+        connect(line, &QLineEdit::textChanged, cell, [this, cell](const QString &text) {
+            cell->setToolTip(text);
+            m_header->layoutCells();
+        });
         line->setText(old.value(i));
         connect(line, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
         cells << cell;
@@ -1074,12 +1123,13 @@ int DataGrid::showFindDialog(const QString &text, bool allColumns)
     return dialog.run();
 }
 
-void DataGrid::applySkin(const SkinData &skin)
+void applySkinToGrid(QTableView *grid, const SkinData &skin)
 {
     // Set on the grid's parts one by one: the scheme's style sheet gives each part back
     // its own palette when it polishes it, which would hide what the grid passes down.
-    QHeaderView *header = horizontalHeader();
-    for (QWidget *w : {static_cast<QWidget *>(this), viewport(), static_cast<QWidget *>(header), header->viewport()}) {
+    QHeaderView *header = grid->horizontalHeader();
+    for (QWidget *w : {static_cast<QWidget *>(grid), grid->viewport(), static_cast<QWidget *>(header),
+                       header->viewport()}) {
         QPalette pal = w->palette();
         for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
             pal.setColor(g, QPalette::Button, skin.gridFixedColor());

@@ -53,6 +53,7 @@ class GridHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit GridHeader(DataGrid *grid);
+    ~GridHeader() override;
 
     void setFilterRowVisible(bool visible);
     bool isFilterRowVisible() const { return m_filterVisible; }
@@ -78,12 +79,17 @@ protected:
 
 private:
     bool inFilterRow(const QPoint &pos) const;
+    // The filter cell that is or holds w; null when none.
+    QWidget *cellOf(const QWidget *w) const;
+    // How much wider a filter cell must be to show its whole text.
+    static int filterTextOverflow(const QWidget *cell);
 
     DataGrid *m_grid;
     bool m_filterVisible = false;
     QList<QWidget *> m_cells;
     QList<SortMarker> m_markers;
     Qt::KeyboardModifiers m_releaseModifiers;
+    QMetaObject::Connection m_focusConnection;
 };
 
 // The data grid: a table view over a data source with caller-defined columns, whole-row
@@ -165,10 +171,6 @@ public:
     bool findDialogEnabled() const { return m_findEnabled; }
     int showFindDialog(const QString &text, bool allColumns = false);
 
-    // Colours of a colour scheme: titles and other fixed cells in button face and text,
-    // cells in the window colours.
-    void applySkin(const SkinData &skin);
-
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 signals:
@@ -215,5 +217,9 @@ private:
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };
+
+// Colours a grid by the scheme: fixed cells and titles in the button colours, the cells
+// in the window colours.
+void applySkinToGrid(QTableView *grid, const SkinData &skin);
 
 } // namespace platform

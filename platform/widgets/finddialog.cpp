@@ -40,6 +40,7 @@ FindDialog::FindDialog(DataGrid *grid, QWidget *parent) : QDialog(parent), m_gri
     m_match->addItem(QStringLiteral("Поле целиком"));
     m_match->addItem(QStringLiteral("С начала поля"));
     m_direction = new QComboBox(this);
+    m_direction->addItem(QStringLiteral("Везде"));
     m_direction->addItem(QStringLiteral("Вниз"));
     m_direction->addItem(QStringLiteral("Вверх"));
     m_case = new QCheckBox(QStringLiteral("С учётом регистра"), this);
@@ -89,14 +90,14 @@ bool FindDialog::allColumns() const
     return m_where->currentIndex() == 1;
 }
 
-void FindDialog::setBackward(bool backward)
+void FindDialog::setDirection(Direction direction)
 {
-    m_direction->setCurrentIndex(backward ? 1 : 0);
+    m_direction->setCurrentIndex(int(direction));
 }
 
-bool FindDialog::backward() const
+FindDialog::Direction FindDialog::direction() const
 {
-    return m_direction->currentIndex() == 1;
+    return Direction(m_direction->currentIndex());
 }
 
 void FindDialog::setMatch(Match match)
@@ -158,16 +159,24 @@ bool FindDialog::findNext()
             columns << c;
     }
 
+    // Rows in the order of the search: from the start row down (or up) to the end of the
+    // grid, and over the whole grid back to the start row.
     const int rows = model->rowCount();
-    const int step = backward() ? -1 : 1;
-    int row = model->currentRow();
-    if (row < 0)
-        row = backward() ? rows - 1 : 0;
+    const bool up = direction() == Direction::Up;
+    const bool wrap = direction() == Direction::Everywhere;
+    const int step = up ? -1 : 1;
+    int start = model->currentRow();
+    if (start < 0)
+        start = up ? rows - 1 : 0;
     else if (m_searched)
-        row += step;
+        start += step;
     m_searched = true;
+    if (wrap && rows > 0)
+        start %= rows;
+    const int count = wrap ? rows : up ? start + 1 : rows - start;
 
-    for (; row >= 0 && row < rows; row += step) {
+    for (int i = 0; i < count; ++i) {
+        const int row = wrap ? (start + i) % rows : start + i * step;
         for (int c : std::as_const(columns)) {
             if (!matches(model->displayText(row, c)))
                 continue;

@@ -13,9 +13,10 @@ namespace platform {
 class DataGrid;
 
 // The grid's find dialog: searches the grid's rows for a text, in the current column
-// or in all columns, downwards or upwards, and moves the dataset's cursor to the row
-// found. "Найти далее" searches again from the row found; a text that matches nothing
-// is reported by the dialog itself (plain message box).
+// or in all columns, over the whole grid (from the current row down, then on from the
+// top), downwards or upwards, and moves the dataset's cursor to the row found. "Найти
+// далее" searches again from the row found; a text that matches nothing is reported by
+// the dialog itself (plain message box).
 //
 // The dialog is modal. Tests install a hook that receives the dialog in place of its
 // modal loop and drives it through the same functions the buttons use.
@@ -23,6 +24,8 @@ class FindDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Match { AnyPart, WholeField, FromStart };
+    // In the order of the dialog's list; Everywhere is the default.
+    enum class Direction { Everywhere, Down, Up };
 
     explicit FindDialog(DataGrid *grid, QWidget *parent = nullptr);
 
@@ -30,8 +33,8 @@ public:
     QString text() const;
     void setAllColumns(bool all);
     bool allColumns() const;
-    void setBackward(bool backward);
-    bool backward() const;
+    void setDirection(Direction direction);
+    Direction direction() const;
     void setMatch(Match match);
     Match match() const;
     void setCaseSensitive(bool on);

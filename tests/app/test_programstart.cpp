@@ -1,5 +1,7 @@
 #include "app/programstart.h"
 
+#include "data/archive.h"
+#include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
@@ -18,6 +20,10 @@
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -241,6 +247,53 @@ TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)
     hooks.today = [&] { return today; };
     EXPECT_TRUE(app::checkAutoArchive(ini, hooks));
     EXPECT_EQ(ini.readString(u("Архивация"), u("Дата"), QString()), "вчера");
+}
+
+TEST_F(StartupTest, TheDueAutomaticArchiveSavesTheTablesSilently)
+{
+    const QDate today = QDate::currentDate();
+    ini().writeString(u("Архивация"), u("Дата"), platform::shortDateText(today.addDays(-11)));
+    const QString zipPath = data::defaultArchiveFolder() + data::ArchiveName(today);
+    QFile::remove(zipPath);
+    {
+        app::Program program;
+        app::createWindows(program);
+        app::runStartupSteps(app::programHooks());
+    }
+    ASSERT_TRUE(QFileInfo::exists(zipPath));
+    EXPECT_EQ(ini().readString(u("Архивация"), u("Дата"), QString()), platform::shortDateText(today));
+    EXPECT_EQ(ini().readString(u("Arxiv_Path"), u("Path_to_zip"), QString()), data::defaultArchiveFolder());
+}
+
+TEST_F(StartupTest, TheJournalOpensTheMaintenanceWindowAndKeepsItsFilterAfterTheReload)
+{
+    QList<int> pages;
+    bool journalHidden = true;
+    // Leaves the maintenance window once its modal loop runs.
+    const auto leaveWhenShown = [&] {
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(data::Convert_data, nullptr);
+            EXPECT_TRUE(data::Convert_data->isVisible());
+            journalHidden = journalHidden && !Zurnal->isVisible();
+            pages << data::Convert_data->bsSkinPageControl1->currentIndex();
+            data::Convert_data->btExit->click();
+        });
+    };
+    InLoop inLoop([&] {
+        Zurnal->Grid_Zurnal->setFilterExpression(0, u(">=7"));
+        ASSERT_TRUE(Zurnal->Grid_Zurnal->applyFilter());
+        EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7}));
+        leaveWhenShown();
+        Zurnal->btArxiv->click();
+        EXPECT_TRUE(Zurnal->isVisible());
+        EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7}));
+        leaveWhenShown();
+        Zurnal->mnuImport->trigger();
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::StartupHooks()), 0);
+    EXPECT_EQ(pages, QList<int>({0, 3}));
+    EXPECT_TRUE(journalHidden);
 }
 
 TEST(StartupSteps, ColourSchemeAndHintsFromTheSettings)

@@ -1,4 +1,6 @@
+#include "data/archive.h"
 #include "data/tableschema.h"
+#include "platform/system/ziparchive.h"
 #include "platform/dataset/tablefile.h"
 
 #include <QDir>
@@ -13,10 +15,10 @@
 
 namespace {
 
-int runMakeBase(const QString &baseDir)
+int runMakeBase(const QString &baseDir, const QStringList &mode = {})
 {
     QProcess p;
-    p.start(QStringLiteral(MAKE_BASE_PATH), {QStringLiteral(SCHEMA_PATH), baseDir});
+    p.start(QStringLiteral(MAKE_BASE_PATH), mode + QStringList{QStringLiteral(SCHEMA_PATH), baseDir});
     if (!p.waitForFinished(60000))
         return -1;
     return p.exitCode();
@@ -127,6 +129,32 @@ TEST(ShippedTables, AnExistingTableIsNeverOverwritten)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("user data"));
     EXPECT_TRUE(QFileInfo::exists(QDir(base).filePath(QStringLiteral("List_Cars.cds"))));
+}
+
+TEST(ShippedTables, TheEmptyTablesArchiveHoldsTheJournalItsDetailsAndTheDistances)
+{
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath(QStringLiteral("Clean/clean.zip"));
+    ASSERT_EQ(runMakeBase(zipPath, {QStringLiteral("--clean")}), 0);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    EXPECT_EQ(platform::extractAll(zipPath, out).files, 5);
+    QStringList files = QDir(out).entryList(QDir::Files);
+    QStringList expected = data::cleanArchiveFiles();
+    files.sort();
+    expected.sort();
+    EXPECT_EQ(files, expected);
+    for (const QString &file : expected) {
+        const platform::TablePacket p = platform::readTableFile(QDir(out).filePath(file));
+        const platform::TablePacket shipped = data::shippedTable(file);
+        EXPECT_EQ(p.fields, shipped.fields) << file.toStdString();
+        EXPECT_EQ(p.rows.size(), shipped.rows.size()) << file.toStdString();
+    }
+    EXPECT_EQ(data::shippedTable(QStringLiteral("LinkTable.cds")).rows.size(), 399u);
+#ifdef CLEAN_ARCHIVE_FOLDER
+    // The build names the shipped archive by the program's tag.
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(CLEAN_ARCHIVE_FOLDER "/") + data::DataSetVersionTag()
+                                  + QStringLiteral("_clean.zip")));
+#endif
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "data/loadfile.h"
 #include "data/settings.h"
 #include "platform/dataset/tablefile.h"
+#include "platform/skin/contrast.h"
 #include "platform/skin/hints.h"
+#include "platform/skin/skindata.h"
 #include "platform/skin/testing/scriptedui.h"
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +35,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -333,6 +337,19 @@ TEST_F(JournalTest, WindowControlsTextsAndHints)
     EXPECT_EQ(g->palette().color(QPalette::Button), builtin.buttonFace);
 }
 
+// The keyboard starts in the journal, not on the first large button.
+TEST_F(JournalTest, TheGridHasTheFocusWhenTheJournalIsShown)
+{
+    fillJournal();
+    zurnal->show();
+    zurnal->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != zurnal.get(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(QApplication::activeWindow(), zurnal.get());
+    EXPECT_EQ(QApplication::focusWidget(), grid());
+    EXPECT_TRUE(grid()->hasFocus());
+}
+
 TEST_F(JournalTest, MenusItemsAndStartingMarks)
 {
     const QMenuBar *bar = zurnal->menuBar();
@@ -492,6 +509,76 @@ TEST_F(JournalTest, ChoosingAColourSchemeAppliesItStoresItsPathAndRecoloursTheGr
     EXPECT_EQ(grid()->palette().color(QPalette::Base), platform::SkinData::builtinColors().window);
 }
 
+// How well a picture stands out from the button face: the median contrast of its outline
+// (the pixels that show, next to ones that do not) laid on the face.
+double outlineContrast(const QIcon &icon, const QColor &face)
+{
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto shows = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qAlpha(image.pixel(x, y)) >= 128;
+    };
+    QList<double> ratios;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!shows(x, y) || (shows(x - 1, y) && shows(x + 1, y) && shows(x, y - 1) && shows(x, y + 1)))
+                continue;
+            const QRgb p = image.pixel(x, y);
+            const double a = qAlpha(p) / 255.0;
+            const auto on = [a](int c, int f) { return int(c * a + f * (1 - a) + 0.5); };
+            ratios << platform::contrastRatio(
+                QColor(on(qRed(p), face.red()), on(qGreen(p), face.green()), on(qBlue(p), face.blue())), face);
+        }
+    if (ratios.isEmpty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+// Under the built-in and every shipped scheme, text reads at 4.5:1 at least on windows,
+// buttons, edit fields, selections, the menu bar and, for the calendar's weekends, on the
+// calendar; the black pictures of the buttons stand out at 3:1 from the button face.
+TEST_F(JournalTest, EveryShippedSchemeKeepsTextAndPicturesReadable)
+{
+    zurnal->show();
+    const QDir skins(QStringLiteral(KELVORAN_SOURCE_DIR "/resources/Skins"));
+    QStringList schemes{QString()}; // the built-in one
+    for (const QString &folder : skins.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        schemes << skins.filePath(folder + QStringLiteral("/skin.ini"));
+    ASSERT_GE(schemes.size(), 5);
+    platform::SkinData &skin = dm->bsSkinData1;
+    for (const QString &file : schemes) {
+        SCOPED_TRACE(file.isEmpty() ? std::string("built-in") : file.toStdString());
+        if (file.isEmpty())
+            skin.loadBuiltin();
+        else
+            ASSERT_TRUE(skin.loadFromFile(file));
+        const platform::SkinColors &c = skin.colors();
+        struct Pair {
+            const char *what;
+            QColor text;
+            QColor back;
+        };
+        for (const Pair &p : {Pair{"text on window", c.windowText, c.window},
+                              Pair{"text on button", c.buttonText, c.buttonFace},
+                              Pair{"text in edit fields", c.windowText, c.base},
+                              Pair{"selected text", c.highlightText, c.highlight},
+                              Pair{"menu bar", c.titleText, c.titleBar}})
+            EXPECT_GE(platform::contrastRatio(p.text, p.back), 4.5) << p.what;
+
+        const QPalette calendar = zurnal->MyCalendar1->palette();
+        EXPECT_EQ(calendar.color(QPalette::Base), c.base);
+        for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+            const QColor weekend = zurnal->MyCalendar1->weekdayTextFormat(day).foreground().color();
+            EXPECT_GE(platform::contrastRatio(weekend, calendar.color(QPalette::Base)), 4.5) << "weekend";
+            EXPECT_GE(platform::contrastRatio(weekend, calendar.color(QPalette::AlternateBase)), 4.5) << "weekend";
+        }
+
+        for (const QToolButton *b : {zurnal->btExit, zurnal->btAnaliz, zurnal->btSpravo4n})
+            EXPECT_GE(outlineContrast(b->icon(), c.buttonFace), 3.0) << b->objectName().toStdString();
+    }
+    skin.loadBuiltin();
+}
+
 // --- filters, find, sorting ----------------------------------------------------------
 
 TEST_F(JournalTest, CalendarExpressionsReachTheDateCellAndCombineWithTheDriver)
@@ -581,6 +668,11 @@ TEST_F(JournalTest, FindOpensTheGridsDialogWithTheTextAndEnterActsAsTheButton)
     zurnal->btFind_A->click();
     EXPECT_EQ(asked, (QStringList{u("57"), u("60")}));
     EXPECT_EQ(dm->clPutevki.fieldByName(u("N_Car_List"))->asInteger(), 60);
+
+    // A waybill above the one found last is found too.
+    zurnal->Find_A->setText(u("55"));
+    zurnal->btFind_A->click();
+    EXPECT_EQ(dm->clPutevki.fieldByName(u("N_Car_List"))->asInteger(), 55);
 }
 
 TEST_F(JournalTest, TitlesSortByOneColumnOrSeveral)

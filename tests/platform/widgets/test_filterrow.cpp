@@ -4,6 +4,7 @@
 #include "platform/system/errors.h"
 #include "platform/widgets/gridfilter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -175,6 +176,42 @@ TEST_F(JournalFilterRow, ABadValueIsReportedAndTheFilterStays)
     EXPECT_EQ(ds.filter(), before);
     EXPECT_TRUE(ds.filtered());
     EXPECT_EQ(column(ds, "N_Car_List"), list({"55", "56", "58"}));
+}
+
+// A calendar range is wider than the date column: the cell's hint holds it whole, and
+// while the cell is edited it widens over its neighbours to show all of it.
+TEST_F(JournalFilterRow, AWholeRangeShowsInTheHintAndWhileTheCellIsEdited)
+{
+    const QString range = u(">=01.12.2026 and <=10.12.2026");
+    grid.setFilterExpression(1, range);
+    auto *cell = qobject_cast<QLineEdit *>(grid.filterCell(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->toolTip(), range);
+    // The text with the line edit's margins of 2 on each side.
+    const int textWidth = cell->fontMetrics().horizontalAdvance(range) + 4;
+    const QHeaderView *h = grid.horizontalHeader();
+    EXPECT_EQ(cell->width(), h->sectionSize(1));
+    EXPECT_LT(cell->width(), textWidth);
+
+    grid.activateWindow();
+    cell->setFocus();
+    for (int i = 0; i < 50 && !cell->hasFocus(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(cell->hasFocus());
+    EXPECT_EQ(cell->x(), h->sectionViewportPosition(1));
+    EXPECT_GE(cell->width(), textWidth);
+    EXPECT_LE(cell->geometry().right(), h->viewport()->width());
+
+    // Leaving the cell gives the column its width back; the hint follows a new text.
+    grid.setFocus();
+    EXPECT_EQ(cell->width(), h->sectionSize(1));
+    grid.setFilterExpression(1, u("05.12.2026"));
+    EXPECT_EQ(cell->toolTip(), "05.12.2026");
+    EXPECT_EQ(driverCell()->toolTip(), "");
+    driverCell()->showPopup();
+    driverCell()->hidePopup();
+    emit driverCell()->activated(driverCell()->findText(u("Smith and Sons")));
+    EXPECT_EQ(driverCell()->toolTip(), "'Smith and Sons'");
 }
 
 TEST_F(JournalFilterRow, EnterInACellAppliesTheFilter)

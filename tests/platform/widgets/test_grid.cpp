@@ -137,6 +137,7 @@ TEST_F(JournalGrid, FindDialogOpensWithThePresetTextAndMovesTheCursor)
         seen << dlg.text();
         EXPECT_FALSE(dlg.allColumns());
         dlg.setMatch(FindDialog::Match::FromStart);
+        dlg.setDirection(FindDialog::Direction::Down);
         ASSERT_TRUE(dlg.findNext());
         EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 57);
         // Again from the row found: 5x numbers further down.
@@ -151,7 +152,7 @@ TEST_F(JournalGrid, FindDialogOpensWithThePresetTextAndMovesTheCursor)
         ASSERT_EQ(ui.count(), 1);
         EXPECT_EQ(ui.last().text, "Значение «5» не найдено.");
         EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 58);
-        dlg.setBackward(true);
+        dlg.setDirection(FindDialog::Direction::Up);
         ASSERT_TRUE(dlg.findNext());
         EXPECT_EQ(ds.fieldByName(u("N_Car_List"))->asInteger(), 56);
     });
@@ -175,6 +176,55 @@ TEST_F(JournalGrid, FindDialogOpensWithThePresetTextAndMovesTheCursor)
     });
     ds.first();
     grid.showFindDialog(u("о'нил"), true);
+    FindDialog::setHook({});
+}
+
+// The default direction searches the whole grid from the current row, wrapping around:
+// a number above the one found last is found as well as one below.
+TEST_F(JournalGrid, FindEverywhereWrapsAroundFromTheCurrentRow)
+{
+    loadJournal(ds, {{1, 250, QDate(2026, 12, 1), "А", "А1", "АА", 0},
+                     {2, 200, QDate(2026, 12, 2), "Б", "Б1", "АА", 0},
+                     {3, 150, QDate(2026, 12, 3), "В", "В1", "АА", 0},
+                     {4, 120, QDate(2026, 12, 4), "Г", "Г1", "АА", 0},
+                     {5, 100, QDate(2026, 12, 5), "Д", "Д1", "АА", 0}});
+    grid.setCurrentColumn(0);
+    const auto current = [&] { return ds.fieldByName(u("N_Car_List"))->asInteger(); };
+    const auto find = [&](const char *text) {
+        bool found = false;
+        FindDialog::setHook([&](FindDialog &dlg) {
+            EXPECT_EQ(dlg.direction(), FindDialog::Direction::Everywhere);
+            found = dlg.findNext();
+        });
+        grid.showFindDialog(u(text));
+        return found;
+    };
+    ASSERT_TRUE(find("150"));
+    EXPECT_EQ(current(), 150);
+    ASSERT_TRUE(find("200")); // above
+    EXPECT_EQ(current(), 200);
+    ASSERT_TRUE(find("100")); // below
+    EXPECT_EQ(current(), 100);
+    ASSERT_TRUE(find("250")); // from the last row on to the first
+    EXPECT_EQ(current(), 250);
+
+    // "Найти далее" goes round the grid and comes back to the first row found.
+    FindDialog::setHook([&](FindDialog &dlg) {
+        QList<int> found;
+        for (int i = 0; i < 4 && dlg.findNext(); ++i)
+            found << current();
+        EXPECT_EQ(found, (QList<int>{150, 120, 100, 150}));
+    });
+    ds.setRecNo(2);
+    grid.showFindDialog(u("1"));
+
+    // Reported only when the value is nowhere in the grid; the cursor stays.
+    ScriptedUi ui;
+    ui.press(MessageButton::Ok);
+    EXPECT_FALSE(find("300"));
+    ASSERT_EQ(ui.count(), 1);
+    EXPECT_EQ(ui.last().text, "Значение «300» не найдено.");
+    EXPECT_EQ(current(), 150);
     FindDialog::setHook({});
 }
 

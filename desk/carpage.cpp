@@ -1,0 +1,194 @@
+// The waybill page's lifecycle: showing, the one-day or period layout, closing.
+#include "carpage.h"
+#include "carpage_p.h"
+
+#include "gridskin.h"
+#include "zurnal.h"
+
+#include "data/dm.h"
+#include "data/settings.h"
+#include "platform/richtext/richview.h"
+#include "platform/skin/messageboxes.h"
+#include "platform/system/inifile.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcontrols.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLayout>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <cmath>
+
+TCarPage *CarPage = nullptr;
+
+using desk::fieldOf;
+
+namespace {
+
+// A time kept for the next waybill, written only when it changed.
+void keepTime(platform::IniFile &ini, const data::TextSetting &setting, const QString &time)
+{
+    if (time != data::readSetting(ini, setting))
+        data::writeSetting(ini, setting, time);
+}
+
+// Checks the box of the value (0 the first); another value leaves the boxes as they are.
+void checkByValue(std::initializer_list<QRadioButton *> boxes, int value)
+{
+    if (value >= 0 && value < int(boxes.size()))
+        boxes.begin()[value]->setChecked(true);
+}
+
+} // namespace
+
+TCarPage::TCarPage(data::TDM *dm, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm)
+{
+    setObjectName(QStringLiteral("CarPage"));
+    setWindowTitle(QStringLiteral("Оформление путевого листа"));
+    createControls();
+    bindControls();
+    connectHandlers();
+    bsBusinessSkinForm1ChangeSkinData();
+    CarPage = this;
+}
+
+TCarPage::~TCarPage()
+{
+    if (CarPage == this)
+        CarPage = nullptr;
+}
+
+void TCarPage::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        platform::runHandler([this] { FormShow(); });
+    QWidget::setVisible(visible);
+}
+
+void TCarPage::closeEvent(QCloseEvent *e)
+{
+    if (FormClose())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TCarPage::FormShow()
+{
+    platform::Dataset &waybill = m_dm->clPutevki;
+    checkByValue({Period_No, Period_Yes}, fieldOf(waybill, "Period")->asInteger());
+    Period();
+
+    RichView->content().clear();
+    CheckOverflow();
+
+    if (Gos_N_Combo->text().isEmpty())
+        setGasPanels(false);
+    else if (locateCar())
+        setGasPanels(gasCar());
+
+    checkByValue({chTarif_No, chTarif_4as, chTarif_km}, fieldOf(waybill, "Vid_Tarifa")->asInteger());
+
+    PageControl1->setCurrentIndex(0);
+    DatTim_viezd->setFocus();
+}
+
+void TCarPage::Period()
+{
+    const bool oneDay = Period_No->isChecked();
+    QFrame *fill = oneDay ? Panel_Obed : Panel_4asov;
+    Panel_Obed->setVisible(oneDay);
+    Panel_4asov->setVisible(!oneDay);
+    Panel_Middle->layout()->activate();
+    // Half the width the filling panel has now, and 176; a half to the even neighbour.
+    Panel_Period->setFixedWidth(int(std::nearbyint(fill->width() / 2.0 + 176)));
+
+    platform::Dataset &waybill = m_dm->clPutevki;
+    waybill.edit();
+    fieldOf(waybill, "Period")->setAsInteger(oneDay ? 0 : 1);
+    waybill.post();
+
+    TimeVozvrat->setVisible(!Flag_vozvrat->isChecked());
+    DatTim_vozvr->setVisible(Period_Yes->isChecked());
+    Flag_supperClick();
+}
+
+void TCarPage::Period_NoClick()
+{
+    Period();
+}
+
+void TCarPage::Period_YesClick()
+{
+    Period();
+}
+
+void TCarPage::Flag_vozvratClick()
+{
+    TimeVozvrat->setVisible(!Flag_vozvrat->isChecked());
+}
+
+void TCarPage::Flag_supperClick()
+{
+    const bool lunch = Flag_supper->isChecked();
+    Begin_supper->setEnabled(lunch);
+    End_supper->setEnabled(lunch);
+}
+
+void TCarPage::bsSkinSpeedButton9Click()
+{
+    close();
+}
+
+bool TCarPage::FormClose()
+{
+    // A failed write reaches the error box and keeps the page open; the tables written
+    // before it stay written.
+    return platform::runHandler([this] {
+        platform::Dataset &waybill = m_dm->clPutevki;
+        waybill.edit();
+        if (AppIni) {
+            keepTime(*AppIni, data::settings::WorkStart, TimeViezd->text());
+            keepTime(*AppIni, data::settings::WorkEnd, TimeVozvrat->text());
+            keepTime(*AppIni, data::settings::LunchStart, Begin_supper->text());
+            keepTime(*AppIni, data::settings::LunchEnd, End_supper->text());
+            data::writeSetting(*AppIni, data::settings::LunchDeducted, Flag_supper->isChecked());
+        }
+        waybill.post();
+        m_dm->WriteTables(m_dm->pageTables());
+        RichView1->content().clear();
+        RichView1->content().format();
+        if (Zurnal)
+            Zurnal->show();
+    });
+}
+
+void TCarPage::bsBusinessSkinForm1ChangeSkinData()
+{
+    desk::applySkinToGrid(Grid_Zadanie, m_dm->bsSkinData1);
+}
+
+bool TCarPage::eventFilter(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        if (watched == edOst_Gaz || watched == edOst_Benzin)
+            platform::runHandler([this] { CheckOverflow(); });
+        else if (watched == ost_benzin_vozvr)
+            platform::runHandler([this] { ost_benzin_vozvrEnter(); });
+        break;
+    case QEvent::Show:
+        if (watched == Sheet_RasxTopl && !e->spontaneous())
+            platform::runHandler([this] { Sheet_RasxToplShow(); });
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <span>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+
+namespace data {
+class TDM;
+}
+
+namespace platform {
+class DataGrid;
+class DataSource;
+class DBCheckBox;
+class DBDateEdit;
+class DBEdit;
+class DBLookupCombo;
+class DBMemo;
+class Dataset;
+class RichView;
+} // namespace platform
+
+namespace desk {
+
+class ReferencePicker;
+
+// A control of the waybill page and the field of the current row it edits.
+struct PageBinding {
+    const char *control;                       // object name
+    platform::DataSource data::TDM::*source;   // data source of the table
+    const char *field;
+    // The caption of the control's label, by which it is announced; for a control
+    // without a label of its own, the name it is announced by.
+    const char *caption;
+};
+
+// A drop-down column of a lookup control of the page.
+struct PageListColumn {
+    const char *field;
+    const char *title;
+};
+
+// The list a lookup control of the page offers: rows of a table, their key and the field
+// shown; drop-down columns where the list shows more than the shown field.
+struct PageList {
+    const char *control;
+    platform::DataSource data::TDM::*source;
+    const char *keyField;
+    const char *shownField;
+    PageListColumn columns[2];
+};
+
+} // namespace desk
+
+// The waybill page: one waybill of the journal with its tasks, petrol row and gas row,
+// shown without blocking the program. It works on the current rows of the data module's
+// tables and holds no data of its own.
+class TCarPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCarPage(data::TDM *dm, QWidget *parent = nullptr);
+    ~TCarPage() override;
+
+    // The layout as data: which control edits which field, and the lists of the lookups.
+    static std::span<const desk::PageBinding> Bindings();
+    static std::span<const desk::PageList> Lists();
+
+    // The reference books, for the pick buttons; none: the buttons do nothing.
+    void setReferencePicker(desk::ReferencePicker *picker) { m_picker = picker; }
+    // Opens the correction questionnaire for a car make and a waybill number; none: the
+    // correction button does nothing.
+    void setQuestionnaireHook(std::function<void(const QString &carMake, const QString &waybillNumber)> hook)
+    {
+        m_questionnaire = std::move(hook);
+    }
+
+    // --- top strip ------------------------------------------------------------------
+    QFrame *Panel_Top = nullptr;
+    platform::DBEdit *N_put_list = nullptr;
+    platform::DBEdit *ser_put_list = nullptr;
+    platform::DBLookupCombo *Firma_Combo = nullptr;
+
+    // --- middle strip ---------------------------------------------------------------
+    QFrame *Panel_Middle = nullptr;
+    QFrame *Panel_Period = nullptr;
+    QRadioButton *Period_No = nullptr;
+    QRadioButton *Period_Yes = nullptr;
+    QFrame *Panel_Time = nullptr;
+    platform::DBDateEdit *DatTim_viezd = nullptr;
+    platform::DBDateEdit *DatTim_vozvr = nullptr;
+    platform::DBLookupCombo *TimeViezd = nullptr;
+    platform::DBLookupCombo *TimeVozvrat = nullptr;
+    platform::DBCheckBox *Flag_vozvrat = nullptr;
+    QFrame *Panel_4asov = nullptr;
+    platform::DBEdit *dbTime_reis = nullptr;
+    QFrame *Panel_Obed = nullptr;
+    platform::DBCheckBox *Flag_supper = nullptr;
+    platform::DBLookupCombo *Begin_supper = nullptr;
+    platform::DBLookupCombo *End_supper = nullptr;
+
+    // --- sheets ---------------------------------------------------------------------
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *Sheet_Viezd = nullptr;    // index 0
+    QWidget *Sheet_Zadanie = nullptr;  // index 1
+    QWidget *Sheet_RasxTopl = nullptr; // index 2
+    QWidget *Sheet_Vozvrat = nullptr;  // index 3
+
+    // Departure: client, car, crew, fuel.
+    platform::DBLookupCombo *Whom = nullptr;
+    QToolButton *btFind_Client = nullptr;
+    platform::DBEdit *btRasporaz = nullptr;
+    platform::DBLookupCombo *Gos_N_Combo = nullptr;
+    QToolButton *btFind_Avto = nullptr;
+    platform::DBEdit *dbSpid_Viezd = nullptr;
+    QFrame *panel_Benzin = nullptr;
+    platform::DBLookupCombo *Benzin_Combo = nullptr;
+    QToolButton *btFind_Fuel = nullptr;
+    platform::DBEdit *edList_Benzin = nullptr;
+    platform::DBEdit *edVidano_Benzin = nullptr;
+    platform::DBEdit *edOst_Benzin = nullptr;
+    QFrame *panel_GAZ = nullptr;
+    QLabel *lbMarka_Gaza = nullptr;
+    platform::DBEdit *edList_Gaz = nullptr;
+    platform::DBEdit *edVidano_Gaz = nullptr;
+    platform::DBEdit *edOst_Gaz = nullptr;
+    QLabel *ErrPereliv = nullptr;
+    platform::DBLookupCombo *Vodit_Combo = nullptr;
+    QToolButton *btFind_Voditel = nullptr;
+    platform::DBLookupCombo *Dispet_Combo = nullptr;
+    QToolButton *btFind_Dispet = nullptr;
+    platform::DBLookupCombo *Mexanik_Combo = nullptr;
+    QToolButton *btFind_Mexan = nullptr;
+
+    // Tasks.
+    platform::DataGrid *Grid_Zadanie = nullptr;
+    QToolButton *btAdd_Z = nullptr;
+    QToolButton *btDel_Z = nullptr;
+
+    // Fuel consumption and its correction.
+    platform::DBCheckBox *make_popravka = nullptr;
+    platform::DBEdit *ed_Koeff = nullptr;
+    QToolButton *btKanistra = nullptr;
+    QPushButton *bsSkinButton4 = nullptr;
+    platform::RichView *RichView1 = nullptr;
+
+    // Return: odometer, fuel left, the computation, notes, tariff.
+    platform::DBEdit *dbSpidVozvr = nullptr;
+    platform::DBEdit *ost_benzin_vozvr = nullptr;
+    QFrame *Panel_Ostatok_GAZ = nullptr;
+    platform::DBEdit *ost_gaz_vozvr = nullptr;
+    QFrame *Panel_CountFuel = nullptr;
+    QPushButton *btCalcOstFuel = nullptr;
+    platform::RichView *RichView = nullptr;
+    platform::DBMemo *DBMemo2 = nullptr;
+    QGroupBox *Sheet_Tarif = nullptr;
+    QRadioButton *chTarif_No = nullptr;
+    QRadioButton *chTarif_4as = nullptr;
+    QRadioButton *chTarif_km = nullptr;
+    QLabel *lbTarif = nullptr;
+    platform::DBEdit *edTarif = nullptr;
+    QLabel *lbTaksir = nullptr;
+    platform::DBLookupCombo *Taksir_Combo = nullptr;
+    QToolButton *btTaksir = nullptr;
+    QFrame *Ozidaem_pokaz_spidom = nullptr;
+    QLabel *SummSpidVozvr1 = nullptr;
+
+    // --- bottom strip ---------------------------------------------------------------
+    QFrame *Panel_Bottom = nullptr;
+    QPushButton *btPrint = nullptr;
+    QToolButton *bsSkinSpeedButton9 = nullptr;
+
+    // --- handlers: layout and lifecycle (carpage.cpp) ---------------------------------
+    void FormShow();
+    void Period();
+    void Period_NoClick();
+    void Period_YesClick();
+    void Flag_vozvratClick();
+    void Flag_supperClick();
+    void bsSkinSpeedButton9Click();
+    // Saves the settings and the five tables and shows the journal; false when a write
+    // failed (the page stays open).
+    bool FormClose();
+    void bsBusinessSkinForm1ChangeSkinData();
+
+    // --- handlers: the car and the pickers (carpage_car.cpp) --------------------------
+    void Gos_N_ComboCloseUp();
+    void Benzin_ComboCloseUp();
+    void btFind_AvtoClick();
+    void btFind_VoditelClick();
+    void btFind_DispetClick();
+    void btFind_MexanClick();
+    void btFind_ClientClick();
+    void btTaksirClick();
+    void btFind_FuelClick();
+
+    // --- handlers: fuel (carpage_fuel.cpp) --------------------------------------------
+    void btCalcOstFuelClick();
+    void ost_benzin_vozvrKeyDown();
+    void ost_gaz_vozvrKeyDown();
+    void make_popravkaClick();
+    void Sheet_RasxToplShow();
+    void btKanistraClick();
+    void CheckOverflow();
+    void ost_benzin_vozvrEnter();
+
+    // Showing a hidden page runs FormShow first, as each showing of the page asks.
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    // Construction (carpage_layout.cpp).
+    void createControls();
+    QWidget *createTopStrip();
+    QWidget *createMiddleStrip();
+    QWidget *createDepartureSheet();
+    QWidget *createTasksSheet();
+    QWidget *createFuelSheet();
+    QWidget *createReturnSheet();
+    QWidget *createBottomStrip();
+    void bindControls();
+    void connectHandlers();
+
+    // Makes the page's car the current row of clCars (found by its number, whatever the
+    // letter case); false when the page has no car or the list has no such car.
+    bool locateCar();
+    // The current car of clCars runs on gas: the flag set and a gas kind given.
+    bool gasCar() const;
+    // The gas panels shown, with the gas kind of the current car, or hidden.
+    void setGasPanels(bool shown);
+    // A fuel row for the waybill when it has none, posted at once.
+    void addFuelRowIfMissing(platform::DataSource &fuel);
+    void pick(int mode);
+    // The correction box (make_popravkaClick); fromClick: the user has just clicked it.
+    void applyCorrectionBox(bool fromClick);
+    void explainNoCorrection(const QString &reason);
+    // The reverse computation for petrol (0) or gas (1).
+    void explainTypedRemaining(int useGaz);
+    // Writes the "no car" message and its four lines into the explanation.
+    void reportNoCar();
+    // An error in the data module's box, with one OK button.
+    void showError(const QString &text);
+    // The overflow text of a fuel row against a capacity of the current car.
+    QString overflowText(platform::Dataset &fuel, const char *capacity, int useGaz);
+
+    data::TDM *m_dm;
+    desk::ReferencePicker *m_picker = nullptr;
+    std::function<void(const QString &, const QString &)> m_questionnaire;
+};
+
+// The waybill page of the run; set by its constructor, cleared by its destructor.
+extern TCarPage *CarPage;

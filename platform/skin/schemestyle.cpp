@@ -1,0 +1,160 @@
+#include "schemestyle.h"
+#include "contrast.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
+#include <QTextCharFormat>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Weekends are red.
+const QColor kWeekend(Qt::red);
+
+bool isNeutral(QRgb pixel)
+{
+    const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    return high - low <= 48;
+}
+
+// A pictogram in black and white (or grey) with dark lines: nearly all of it neutral,
+// and a fair part of it dark.
+bool isDarkPictogram(const QImage &image)
+{
+    int shown = 0;
+    int neutral = 0;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) < 32)
+                continue;
+            ++shown;
+            if (!isNeutral(line[x]))
+                continue;
+            ++neutral;
+            dark += qGray(line[x]) < 90;
+        }
+    }
+    return shown > 0 && neutral * 4 >= shown * 3 && dark * 10 >= shown;
+}
+
+QRgb blend(const QColor &ink, const QColor &paper, int gray, int alpha)
+{
+    const auto part = [gray](int i, int p) { return (i * (255 - gray) + p * gray + 127) / 255; };
+    return qRgba(part(ink.red(), paper.red()), part(ink.green(), paper.green()), part(ink.blue(), paper.blue()),
+                 alpha);
+}
+
+// The picture under the application's current colours.
+QPixmap forScheme(const QPixmap &pixmap, QIcon::Mode mode)
+{
+    const QPalette pal = QGuiApplication::palette();
+    const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+    const QColor ink = pal.color(group, QPalette::ButtonText);
+    const QColor paper = pal.color(group, QPalette::Base);
+    if (pixmap.isNull() || relativeLuminance(ink) <= relativeLuminance(pal.color(group, QPalette::Button)))
+        return pixmap;
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!isDarkPictogram(image))
+        return pixmap;
+    // Black becomes the ink, white the paper, greys in between; colours stay.
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) > 0 && isNeutral(line[x]))
+                line[x] = blend(ink, paper, qGray(line[x]), qAlpha(line[x]));
+    }
+    QPixmap out = QPixmap::fromImage(image);
+    out.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return out;
+}
+
+// Draws the style's picture afresh for the colours in force whenever it is asked for.
+class SchemeIconEngine : public QIconEngine {
+public:
+    explicit SchemeIconEngine(QIcon base) : m_base(std::move(base)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return forScheme(m_base.pixmap(size, 1.0, mode, state), mode);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_base.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_base.availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new SchemeIconEngine(m_base); }
+    QString key() const override { return QStringLiteral("SchemeIconEngine"); }
+
+private:
+    QIcon m_base;
+};
+
+} // namespace
+
+SchemeStyle::SchemeStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+void SchemeStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *calendar = qobject_cast<QCalendarWidget *>(widget)) {
+        calendar->installEventFilter(this);
+        colourWeekdays(calendar);
+    }
+}
+
+void SchemeStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QCalendarWidget *>(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool SchemeStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        if (auto *calendar = qobject_cast<QCalendarWidget *>(watched))
+            colourWeekdays(calendar);
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void SchemeStyle::colourWeekdays(QCalendarWidget *calendar)
+{
+    // Day numbers lie on the base colour, the weekday names on the alternate one.
+    const QPalette &pal = calendar->palette();
+    const QColor red = readableOn(kWeekend, {pal.color(QPalette::Base), pal.color(QPalette::AlternateBase)}, 4.5);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        QTextCharFormat format = calendar->weekdayTextFormat(Qt::DayOfWeek(day));
+        if (!format.hasProperty(QTextFormat::ForegroundBrush) || format.foreground().color() == red)
+            continue;
+        format.setForeground(red);
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), format);
+    }
+}
+
+QIcon schemeIcon(QStyle::StandardPixmap which)
+{
+    return QIcon(new SchemeIconEngine(QApplication::style()->standardIcon(which)));
+}
+
+} // namespace platform

@@ -1,0 +1,213 @@
+#include "ziparchive.h"
+#include "errors.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+// Reports the share of `total` done, only when the percentage changes.
+class Progress {
+public:
+    Progress(const ZipProgress &report, qint64 total) : m_report(report), m_total(total) {}
+    void add(qint64 bytes)
+    {
+        m_done += bytes;
+        const int percent = m_total > 0 ? int(m_done * 100 / m_total) : 100;
+        if (m_report && percent != m_last) {
+            m_last = percent;
+            m_report(std::min(percent, 100));
+        }
+    }
+
+private:
+    const ZipProgress &m_report;
+    qint64 m_total;
+    qint64 m_done = 0;
+    int m_last = -1;
+};
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+FileError zipError(const QString &what, const QString &path)
+{
+    return FileError(what + native(path));
+}
+
+// Copies the whole of `in` to `out` in chunks, counting the bytes.
+bool copyData(QIODevice &in, QIODevice &out, Progress &progress)
+{
+    while (!in.atEnd()) {
+        const QByteArray buffer = in.read(kChunk);
+        if (buffer.isEmpty() || out.write(buffer) != buffer.size())
+            return false;
+        progress.add(buffer.size());
+    }
+    return true;
+}
+
+// Unix file type bits of an entry's external attributes: 0 when the archive keeps none.
+quint32 unixFileType(const QuaZipFileInfo64 &info)
+{
+    return (info.externalAttr >> 16) & 0170000;
+}
+
+// The entry's path inside the target, or empty when it would leave the target.
+QString safeRelativePath(QString name)
+{
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (name.startsWith(QLatin1Char('/')) || drive.match(name).hasMatch())
+        return QString();
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")))
+        return QString();
+    return parts.join(QLatin1Char('/'));
+}
+
+// An archive of no entries: only its end record, which the zip reader does not open.
+bool isEmptyZip(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || f.size() > 22 + 0xFFFF)
+        return false;
+    const QByteArray end = f.read(22);
+    const auto word = [&](int at) { return quint8(end[at]) | quint8(end[at + 1]) << 8; };
+    return end.startsWith(QByteArrayLiteral("PK\x05\x06")) && word(8) == 0 && word(10) == 0
+           && f.size() == 22 + word(20);
+}
+
+} // namespace
+
+int zipFolder(const QString &folder, const QString &zipPath, const ZipProgress &progress)
+{
+    const QDir root(folder);
+    if (!root.exists())
+        throw zipError(QStringLiteral("Каталог не найден: "), folder);
+    QStringList names;
+    qint64 total = 0;
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        names << root.relativeFilePath(it.filePath());
+        total += it.fileInfo().size();
+    }
+    names.sort();
+
+    QFile::remove(zipPath);
+    QuaZip zip(zipPath);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdCreate))
+        throw zipError(QStringLiteral("Не удалось создать архив "), zipPath);
+    Progress done(progress, total);
+    const auto fail = [&](const QString &what, const QString &path) {
+        zip.close();
+        QFile::remove(zipPath);
+        return zipError(what, path);
+    };
+    for (const QString &name : names) {
+        const QString path = root.filePath(name);
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw fail(QStringLiteral("Не удалось прочитать файл "), path);
+        QuaZipFile out(&zip);
+        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path)))
+            throw fail(QStringLiteral("Не удалось записать архив "), zipPath);
+        const bool copied = copyData(in, out, done);
+        out.close();
+        if (!copied || out.getZipError() != ZIP_OK)
+            throw fail(QStringLiteral("Не удалось записать архив "), zipPath);
+    }
+    zip.close();
+    if (zip.getZipError() != ZIP_OK) {
+        QFile::remove(zipPath);
+        throw zipError(QStringLiteral("Не удалось записать архив "), zipPath);
+    }
+    if (progress)
+        progress(100);
+    return int(names.size());
+}
+
+ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, const ZipProgress &progress)
+{
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        if (isEmptyZip(zipPath))
+            return ExtractResult{};
+        throw zipError(QStringLiteral("Не удалось открыть архив "), zipPath);
+    }
+    const QList<QuaZipFileInfo64> infos = zip.getFileInfoList64();
+    qint64 total = 0;
+    for (const QuaZipFileInfo64 &info : infos)
+        total += qint64(info.uncompressedSize);
+    const QDir target(QDir(targetFolder).absolutePath());
+    if (!QDir().mkpath(target.path()))
+        throw zipError(QStringLiteral("Не удалось создать каталог "), target.path());
+
+    ExtractResult result;
+    Progress done(progress, total);
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+        const QuaZipFileInfo64 &info = infos.at(index);
+        const QString relative = safeRelativePath(info.name);
+        const quint32 type = unixFileType(info);
+        const bool folderEntry = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
+        const bool plain = type == 0 || type == 0100000 || (folderEntry && type == 0040000);
+        if (relative.isEmpty() || !plain) {
+            result.refused << info.name;
+            done.add(qint64(info.uncompressedSize));
+            continue;
+        }
+        const QString path = target.filePath(relative);
+        if (folderEntry) {
+            if (!QDir().mkpath(path))
+                throw zipError(QStringLiteral("Не удалось создать каталог "), path);
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            throw zipError(QStringLiteral("Не удалось создать каталог "), QFileInfo(path).path());
+
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly))
+            throw zipError(QStringLiteral("Не удалось прочитать архив "), zipPath);
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            throw zipError(QStringLiteral("Не удалось записать файл "), path);
+        const bool copied = copyData(in, out, done);
+        in.close(); // checks the entry's checksum
+        if (!copied || in.getZipError() != UNZ_OK) {
+            out.cancelWriting();
+            throw zipError(QStringLiteral("Архив поврежден: "), zipPath);
+        }
+        if (!out.commit())
+            throw zipError(QStringLiteral("Не удалось записать файл "), path);
+        QFile written(path);
+        if (written.open(QIODevice::Append))
+            written.setFileTime(info.dateTime, QFileDevice::FileModificationTime);
+        ++result.files;
+    }
+    if (zip.getZipError() != UNZ_OK)
+        throw zipError(QStringLiteral("Архив поврежден: "), zipPath);
+    if (progress)
+        progress(100);
+    return result;
+}
+
+} // namespace platform

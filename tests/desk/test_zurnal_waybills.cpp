@@ -1,0 +1,224 @@
+// The journal's waybill operations: add, copy, delete, open.
+#include "tests/support/waybilldesk.h"
+
+#include "desk/menubutton.h"
+#include "platform/skin/testing/scriptedui.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+namespace {
+
+using fixtures::addRow;
+using fixtures::u;
+using platform::MessageButton;
+using platform::testing::ScriptedUi;
+
+class JournalWaybills : public fixtures::WaybillDesk {
+protected:
+    void press(TMenuButton *button, const char *item)
+    {
+        for (int i = 0; i < button->items().size(); ++i)
+            if (button->items()[i]->text() == u(item))
+                button->setSelectedIndex(i);
+        ASSERT_EQ(button->selectedCaption(), u(item));
+        button->click();
+    }
+    void closePage()
+    {
+        page->close();
+        ASSERT_FALSE(page->isVisible());
+    }
+    int legs(int key) { return fuelRows(dm->clRez_Car, key); }
+};
+
+TEST_F(JournalWaybills, AddGivesTheNextNumberTodayAndTheDefaultsAndOpensThePage)
+{
+    addWaybill(1, 57, "А123ВС");
+    addWaybill(2, 12, "А123ВС");
+    {
+        platform::IniFile settings = ini();
+        settings.writeString(u("Режим работы"), u("Начало"), QString()); // present, empty
+        settings.writeString(u("Режим работы"), u("Конец"), u("17:00"));
+        settings.writeString(u("Обед"), u("Учесть обед"), u("0"));
+    }
+    press(zurnal->btAdd, "ДОБАВИТЬ");
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_FALSE(zurnal->isVisible());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(waybill("Poradk_N"), 3);
+    EXPECT_EQ(waybill("N_Car_List"), 58);
+    EXPECT_EQ(waybill("Index_own"), 1);
+    EXPECT_EQ(waybill("Date_Car_List"), today);
+    EXPECT_EQ(waybill("Date_Car_Vozvr"), today);
+    EXPECT_EQ(waybill("Flag_vozvrat"), false);
+    EXPECT_EQ(waybill("Flag_supper"), false);
+    EXPECT_EQ(waybill("Time_Viezda"), "09:00");
+    EXPECT_EQ(waybill("Time_Vozvrat"), "17:00");
+    EXPECT_EQ(waybill("Time_begin_supper"), "12:00");
+    EXPECT_EQ(waybill("Time_end_supper"), "13:00");
+    EXPECT_EQ(waybill("Period"), 0);
+    EXPECT_EQ(waybill("popravka"), false);
+    EXPECT_FALSE(waybill("Gos_N").isValid());
+    EXPECT_EQ(page->N_put_list->text(), "58");
+    EXPECT_EQ(page->TimeViezd->text(), "09:00");
+    EXPECT_TRUE(dm->clFuel_Benzin.isEmpty());
+    closePage();
+    EXPECT_TRUE(zurnal->isVisible());
+
+    // An empty journal: the first waybill.
+    dm->clPutevki.emptyDataSet();
+    press(zurnal->btAdd, "ДОБАВИТЬ");
+    EXPECT_EQ(waybill("Poradk_N"), 1);
+    EXPECT_EQ(waybill("N_Car_List"), 1);
+}
+
+TEST_F(JournalWaybills, CopyTakesTheWaybillWithItsLegsAndTheCarOfItsPreviousWaybill)
+{
+    addCar({.number = "А123ВС"});
+    addWaybill(1, 40, "А123ВС",
+               {{"Spidometr_viezd", 900.0}, {"Spidometr_vozvrat", 1000.0}, {"Voditel", u("Иванов И.И.")},
+                {"Dispet4er", u("Сидорова А.А.")}, {"kod_zakaz", 3}, {"Whom_in_firma", u("Петров")},
+                {"Date_Car_Vozvr", QDate(2008, 3, 2)}, {"Time_Viezda", u("08:00")}, {"Seria_Car_List", u("АБ")}});
+    addFuel(dm->clFuel_Benzin, 1,
+            {{"N_Fuel_list", u("123")}, {"Fuel_Vidano", 10.0}, {"Ostatok_Fuel_viezd", 35.0},
+             {"Ostatok_Fuel_Vozvrat", 27.0}, {"Marka_Fuel", u("АИ-92")}, {"Kod_Fuel", u("92")}});
+    gotoWaybill(1);
+    for (int leg = 1; leg <= 3; ++leg)
+        addRow(dm->clRez_Car, {{"Key_Rez", leg}, {"Mesto_otprav", u("Гараж")}, {"Rasstoyanie", 10.0 * leg}});
+
+    press(zurnal->btAdd, "КОПИРОВАТЬ");
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(waybill("Poradk_N"), 2);
+    EXPECT_EQ(waybill("N_Car_List"), 41);
+    EXPECT_EQ(waybill("Date_Car_List"), QDate::currentDate());
+    EXPECT_EQ(waybill("Spidometr_vozvrat"), 0.0);
+    EXPECT_EQ(waybill("Date_Car_Vozvr"), QDate(2008, 3, 2));
+    EXPECT_EQ(waybill("Time_Viezda"), "08:00");
+    EXPECT_EQ(waybill("Voditel"), "Иванов И.И.");
+    EXPECT_EQ(waybill("kod_zakaz"), 3);
+    EXPECT_EQ(waybill("Whom_in_firma"), "Петров");
+    EXPECT_EQ(waybill("Seria_Car_List"), "АБ");
+    EXPECT_EQ(dm->clRez_Car.recordCount(), 3);
+    EXPECT_EQ(legs(2), 3);
+    // The fuel row was cleared, then took over from the car's previous waybill, the source.
+    EXPECT_EQ(fuelRows(dm->clFuel_Benzin, 2), 1);
+    EXPECT_EQ(fuelRows(dm->clFuel_Gaz, 2), 0);
+    EXPECT_EQ(waybill("Spidometr_viezd"), 1000.0);
+    EXPECT_FALSE(petrol("N_Fuel_list").isValid());
+    EXPECT_EQ(petrol("Fuel_Vidano"), 0.0);
+    EXPECT_EQ(petrol("Ostatok_Fuel_viezd"), 27.0);
+    EXPECT_EQ(petrol("Ostatok_Fuel_Vozvrat"), 0.0);
+    EXPECT_EQ(petrol("Marka_Fuel"), "АИ-92");
+    EXPECT_EQ(petrol("Kod_Fuel"), "92");
+    closePage();
+
+    // The source is unchanged.
+    gotoWaybill(1);
+    EXPECT_EQ(waybill("Spidometr_vozvrat"), 1000.0);
+    EXPECT_EQ(petrol("N_Fuel_list"), "123");
+    EXPECT_EQ(petrol("Ostatok_Fuel_Vozvrat"), 27.0);
+    EXPECT_EQ(legs(1), 3);
+}
+
+TEST_F(JournalWaybills, ACopyUnderTheCalendarFilterOpensOnTheCopy)
+{
+    addCar({.number = "А123ВС"});
+    addWaybill(1, 40, "А123ВС", {{"Spidometr_vozvrat", 1000.0}});
+    addFuel(dm->clFuel_Benzin, 1, {{"N_Fuel_list", u("123")}, {"Ostatok_Fuel_Vozvrat", 27.0}});
+    addWaybill(2, 30, "А123ВС", {{"Date_Car_List", QDate(2008, 2, 1)}});
+    // The journal shows the first of March only; the copy is dated today.
+    zurnal->Grid_Zurnal->setFilterExpression(1, u("01.03.2008")); // as a click on the day does
+    ASSERT_TRUE(zurnal->Grid_Zurnal->applyFilter());
+    ASSERT_EQ(dm->clPutevki.recordCount(), 1);
+
+    press(zurnal->btAdd, "КОПИРОВАТЬ");
+    EXPECT_EQ(waybill("Poradk_N"), 3);
+    EXPECT_EQ(waybill("N_Car_List"), 41);
+    EXPECT_EQ(petrol("Poradk_N"), 3);
+    EXPECT_EQ(petrol("Ostatok_Fuel_viezd"), 27.0);
+    EXPECT_EQ(page->N_put_list->text(), "41");
+    closePage();
+    gotoWaybill(1);
+    EXPECT_EQ(petrol("N_Fuel_list"), "123"); // the source's row untouched
+    EXPECT_EQ(petrol("Ostatok_Fuel_Vozvrat"), 27.0);
+
+    // Nothing to copy in an empty journal.
+    dm->clPutevki.emptyDataSet();
+    press(zurnal->btAdd, "КОПИРОВАТЬ");
+    EXPECT_TRUE(dm->clPutevki.isEmpty());
+    EXPECT_FALSE(page->isVisible());
+}
+
+TEST_F(JournalWaybills, DeleteAsksAndRemovesTheWaybillWithItsRowsOnOkOnly)
+{
+    addWaybill(1, 40, "А123ВС");
+    addFuel(dm->clFuel_Benzin, 1, {{"Fuel_Vidano", 10.0}});
+    addFuel(dm->clFuel_Gaz, 1, {{"Fuel_Vidano", 20.0}});
+    addWaybill(2, 41, "А123ВС");
+    gotoWaybill(1);
+    addRow(dm->clRez_Car, {{"Key_Rez", 1}});
+    const QDateTime before = QFileInfo(base(u("List_Cars.cds"))).lastModified();
+
+    ScriptedUi ui;
+    ui.press(MessageButton::Cancel);
+    press(zurnal->btAdd, "УДАЛИТЬ");
+    ASSERT_EQ(ui.count(), 1);
+    EXPECT_EQ(ui.last().caption, "Внимание!");
+    EXPECT_EQ(ui.last().text, "Удалить путевой лист?");
+    EXPECT_EQ(ui.last().buttons, (QList<MessageButton>{MessageButton::Ok, MessageButton::Cancel}));
+    EXPECT_EQ(dm->clPutevki.recordCount(), 2);
+    EXPECT_EQ(legs(1), 1);
+
+    ui.press(MessageButton::Ok);
+    press(zurnal->btAdd, "УДАЛИТЬ");
+    EXPECT_EQ(dm->clPutevki.recordCount(), 1);
+    EXPECT_FALSE(dm->clPutevki.locate(u("Poradk_N"), 1));
+    EXPECT_EQ(legs(1), 0);
+    EXPECT_EQ(fuelRows(dm->clFuel_Benzin, 1), 0);
+    EXPECT_EQ(fuelRows(dm->clFuel_Gaz, 1), 0);
+    EXPECT_EQ(QFileInfo(base(u("List_Cars.cds"))).lastModified(), before); // in memory only
+
+    // An empty journal asks nothing.
+    dm->clPutevki.emptyDataSet();
+    press(zurnal->btAdd, "УДАЛИТЬ");
+    EXPECT_EQ(ui.count(), 2);
+}
+
+TEST_F(JournalWaybills, EditAndDoubleClickOpenTheCurrentWaybillWithItsLegsInOrder)
+{
+    addWaybill(1, 40, "А123ВС");
+    gotoWaybill(1);
+    for (const int leg : {3, 1, 2})
+        addRow(dm->clRez_Car, {{"Key_Rez", leg}});
+
+    for (int time = 0; time < 2; ++time) { // twice in one run
+        SCOPED_TRACE(time);
+        press(zurnal->btChange, "ИЗМЕНИТЬ");
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_FALSE(zurnal->isVisible());
+        EXPECT_EQ(page->N_put_list->text(), "40");
+        QList<int> order;
+        for (int r = 0; r < dm->clRez_Car.recordCount(); ++r)
+            order << dm->clRez_Car.valueAt(r, 1).toInt();
+        EXPECT_EQ(order, (QList<int>{1, 2, 3}));
+        closePage();
+    }
+
+    // A leg added meanwhile takes its place in the order kept from the last opening.
+    addRow(dm->clRez_Car, {{"Key_Rez", 0}});
+    zurnal->Edit_PL->trigger(); // as the grid's double click does
+    EXPECT_TRUE(page->isVisible());
+    QList<int> order;
+    for (int r = 0; r < dm->clRez_Car.recordCount(); ++r)
+        order << dm->clRez_Car.valueAt(r, 1).toInt();
+    EXPECT_EQ(order, (QList<int>{0, 1, 2, 3}));
+    closePage();
+
+    // An empty journal: nothing opens.
+    dm->clPutevki.emptyDataSet();
+    press(zurnal->btChange, "ИЗМЕНИТЬ");
+    EXPECT_FALSE(page->isVisible());
+}
+
+} // namespace

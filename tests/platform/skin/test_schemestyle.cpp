@@ -1,0 +1,120 @@
+#include "platform/skin/contrast.h"
+#include "platform/skin/schemestyle.h"
+#include "platform/skin/skindata.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextCharFormat>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TEST(ContrastTest, RatiosAndReadableShades)
+{
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::red, QColor(0x2c, 0x2f, 0x33)), 3.36, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::red, Qt::red), 1.0, 1e-9);
+
+    // Already readable: kept.
+    EXPECT_EQ(readableOn(Qt::black, {Qt::white}, 4.5), QColor(Qt::black));
+    // Red on dark grey turns lighter, on white darker; it stays red.
+    const QColor dark(0x2c, 0x2f, 0x33);
+    const QColor lighter = readableOn(Qt::red, {dark, QColor(0x35, 0x39, 0x3e)}, 4.5);
+    EXPECT_GE(contrastRatio(lighter, QColor(0x35, 0x39, 0x3e)), 4.5);
+    EXPECT_GT(lighter.lightness(), QColor(Qt::red).lightness());
+    EXPECT_EQ(lighter.hslHue(), 0);
+    const QColor darker = readableOn(Qt::red, {Qt::white}, 4.5);
+    EXPECT_GE(contrastRatio(darker, Qt::white), 4.5);
+    EXPECT_LT(darker.lightness(), QColor(Qt::red).lightness());
+    EXPECT_EQ(darker.hslHue(), 0);
+    // Unreachable on mid grey: black, the side with the more contrast.
+    EXPECT_EQ(readableOn(Qt::red, {QColor(0x77, 0x77, 0x77)}, 7.0), QColor(Qt::black));
+}
+
+// A scheme of light text on dark grey buttons and fields, in a file of its own.
+class DarkScheme : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Window]\nColor=#3a3d42\nText=#e4e6e9\n[Button]\nFace=#4a4e54\nText=#eceef1\n"
+                "[Highlight]\nColor=#d08a2e\nText=#1d1d1d\n[Edit]\nBase=#2c2f33\nAlternateBase=#35393e\n"
+                "[Title]\nColor=#202226\nText=#f0c27a\n");
+    }
+    void TearDown() override { skin.loadBuiltin(); }
+    QString file() const { return dir.filePath(QStringLiteral("skin.ini")); }
+    const SkinColors &loadDark()
+    {
+        EXPECT_TRUE(skin.loadFromFile(file()));
+        return skin.colors();
+    }
+
+    QTemporaryDir dir;
+    SkinData skin;
+};
+
+QImage image(const QIcon &icon)
+{
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(DarkScheme, CalendarWeekendsStayRedAndReadableUnderEveryScheme)
+{
+    skin.loadBuiltin();
+    QCalendarWidget calendar;
+    calendar.show();
+    const auto check = [&](const SkinColors &c) {
+        for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+            const QColor weekend = calendar.weekdayTextFormat(day).foreground().color();
+            EXPECT_GE(contrastRatio(weekend, c.base), 4.5) << weekend.name().toStdString();
+            EXPECT_GE(contrastRatio(weekend, c.alternateBase), 4.5) << weekend.name().toStdString();
+            EXPECT_EQ(weekend.hslHue(), 0);
+        }
+        EXPECT_FALSE(calendar.weekdayTextFormat(Qt::Monday).hasProperty(QTextFormat::ForegroundBrush));
+    };
+    check(SkinData::builtinColors());
+    check(loadDark());
+    skin.loadBuiltin();
+    check(SkinData::builtinColors());
+}
+
+TEST_F(DarkScheme, BlackPictogramsTakeTheButtonTextOnDarkButtons)
+{
+    skin.loadBuiltin();
+    const QIcon close = schemeIcon(QStyle::SP_DialogCloseButton);
+    const QIcon info = schemeIcon(QStyle::SP_MessageBoxInformation);
+    const QImage plainClose = image(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+    const QImage plainInfo = image(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    // Dark pictures on light buttons stay as they are.
+    EXPECT_EQ(image(close), plainClose);
+
+    const SkinColors dark = loadDark();
+    const QImage light = image(close);
+    int opaque = 0;
+    for (int y = 0; y < light.height(); ++y)
+        for (int x = 0; x < light.width(); ++x) {
+            const QRgb p = light.pixel(x, y);
+            EXPECT_EQ(qAlpha(p), qAlpha(plainClose.pixel(x, y)));
+            if (qAlpha(p) < 255)
+                continue;
+            ++opaque;
+            EXPECT_GE(contrastRatio(QColor(p), dark.buttonFace), 3.0) << x << "," << y;
+        }
+    EXPECT_GT(opaque, 50);
+    // Coloured pictures keep their colours.
+    EXPECT_EQ(image(info), plainInfo);
+
+    skin.loadBuiltin();
+    EXPECT_EQ(image(close), plainClose);
+}
+
+} // namespace
