@@ -7,6 +7,8 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "desk/carpage.h"
+#include "desk/analiz.h"
+#include "desk/askanaliz.h"
 #include "desk/zurnal.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
@@ -120,6 +122,8 @@ Program::~Program()
 {
     // The windows, last created first, before the data module they show.
     fuel::setQuestionnaireHost({});
+    frmAskAnaliz.reset();
+    frmAnaliz.reset();
     findGorod.reset();
     convertData.reset();
     findZima.reset();
@@ -151,6 +155,8 @@ void createWindows(Program &program)
     program.findZima = std::make_unique<fuel::TFind_Zima>();
     program.convertData = std::make_unique<data::TConvert_data>();
     program.findGorod = std::make_unique<fuel::TFind_Gorod>();
+    program.frmAnaliz = std::make_unique<TfrmAnaliz>();
+    program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
     connectQuestionnaire(program.carPage.get());
 }
 

@@ -7,6 +7,8 @@
 
 class TCarPage;
 class TZurnal;
+class TfrmAnaliz;
+class TfrmAskAnaliz;
 
 namespace data {
 class TConvert_data;
@@ -58,6 +60,8 @@ struct Program {
     std::unique_ptr<fuel::TFind_Zima> findZima;
     std::unique_ptr<data::TConvert_data> convertData;
     std::unique_ptr<fuel::TFind_Gorod> findGorod;
+    std::unique_ptr<TfrmAnaliz> frmAnaliz;
+    std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
 
     Program();
     ~Program();
@@ -69,7 +73,8 @@ struct Program {
 // running copy), then, unless this is a second copy, the data module with the built-in
 // colour scheme applied once, the journal attached to it, and the other windows in their
 // order: the waybill page, the questionnaire's four steps, the import's data module, the
-// region lookup, the maintenance window and the city lookup.
+// region lookup, the maintenance window, the city lookup, the analysis window and its
+// filter dialog.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

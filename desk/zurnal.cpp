@@ -1,6 +1,7 @@
 #include "zurnal.h"
 
 #include "gridskin.h"
+#include "analiz.h"
 #include "menubutton.h"
 #include "mycalendar.h"
 
@@ -582,7 +583,13 @@ void TZurnal::closeEvent(QCloseEvent *e)
 
 void TZurnal::btSpravo4nClick() {}
 void TZurnal::btTOClick() {}
-void TZurnal::btAnalizClick() {}
+void TZurnal::btAnalizClick()
+{
+    if (!frmAnaliz)
+        return;
+    hide();
+    frmAnaliz->show();
+}
 void TZurnal::btArxivClick()
 {
     openMaintenance(0);
