@@ -183,6 +183,7 @@ TEST(WaybillThroughTheWindows, TheQuestionnaireCorrectsTheNormOfTheWaybill)
         ASSERT_TRUE(CarPage->isVisible());
         EXPECT_EQ(CarPage->PageControl1->currentWidget(), CarPage->Sheet_RasxTopl);
         EXPECT_EQ(CarPage->ed_Koeff->text(), "25");
+        QCoreApplication::processEvents(); // what the sheets' change may have left to do
         EXPECT_TRUE(CarPage->RichView1->content().plainText().contains(u("РАСХОД ТОПЛИВА УВЕЛИЧИЛСЯ НА:  25%")));
 
         CarPage->bsSkinSpeedButton9->click();
