@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 using fixtures::addRow;
@@ -42,6 +44,24 @@ private:
     platform::TablePacket m_packet;
 };
 
+// Runs the program; the body runs once its message loop has started, then the journal is
+// closed, which ends the program. True when the body ran to its end.
+bool runProgram(const std::function<void()> &body)
+{
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        body();
+        done = !::testing::Test::HasFatalFailure();
+        Zurnal->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(20000);
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    return done;
+}
+
 TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
 {
     QTemporaryDir dir;
@@ -50,10 +70,7 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
     fixtures::writeShippedTables(dir.path());
     const auto file = [&](const char *name) { return TableFile(dir.filePath(u("Base/") + u(name))); };
 
-    bool done = false;
-    QTimer body;
-    body.setSingleShot(true);
-    QObject::connect(&body, &QTimer::timeout, [&] {
+    ASSERT_TRUE(runProgram([&] {
         data::TDM &dm = *data::DM;
         ASSERT_TRUE(Zurnal->isVisible());
         // The car and its last waybill, as the reference books and an earlier page left them.
@@ -91,17 +108,7 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
         EXPECT_EQ(file("List_Cars.cds").rows(), 2u);
         EXPECT_EQ(file("Fuel_Benzin.cds").rows(), 2u);
         EXPECT_EQ(file("Spravka_Cars.cds").rows(), 0u); // the journal's table, not the page's
-        done = true;
-        Zurnal->close();
-    });
-    body.start(0);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    watchdog.start(20000);
-
-    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
-    ASSERT_TRUE(done);
+    }));
 
     const TableFile journal = file("List_Cars.cds");
     ASSERT_EQ(journal.rows(), 2u);
@@ -145,10 +152,7 @@ TEST(WaybillThroughTheWindows, TheQuestionnaireCorrectsTheNormOfTheWaybill)
     platform::resetTerminationRequest();
     fixtures::writeShippedTables(dir.path());
 
-    bool done = false;
-    QTimer body;
-    body.setSingleShot(true);
-    QObject::connect(&body, &QTimer::timeout, [&] {
+    ASSERT_TRUE(runProgram([&] {
         data::TDM &dm = *data::DM;
         addRow(dm.clCars, {{"Poradk_N", 1}, {"Gos_N", u("А123ВС")}, {"Marka_car", u("ВАЗ-2107")},
                            {"Norma_rasx", 9.0}, {"date_izgot", QDate::currentDate().addYears(-2)}});
@@ -187,17 +191,7 @@ TEST(WaybillThroughTheWindows, TheQuestionnaireCorrectsTheNormOfTheWaybill)
         EXPECT_TRUE(CarPage->RichView1->content().plainText().contains(u("РАСХОД ТОПЛИВА УВЕЛИЧИЛСЯ НА:  25%")));
 
         CarPage->bsSkinSpeedButton9->click();
-        done = true;
-        Zurnal->close();
-    });
-    body.start(0);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    watchdog.start(20000);
-
-    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
-    ASSERT_TRUE(done);
+    }));
     const TableFile journal(dir.filePath(u("Base/List_Cars.cds")));
     ASSERT_EQ(journal.rows(), 1u);
     EXPECT_EQ(journal.at(0, "Calc_kf"), u("А5=1;Э=1;Д=1;М2=3;З0=1;З1=10;"));
