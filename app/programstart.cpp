@@ -6,16 +6,21 @@
 #include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/analiz.h"
+#include "desk/askanaliz.h"
 #include "desk/carpage.h"
 #include "desk/findgaz.h"
 #include "desk/sprav.h"
 #include "desk/zurnal.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
 #include "platform/skin/hints.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -25,6 +30,22 @@
 namespace app {
 
 namespace {
+
+// The waybill page opens the questionnaire, which shows the page again on its fuel sheet.
+void connectQuestionnaire(TCarPage *page)
+{
+    page->setQuestionnaireHook([](const QString &carMake, const QString &waybillNumber) {
+        fuel::F_1->CarMake = carMake;
+        fuel::F_1->WaybillNumber = waybillNumber;
+        fuel::F_1->show();
+    });
+    fuel::setQuestionnaireHost({.showPage =
+                                    [page] {
+                                        page->show();
+                                        page->PageControl1->setCurrentWidget(page->Sheet_RasxTopl);
+                                    },
+                                .carRegistration = [page] { return page->Gos_N_Combo->text(); }});
+}
 
 // A stored date written under another short date format still reads.
 bool readStoredDate(const QString &text, QDate *date)
@@ -101,10 +122,19 @@ Program::Program() = default;
 
 Program::~Program()
 {
-    // The windows before the data module they show.
+    // The windows, last created first, before the data module they show.
+    fuel::setQuestionnaireHost({});
+    frmAskAnaliz.reset();
+    frmAnaliz.reset();
+    findGorod.reset();
     findGaz.reset();
     convertData.reset();
+    findZima.reset();
     oldDM.reset();
+    f4.reset();
+    f3.reset();
+    f2.reset();
+    f1.reset();
     carPage.reset();
     sprav.reset();
     zurnal.reset();
@@ -123,9 +153,18 @@ void createWindows(Program &program)
     program.sprav = std::make_unique<TSprav>(program.dm.get());
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
     program.carPage->setReferencePicker(program.sprav.get());
+    program.f1 = std::make_unique<fuel::TF_1>();
+    program.f2 = std::make_unique<fuel::TF_2>();
+    program.f3 = std::make_unique<fuel::TF_3>();
+    program.f4 = std::make_unique<fuel::TF_4>();
     program.oldDM = std::make_unique<data::TOldDM>();
+    program.findZima = std::make_unique<fuel::TFind_Zima>();
     program.convertData = std::make_unique<data::TConvert_data>();
     program.findGaz = std::make_unique<TFind_Gaz>(program.dm.get());
+    program.findGorod = std::make_unique<fuel::TFind_Gorod>();
+    program.frmAnaliz = std::make_unique<TfrmAnaliz>();
+    program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
+    connectQuestionnaire(program.carPage.get());
 }
 
 StartupHooks programHooks()

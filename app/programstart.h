@@ -9,12 +9,23 @@ class TCarPage;
 class TFind_Gaz;
 class TSprav;
 class TZurnal;
+class TfrmAnaliz;
+class TfrmAskAnaliz;
 
 namespace data {
 class TConvert_data;
 class TDM;
 class TOldDM;
 } // namespace data
+
+namespace fuel {
+class TF_1;
+class TF_2;
+class TF_3;
+class TF_4;
+class TFind_Zima;
+class TFind_Gorod;
+} // namespace fuel
 
 namespace platform {
 class IniFile;
@@ -44,9 +55,17 @@ struct Program {
     std::unique_ptr<data::TDM> dm;
     std::unique_ptr<TSprav> sprav;
     std::unique_ptr<TCarPage> carPage;
+    std::unique_ptr<fuel::TF_1> f1;
+    std::unique_ptr<fuel::TF_2> f2;
+    std::unique_ptr<fuel::TF_3> f3;
+    std::unique_ptr<fuel::TF_4> f4;
     std::unique_ptr<data::TOldDM> oldDM;
+    std::unique_ptr<fuel::TFind_Zima> findZima;
     std::unique_ptr<data::TConvert_data> convertData;
     std::unique_ptr<TFind_Gaz> findGaz;
+    std::unique_ptr<fuel::TFind_Gorod> findGorod;
+    std::unique_ptr<TfrmAnaliz> frmAnaliz;
+    std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
 
     Program();
     ~Program();
@@ -56,9 +75,10 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, the journal attached to it, the reference books, the waybill
-// page with the books as its picker, the import's data module, the maintenance window and
-// the gas-kind dialog.
+// colour scheme applied once, the journal attached to it, and the other windows in their
+// order: the reference books, the waybill page with the books as its picker, the
+// questionnaire's four steps, the import's data module, the region lookup, the maintenance
+// window, the gas-kind dialog, the city lookup, the analysis window and its filter dialog.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

@@ -1,7 +1,8 @@
 #include "zurnal.h"
-#include "sprav.h"
 
 #include "gridskin.h"
+#include "analiz.h"
+#include "sprav.h"
 #include "menubutton.h"
 #include "mycalendar.h"
 
@@ -591,7 +592,13 @@ void TZurnal::btSpravo4nClick()
 }
 
 void TZurnal::btTOClick() {}
-void TZurnal::btAnalizClick() {}
+void TZurnal::btAnalizClick()
+{
+    if (!frmAnaliz)
+        return;
+    hide();
+    frmAnaliz->show();
+}
 void TZurnal::btArxivClick()
 {
     openMaintenance(0);

@@ -15,6 +15,7 @@ namespace platform {
 
 class DataGrid;
 class GridFooter;
+class SkinData;
 
 enum class FooterKind { None, Sum, Count, Text };
 
@@ -234,5 +235,9 @@ private:
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };
+
+// Colours a grid by the scheme: fixed cells and titles in the button colours, the cells
+// in the window colours.
+void applySkinToGrid(QTableView *grid, const SkinData &skin);
 
 } // namespace platform

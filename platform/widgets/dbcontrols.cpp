@@ -660,7 +660,12 @@ void LookupCombo::showPopup()
 
 void LookupCombo::hidePopup()
 {
+    // The combo hides its list also when it is hidden itself (another sheet of a page
+    // shown, the window hidden): with no list open nothing closes up.
+    const bool open = view()->isVisible();
     QComboBox::hidePopup();
+    if (!open)
+        return;
     // A choice follows at once (activated) and sends closeUp itself; otherwise it is
     // sent when control returns to the event loop.
     m_closeUpPending = true;

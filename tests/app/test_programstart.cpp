@@ -8,6 +8,8 @@
 #include "desk/findgaz.h"
 #include "desk/sprav.h"
 #include "desk/zurnal.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/skindata.h"
@@ -178,6 +180,28 @@ TEST_F(StartupTest, TheJournalOpensWithTheHighestNumberOnTopAndTheDescendingMark
     EXPECT_EQ(grid->sortMarkers(), QList<platform::SortMarker>({{0, true}}));
     EXPECT_EQ(journal.indexName(), grid->sortIndexName());
     EXPECT_FALSE(program.dm->ChangedSinceFile(&program.dm->clFirma_own)); // loading is no change
+}
+
+TEST_F(StartupTest, TheQuestionnaireAndItsLookupsAreCreatedOnceAndHidden)
+{
+    app::Program program;
+    app::createWindows(program);
+    const QList<std::pair<QWidget *, const char *>> windows{
+        {fuel::F_1, "Оценка инфраструктуры."},
+        {fuel::F_2, "Оценка качества дорог."},
+        {fuel::F_3, "Оценка общих условий."},
+        {fuel::F_4, "Оценка условий эксплуатации"},
+        {fuel::Find_Zima, "Поиск наименования региона России"},
+        {fuel::Find_Gorod, "Поиск названия города"},
+    };
+    const QList<QWidget *> owned{program.f1.get(), program.f2.get(), program.f3.get(),
+                                 program.f4.get(), program.findZima.get(), program.findGorod.get()};
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        ASSERT_NE(windows[i].first, nullptr) << windows[i].second;
+        EXPECT_EQ(windows[i].first, owned[i]);
+        EXPECT_EQ(windows[i].first->windowTitle(), u(windows[i].second));
+        EXPECT_FALSE(windows[i].first->isVisible());
+    }
 }
 
 TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)

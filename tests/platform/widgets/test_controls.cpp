@@ -250,6 +250,29 @@ TEST_F(LookupControls, ShowsTheFieldsRowAndWritesTheChosenKey)
     EXPECT_EQ(combo.currentIndex(), 1);
 }
 
+// Only a list that was open closes up: hiding the combo with its window or its sheet
+// does not.
+TEST_F(LookupControls, HidingTheComboWithItsListClosedSendsNoCloseUp)
+{
+    QWidget window;
+    auto *combo = new LookupCombo(&window);
+    combo->setListSource(&carSrc);
+    combo->setKeyField(u("Gos_N"));
+    window.show();
+    QSignalSpy closeUps(combo, &LookupCombo::closeUp);
+    combo->hide();
+    combo->show();
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeUps.count(), 0);
+
+    window.show();
+    combo->showPopup();
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeUps.count(), 1);
+}
+
 TEST_F(LookupControls, KeyAndShownFieldDiffer)
 {
     // The key (Poradk_N) is stored; the car's number is shown.
