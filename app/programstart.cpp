@@ -1,5 +1,4 @@
 #include "programstart.h"
-#include "qttranslations.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"
@@ -11,6 +10,7 @@
 #include "desk/askanaliz.h"
 #include "desk/zurnal.h"
 #include "platform/skin/hints.h"
+#include "platform/skin/qttranslations.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
@@ -160,7 +160,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
-    installQtTranslations();
+    platform::installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)
