@@ -5,9 +5,11 @@
 #include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/about.h"
 #include "desk/carpage.h"
 #include "desk/analiz.h"
 #include "desk/askanaliz.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/qttranslations.h"
@@ -102,9 +104,11 @@ Program::Program() = default;
 Program::~Program()
 {
     // The windows before the data module they show.
+    tipOfDay.reset();
     frmAskAnaliz.reset();
     frmAnaliz.reset();
     convertData.reset();
+    aboutBox.reset();
     oldDM.reset();
     carPage.reset();
     zurnal.reset();
@@ -122,9 +126,11 @@ void createWindows(Program &program)
     program.dm->bsSkinData1.apply();
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
     program.oldDM = std::make_unique<data::TOldDM>();
+    program.aboutBox = std::make_unique<TAboutBox>();
     program.convertData = std::make_unique<data::TConvert_data>();
     program.frmAnaliz = std::make_unique<TfrmAnaliz>();
     program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
+    program.tipOfDay = std::make_unique<TTip_of_Day>(program.zurnal.get());
 }
 
 StartupHooks programHooks()
@@ -136,6 +142,10 @@ StartupHooks programHooks()
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
     hooks.autoArchive = [] { data::AutoArchiveBase(); };
+    hooks.tipOfDay = [] {
+        if (Tip_of_Day)
+            Tip_of_Day->exec();
+    };
     return hooks;
 }
 

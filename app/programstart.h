@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+class TAboutBox;
 class TCarPage;
+class TTip_of_Day;
 class TZurnal;
 class TfrmAnaliz;
 class TfrmAskAnaliz;
@@ -44,9 +46,11 @@ struct Program {
     std::unique_ptr<data::TDM> dm;
     std::unique_ptr<TCarPage> carPage;
     std::unique_ptr<data::TOldDM> oldDM;
+    std::unique_ptr<TAboutBox> aboutBox;
     std::unique_ptr<data::TConvert_data> convertData;
     std::unique_ptr<TfrmAnaliz> frmAnaliz;
     std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
+    std::unique_ptr<TTip_of_Day> tipOfDay;
 
     Program();
     ~Program();
@@ -57,12 +61,13 @@ struct Program {
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
 // colour scheme applied once, the journal attached to it, the waybill page, the import's
-// data module, the maintenance window, the analysis window and its filter dialog.
+// data module, the about box, the maintenance window, the analysis window and its filter
+// dialog, and the tip of the day.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
 // does not read leaves the current scheme), the hints switched program-wide, the
-// automatic archive of the data folder.
+// automatic archive of the data folder, the tip window shown modally.
 StartupHooks programHooks();
 
 // Step 4: the colour scheme.

@@ -1,5 +1,6 @@
 #include "zurnal.h"
 
+#include "about.h"
 #include "gridskin.h"
 #include "analiz.h"
 #include "menubutton.h"
@@ -613,7 +614,11 @@ void TZurnal::openMaintenance(int page)
     show();
 }
 
-void TZurnal::mnuAboutClick() {}
+void TZurnal::mnuAboutClick()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
 void TZurnal::btPrn_LstClick() {}
 
 void TZurnal::Grid_ZurnalDblClick()

@@ -94,7 +94,9 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     watchdog.start(20000);
 
-    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = {}; // no tip window over the journal
+    EXPECT_EQ(app::RunProgram(hooks), 0);
     ASSERT_TRUE(done);
 
     const TableFile journal = file("List_Cars.cds");
