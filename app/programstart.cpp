@@ -7,6 +7,7 @@
 #include "data/settings.h"
 #include "desk/about.h"
 #include "desk/carpage.h"
+#include "desk/remont_to.h"
 #include "desk/analiz.h"
 #include "desk/askanaliz.h"
 #include "desk/tip.h"
@@ -109,6 +110,7 @@ Program::~Program()
     frmAnaliz.reset();
     convertData.reset();
     aboutBox.reset();
+    remontTO.reset();
     oldDM.reset();
     carPage.reset();
     zurnal.reset();
@@ -126,6 +128,7 @@ void createWindows(Program &program)
     program.dm->bsSkinData1.apply();
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
     program.oldDM = std::make_unique<data::TOldDM>();
+    program.remontTO = std::make_unique<TRemont_TO>(program.dm.get());
     program.aboutBox = std::make_unique<TAboutBox>();
     program.convertData = std::make_unique<data::TConvert_data>();
     program.frmAnaliz = std::make_unique<TfrmAnaliz>();

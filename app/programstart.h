@@ -7,6 +7,7 @@
 
 class TAboutBox;
 class TCarPage;
+class TRemont_TO;
 class TTip_of_Day;
 class TZurnal;
 class TfrmAnaliz;
@@ -46,6 +47,7 @@ struct Program {
     std::unique_ptr<data::TDM> dm;
     std::unique_ptr<TCarPage> carPage;
     std::unique_ptr<data::TOldDM> oldDM;
+    std::unique_ptr<TRemont_TO> remontTO;
     std::unique_ptr<TAboutBox> aboutBox;
     std::unique_ptr<data::TConvert_data> convertData;
     std::unique_ptr<TfrmAnaliz> frmAnaliz;
@@ -61,7 +63,7 @@ struct Program {
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
 // colour scheme applied once, the journal attached to it, the waybill page, the import's
-// data module, the about box, the maintenance window, the analysis window and its filter
+// data module, the service log, the about box, the maintenance window, the analysis window and its filter
 // dialog, and the tip of the day.
 void createWindows(Program &program);
 

@@ -5,6 +5,7 @@
 #include "analiz.h"
 #include "menubutton.h"
 #include "mycalendar.h"
+#include "remont_to.h"
 
 #include "data/convertdata.h"
 #include "data/loadfile.h"
@@ -583,7 +584,13 @@ void TZurnal::closeEvent(QCloseEvent *e)
 // --- work windows (their own windows fill these in) --------------------------------------
 
 void TZurnal::btSpravo4nClick() {}
-void TZurnal::btTOClick() {}
+void TZurnal::btTOClick()
+{
+    if (!Remont_TO)
+        return;
+    hide();
+    Remont_TO->show();
+}
 void TZurnal::btAnalizClick()
 {
     if (!frmAnaliz)
