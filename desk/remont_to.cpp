@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,7 +72,12 @@ TRemont_TO::TRemont_TO(data::TDM *dm, QWidget *parent)
     setObjectName(QStringLiteral("Remont_TO"));
     setWindowTitle(kTitle);
     createControls();
-    resize(733, 540);
+    // Wider when the titles need it.
+    int columns = 0;
+    for (const platform::GridColumn &c : grRemont->gridColumns())
+        columns += c.visible ? c.width : 0;
+    const int frame = grRemont->frameWidth() * 2 + grRemont->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resize(std::max(733, columns + frame + layout()->contentsMargins().left() * 2), 540);
 
     platform::connectHandler(btAdd, &QToolButton::clicked, this, &TRemont_TO::btAddClick);
     platform::connectHandler(btDel, &QToolButton::clicked, this, &TRemont_TO::btDelClick);
@@ -142,6 +148,7 @@ void TRemont_TO::createControls()
     grRemont->setAutoFitColumns(true);
     grRemont->setTitleSorting(true);
     grRemont->setFindDialogEnabled(true);
+    grRemont->fitColumnsToTitles();
     grRemont->setDataSource(&m_dm->dsTO);
     column->addWidget(grRemont, 1);
 

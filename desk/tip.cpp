@@ -44,7 +44,6 @@ TTip_of_Day::TTip_of_Day(QWidget *parent)
     TipBox1 = new TTipBox;
     TipBox1->setObjectName(QStringLiteral("TipBox1"));
     TipBox1->setCaption(QStringLiteral("Что нужно знать..."));
-    TipBox1->setAccessibleName(TipBox1->Caption());
     column->addWidget(TipBox1, 1);
 
     auto *panel = new QFrame;
@@ -58,7 +57,8 @@ TTip_of_Day::TTip_of_Day(QWidget *parent)
     row->addWidget(btRight);
     column->addWidget(panel);
 
-    setFixedSize(313, 274);
+    // Larger only when the check box's caption needs it in the font in use.
+    setFixedSize(QSize(313, 274).expandedTo(sizeHint()));
 
     platform::connectHandler(btLeft, &QToolButton::clicked, this, &TTip_of_Day::btLeftClick);
     platform::connectHandler(btRight, &QToolButton::clicked, this, &TTip_of_Day::btRightClick);

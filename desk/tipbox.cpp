@@ -57,6 +57,7 @@ TCustomTipBox::TCustomTipBox(QWidget *owner) : QWidget(owner)
     m_picture.setMask(m_picture.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
     m_capFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     m_captionCentre = m_picture.height() / 2 + 10;
+    setAccessibleName(m_caption);
     resize(240, 140);
 }
 
@@ -65,12 +66,14 @@ TCustomTipBox::~TCustomTipBox() = default;
 void TCustomTipBox::setCaption(const QString &caption)
 {
     m_caption = caption;
+    setAccessibleName(caption);
     update();
 }
 
 void TCustomTipBox::setText(const QString &text)
 {
     m_text = text;
+    setAccessibleDescription(text);
     update();
     Change();
 }

@@ -142,6 +142,7 @@ void TForm1::createControls()
     QFont bold = DBG1->horizontalHeader()->font();
     bold.setBold(true);
     DBG1->horizontalHeader()->setFont(bold);
+    DBG1->fitColumnsToTitles();
     DBG1->setDataSource(&DataSource1);
     int width = DBG1->frameWidth() * 2;
     for (const platform::GridColumn &c : DBG1->gridColumns())

@@ -55,11 +55,17 @@ TEST_F(TipTest, TheWindowAndItsControls)
 {
     EXPECT_EQ(Tip_of_Day, &tip);
     EXPECT_EQ(tip.windowTitle(), "Полезная информация");
-    EXPECT_EQ(tip.size(), QSize(313, 274));
+    // 313 by 274, or larger where the font needs it for the check box's caption.
+    EXPECT_GE(tip.width(), 313);
+    EXPECT_GE(tip.height(), 274);
+    tip.show();
+    EXPECT_GE(tip.Avto_Show_Tip->width(), tip.Avto_Show_Tip->sizeHint().width());
+    tip.hide();
     EXPECT_EQ(tip.Avto_Show_Tip->text(), "Не показывать это окно при запуске программы");
     EXPECT_EQ(tip.Avto_Show_Tip->toolTip(), "Выключить отображение окна при запуске программы");
     EXPECT_FALSE(tip.Avto_Show_Tip->isChecked());
     EXPECT_EQ(tip.TipBox1->Caption(), "Что нужно знать...");
+    EXPECT_EQ(tip.TipBox1->accessibleName(), "Что нужно знать...");
     EXPECT_EQ(tip.btLeft->accessibleName(), "Предыдущий совет");
     EXPECT_EQ(tip.btRight->accessibleName(), "Следующий совет");
     EXPECT_EQ(tip.TipBox1->focusPolicy(), Qt::NoFocus);
@@ -87,6 +93,7 @@ TEST_F(TipTest, EveryShowingStartsAtTheFirstTipAndTheButtonsWrapBothWays)
     tip.btLeft->click();
     EXPECT_EQ(tip.CurrentTip(), 6);
     EXPECT_EQ(tip.TipBox1->Text(), seen[5]);
+    EXPECT_EQ(tip.TipBox1->accessibleDescription(), seen[5]); // read out with the heading
     tip.btLeft->click();
     EXPECT_EQ(tip.CurrentTip(), 5);
 
