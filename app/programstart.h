@@ -63,8 +63,8 @@ struct Program {
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
 // colour scheme applied once, the journal attached to it, the waybill page, the import's
-// data module, the service log, the about box, the maintenance window, the analysis window and its filter
-// dialog, and the tip of the day.
+// data module, the service log, the about box, the maintenance window, the analysis
+// window and its filter dialog, and the tip of the day.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

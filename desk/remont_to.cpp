@@ -64,6 +64,14 @@ QList<platform::GridColumn> logColumns()
     return cols;
 }
 
+// The numbered-record helper on the log's table, asking through the module's skinned box.
+void onTheLog(data::TCDS_inc &helper, data::TDM &dm)
+{
+    helper.setDataSource(&dm.dsTO);
+    helper.setSkinData(&dm.bsSkinData1);
+    helper.setSkinMessage(&dm.bsSkinMessage1);
+}
+
 } // namespace
 
 TRemont_TO::TRemont_TO(data::TDM *dm, QWidget *parent)
@@ -219,10 +227,8 @@ void TRemont_TO::btAddClick()
     grRemont->setReadOnly(false);
     {
         data::TCDS_inc helper(this);
-        helper.setDataSource(&m_dm->dsTO);
+        onTheLog(helper, *m_dm);
         helper.setKeyField(QStringLiteral("Poradk_N"));
-        helper.setSkinData(&m_dm->bsSkinData1);
-        helper.setSkinMessage(&m_dm->bsSkinMessage1);
         helper.AddRecord();
     }
     platform::Dataset &log = m_dm->clTO;
@@ -236,10 +242,8 @@ void TRemont_TO::btDelClick()
 {
     {
         data::TCDS_inc helper(this);
-        helper.setDataSource(&m_dm->dsTO);
+        onTheLog(helper, *m_dm);
         helper.setDeleteQuestion(QStringLiteral("Удалить запись?"));
-        helper.setSkinData(&m_dm->bsSkinData1);
-        helper.setSkinMessage(&m_dm->bsSkinMessage1);
         helper.DeleteRecord();
     }
     if (logEmpty())

@@ -5,7 +5,7 @@
 
 namespace {
 
-// The card's picture: a light bulb, 30 by 42 pixels, on a background of one colour.
+// The card's picture: a light bulb, 30 by 42 pixels, on a transparent background.
 QPixmap tipPicture()
 {
     QImage image(30, 42, QImage::Format_ARGB32_Premultiplied);
