@@ -1,18 +1,21 @@
 #include "programstart.h"
-#include "qttranslations.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"
 #include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/about.h"
 #include "desk/carpage.h"
+#include "desk/remont_to.h"
 #include "desk/analiz.h"
 #include "desk/askanaliz.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
 #include "platform/skin/hints.h"
+#include "platform/skin/qttranslations.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
@@ -120,21 +123,7 @@ Program::Program() = default;
 
 Program::~Program()
 {
-    // The windows, last created first, before the data module they show.
     fuel::setQuestionnaireHost({});
-    frmAskAnaliz.reset();
-    frmAnaliz.reset();
-    findGorod.reset();
-    convertData.reset();
-    findZima.reset();
-    oldDM.reset();
-    f4.reset();
-    f3.reset();
-    f2.reset();
-    f1.reset();
-    carPage.reset();
-    zurnal.reset();
-    dm.reset();
 }
 
 void createWindows(Program &program)
@@ -153,10 +142,13 @@ void createWindows(Program &program)
     program.f4 = std::make_unique<fuel::TF_4>();
     program.oldDM = std::make_unique<data::TOldDM>();
     program.findZima = std::make_unique<fuel::TFind_Zima>();
+    program.remontTO = std::make_unique<TRemont_TO>(program.dm.get());
+    program.aboutBox = std::make_unique<TAboutBox>();
     program.convertData = std::make_unique<data::TConvert_data>();
     program.findGorod = std::make_unique<fuel::TFind_Gorod>();
     program.frmAnaliz = std::make_unique<TfrmAnaliz>();
     program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
+    program.tipOfDay = std::make_unique<TTip_of_Day>(program.zurnal.get());
     connectQuestionnaire(program.carPage.get());
 }
 
@@ -169,6 +161,10 @@ StartupHooks programHooks()
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
     hooks.autoArchive = [] { data::AutoArchiveBase(); };
+    hooks.tipOfDay = [] {
+        if (Tip_of_Day)
+            Tip_of_Day->exec();
+    };
     return hooks;
 }
 
@@ -193,7 +189,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
-    installQtTranslations();
+    platform::installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)
