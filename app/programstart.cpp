@@ -1,20 +1,23 @@
 #include "programstart.h"
-#include "qttranslations.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"
 #include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/about.h"
 #include "desk/analiz.h"
 #include "desk/askanaliz.h"
 #include "desk/carpage.h"
 #include "desk/findgaz.h"
+#include "desk/remont_to.h"
 #include "desk/sprav.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
 #include "platform/skin/hints.h"
+#include "platform/skin/qttranslations.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
@@ -45,6 +48,17 @@ void connectQuestionnaire(TCarPage *page)
                                         page->PageControl1->setCurrentWidget(page->Sheet_RasxTopl);
                                     },
                                 .carRegistration = [page] { return page->Gos_N_Combo->text(); }});
+}
+
+// The service log picks its car from the reference books, which hand the chosen car back
+// into the log's current row and show the log.
+void connectServiceLog(TRemont_TO *log, TSprav *books)
+{
+    log->setCarPick([books] { books->pick(desk::ReferencePicker::PickServiceCar); });
+    books->setPickReceiver(desk::ReferencePicker::PickServiceCar, [log](platform::Dataset &cars) {
+        log->ReceiveCar(cars.fieldByName(QStringLiteral("Gos_N"))->asString());
+        log->show();
+    });
 }
 
 // A stored date written under another short date format still reads.
@@ -122,23 +136,7 @@ Program::Program() = default;
 
 Program::~Program()
 {
-    // The windows, last created first, before the data module they show.
     fuel::setQuestionnaireHost({});
-    frmAskAnaliz.reset();
-    frmAnaliz.reset();
-    findGorod.reset();
-    findGaz.reset();
-    convertData.reset();
-    findZima.reset();
-    oldDM.reset();
-    f4.reset();
-    f3.reset();
-    f2.reset();
-    f1.reset();
-    carPage.reset();
-    sprav.reset();
-    zurnal.reset();
-    dm.reset();
 }
 
 void createWindows(Program &program)
@@ -159,11 +157,15 @@ void createWindows(Program &program)
     program.f4 = std::make_unique<fuel::TF_4>();
     program.oldDM = std::make_unique<data::TOldDM>();
     program.findZima = std::make_unique<fuel::TFind_Zima>();
+    program.remontTO = std::make_unique<TRemont_TO>(program.dm.get());
+    connectServiceLog(program.remontTO.get(), program.sprav.get());
+    program.aboutBox = std::make_unique<TAboutBox>();
     program.convertData = std::make_unique<data::TConvert_data>();
     program.findGaz = std::make_unique<TFind_Gaz>(program.dm.get());
     program.findGorod = std::make_unique<fuel::TFind_Gorod>();
     program.frmAnaliz = std::make_unique<TfrmAnaliz>();
     program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
+    program.tipOfDay = std::make_unique<TTip_of_Day>(program.zurnal.get());
     connectQuestionnaire(program.carPage.get());
 }
 
@@ -176,6 +178,10 @@ StartupHooks programHooks()
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
     hooks.autoArchive = [] { data::AutoArchiveBase(); };
+    hooks.tipOfDay = [] {
+        if (Tip_of_Day)
+            Tip_of_Day->exec();
+    };
     return hooks;
 }
 
@@ -200,7 +206,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
-    installQtTranslations();
+    platform::installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

@@ -1,10 +1,12 @@
 #include "zurnal.h"
 
+#include "about.h"
 #include "gridskin.h"
 #include "analiz.h"
-#include "sprav.h"
 #include "menubutton.h"
 #include "mycalendar.h"
+#include "remont_to.h"
+#include "sprav.h"
 
 #include "data/convertdata.h"
 #include "data/loadfile.h"
@@ -591,7 +593,13 @@ void TZurnal::btSpravo4nClick()
     Sprav->ShowModal();
 }
 
-void TZurnal::btTOClick() {}
+void TZurnal::btTOClick()
+{
+    if (!Remont_TO)
+        return;
+    hide();
+    Remont_TO->show();
+}
 void TZurnal::btAnalizClick()
 {
     if (!frmAnaliz)
@@ -622,7 +630,11 @@ void TZurnal::openMaintenance(int page)
     show();
 }
 
-void TZurnal::mnuAboutClick() {}
+void TZurnal::mnuAboutClick()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
 void TZurnal::btPrn_LstClick() {}
 
 void TZurnal::Grid_ZurnalDblClick()

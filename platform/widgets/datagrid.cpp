@@ -664,6 +664,14 @@ int DataGrid::columnOfField(const QString &field) const
     return m_model->columnOfField(field);
 }
 
+void DataGrid::fitColumnsToTitles()
+{
+    const int marker = m_titleSorting ? 12 : 0;
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        m_columns[i].width = std::max(m_columns[i].width, m_header->sectionSizeHint(int(i)) + marker);
+    rebuildColumns();
+}
+
 void DataGrid::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;

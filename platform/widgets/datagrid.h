@@ -122,6 +122,8 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &gridColumns() const { return m_columns; }
     int columnOfField(const QString &field) const; // -1 when absent
+    // Widens each column whose title (and sort marker) does not fit in the title font.
+    void fitColumnsToTitles();
 
     // Read-only grids never edit; editing grids open the editor of the current cell.
     void setReadOnly(bool readOnly);

@@ -5,8 +5,11 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
+#include "desk/about.h"
 #include "desk/findgaz.h"
+#include "desk/remont_to.h"
 #include "desk/sprav.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
@@ -23,6 +26,8 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -202,6 +207,40 @@ TEST_F(StartupTest, TheQuestionnaireAndItsLookupsAreCreatedOnceAndHidden)
         EXPECT_EQ(windows[i].first->windowTitle(), u(windows[i].second));
         EXPECT_FALSE(windows[i].first->isVisible());
     }
+}
+
+// The service log picks its car from the reference books, which write the car into the
+// log's current row.
+TEST_F(StartupTest, TheServiceLogPicksItsCarFromTheReferenceBooks)
+{
+    app::Program program;
+    app::createWindows(program);
+    app::runStartupSteps(app::StartupHooks());
+    data::TDM &dm = *program.dm;
+    for (const char *car : {"А123ВС", "В777ОР"}) {
+        dm.clCars.append();
+        dm.clCars.fieldByName(u("Poradk_N"))->setAsInteger(dm.clCars.totalRecordCount());
+        dm.clCars.fieldByName(u("Gos_N"))->setAsString(u(car));
+        dm.clCars.post();
+    }
+    dm.clTO.append();
+    dm.clTO.fieldByName(u("Poradk_N"))->setAsInteger(1);
+    dm.clTO.post();
+    program.remontTO->show();
+
+    QList<int> modes;
+    platform::testing::ModalDriverScope driver([&](QDialog &d) {
+        ASSERT_EQ(&d, Sprav);
+        modes << Sprav->PickMode();
+        ASSERT_TRUE(dm.clCars.locate(u("Gos_N"), u("В777ОР")));
+        Sprav->btCloseForm->click();
+    });
+    emit program.remontTO->grRemont->editButtonClicked(2);
+    EXPECT_EQ(modes, QList<int>{2});
+    EXPECT_EQ(dm.clTO.fieldByName(u("Gos_N"))->asString(), u("В777ОР"));
+    EXPECT_EQ(dm.clTO.state(), platform::DatasetState::Browse);
+    EXPECT_TRUE(program.remontTO->isVisible());
+    EXPECT_EQ(Sprav->PickMode(), 0);
 }
 
 TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)
@@ -423,6 +462,59 @@ TEST_F(StartupTest, ASecondCopyEndsAtOnceShowingAndWritingNothing)
     while (activations == 0 && wait.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(activations, 1);
+}
+
+// --- the tip of the day and the about box ---------------------------------------------------
+
+// Processes events until the condition holds or five seconds have passed.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!condition() && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
+TEST_F(StartupTest, TheTipAtTheFirstStartIsSwitchedOffForTheNextAndTheAboutBoxOpensOverTheJournal)
+{
+    int tips = 0;
+    // Whenever the tip window is up: its box ticked and the window closed.
+    QTimer answerTip;
+    QObject::connect(&answerTip, &QTimer::timeout, [&] {
+        if (!Tip_of_Day || !Tip_of_Day->isVisible())
+            return;
+        ++tips;
+        EXPECT_TRUE(Zurnal->isVisible());
+        EXPECT_EQ(Tip_of_Day->CurrentTip(), 1);
+        Tip_of_Day->Avto_Show_Tip->setChecked(true);
+        Tip_of_Day->close();
+    });
+    answerTip.start(10);
+
+    bool about = false;
+    InLoop first([&] {
+        EXPECT_TRUE(waitFor([&] { return tips > 0; }));
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(AboutBox, nullptr);
+            about = AboutBox->isVisible() && Zurnal->isVisible();
+            EXPECT_EQ(AboutBox->Name_ver->text() + AboutBox->Rez->text(), "Б_6.2");
+            AboutBox->btExit->click();
+        });
+        Zurnal->mnuAbout->trigger();
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    EXPECT_EQ(tips, 1);
+    EXPECT_TRUE(about);
+    EXPECT_EQ(ini().readString(u("ShowTip"), u("Подсказки при загрузке программы"), QString()), "false");
+
+    InLoop second([&] {
+        EXPECT_TRUE(waitFor([] { return Zurnal->isActiveWindow(); }));
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    EXPECT_EQ(tips, 1);
 }
 
 } // namespace

@@ -59,7 +59,9 @@ bool runProgram(const std::function<void()> &body)
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     watchdog.start(20000);
-    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = {}; // no tip window over the journal
+    EXPECT_EQ(app::RunProgram(hooks), 0);
     return done;
 }
 
