@@ -187,15 +187,17 @@ private:
     platform::Dataset &tableOf(int page) const;
     // A sheet shown: the find box emptied, the focus on the page's button.
     void sheetShown(int page);
+    // A double click: the books close in a pick mode.
     void closeOnPick();
     // The grid and, for the cars, the licence card read-only or editable.
     void setPageReadOnly(int page, bool readOnly);
     // Adds a row on the page (btAddClick on that page).
     void addRow(int page);
-    // A key violation while adding: the offending row, typed or inserted, goes.
+    // A key violation while adding, from the places' unique names: the message; a row
+    // being inserted goes, a row being edited gets its old values back.
     void dropRefusedPlace();
-    // Enter moves one column right; in `lastField` it adds a row and makes `firstField`
-    // current. Up and Down are swallowed.
+    // Enter moves one column right; in `lastField` (any column when none) it adds a row
+    // and makes `firstField` current (when given). Up and Down are swallowed.
     bool gridKey(QKeyEvent *e, int page, const char *lastField, const char *firstField);
     // Silver and read-only gas cells of a car without gas.
     void gasCell(int row, platform::CellParams &params);

@@ -34,6 +34,20 @@ int largestKey(const platform::Dataset &t, const char *field)
     return largest;
 }
 
+// A record helper on a table of the data module, reporting in the module's box.
+void setUp(data::TCDS_inc &helper, data::TDM &dm, platform::DataSource &source)
+{
+    helper.setDataSource(&source);
+    helper.setSkinData(&dm.bsSkinData1);
+    helper.setSkinMessage(&dm.bsSkinMessage1);
+}
+
+void showError(data::TDM &dm, const QString &text)
+{
+    dm.bsSkinMessage1.messageDlg(text, platform::kCaptionError.toString(), platform::MessageKind::Error,
+                                 platform::MessageButtons::Ok);
+}
+
 bool isEnter(const QKeyEvent *e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -66,9 +80,7 @@ void TSprav::addRow(int page)
         setPageReadOnly(page, false);
 
     data::TCDS_inc helper(this);
-    helper.setDataSource(&source);
-    helper.setSkinData(&m_dm->bsSkinData1);
-    helper.setSkinMessage(&m_dm->bsSkinMessage1);
+    setUp(helper, *m_dm, source);
     if (p.keyField)
         helper.setKeyField(QLatin1String(p.keyField));
     try {
@@ -83,8 +95,7 @@ void TSprav::addRow(int page)
         if (e.code() == platform::DatasetError::KeyViolation)
             dropRefusedPlace();
         else
-            m_dm->bsSkinMessage1.messageDlg(e.message(), platform::kCaptionError.toString(),
-                                            platform::MessageKind::Error, platform::MessageButtons::Ok);
+            showError(*m_dm, e.message());
     }
     grids()[page]->setFocus();
 }
@@ -96,17 +107,14 @@ void TSprav::dropRefusedPlace()
     const QString text = fieldOf(places, "Punkt_map")->asString().isEmpty()
                              ? QStringLiteral("Введенная пустая строка будет удалена.")
                              : QStringLiteral("Такая строка уже есть в БД.\r\nДубликат будет удален из списка.");
-    m_dm->bsSkinMessage1.messageDlg(text, platform::kCaptionError.toString(), platform::MessageKind::Error,
-                                    platform::MessageButtons::Ok);
+    showError(*m_dm, text);
     // A place being renamed keeps its old name: legs and distances refer to it.
     if (places.state() != platform::DatasetState::Insert) {
         places.cancel();
         return;
     }
     data::TCDS_inc helper(this);
-    helper.setDataSource(&m_dm->dsMap);
-    helper.setSkinData(&m_dm->bsSkinData1);
-    helper.setSkinMessage(&m_dm->bsSkinMessage1);
+    setUp(helper, *m_dm, m_dm->dsMap);
     helper.setDeleteQuestion(QStringLiteral("нет"));
     helper.DeleteRecord();
 }
@@ -116,9 +124,7 @@ void TSprav::btDelClick()
     const int page = activePage();
     const desk::SpravPage &p = Pages()[page];
     data::TCDS_inc helper(this);
-    helper.setDataSource(&(m_dm->*p.source));
-    helper.setSkinData(&m_dm->bsSkinData1);
-    helper.setSkinMessage(&m_dm->bsSkinMessage1);
+    setUp(helper, *m_dm, m_dm->*p.source);
     helper.setDeleteQuestion(QString::fromUtf8(p.deleteQuestion));
     helper.DeleteRecord();
     if (p.readOnlyWhenEmpty && tableOf(page).isEmpty())

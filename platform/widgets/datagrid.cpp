@@ -908,8 +908,8 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
         return;
     m_enterEditor = nullptr;
     if (m_keyHandler) {
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        if (m_keyHandler(&enter))
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        if (m_keyHandler(&key))
             return;
     }
     if (m_enterNavigation)
