@@ -1,4 +1,5 @@
 #include "datagrid.h"
+#include "controlevents.h"
 #include "finddialog.h"
 #include "gridfilter.h"
 
@@ -252,6 +253,15 @@ public:
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    // The grid's key handlers see the keys of the cell editor before the editor and the
+    // delegate's own handling (Enter commits) do.
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_grid->m_events->deliverKey(static_cast<QKeyEvent *>(event)))
+            return true;
+        return QStyledItemDelegate::eventFilter(editor, event);
     }
 
 private:
@@ -536,12 +546,21 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 
     m_footer = new GridFooter(this);
     m_footer->hide();
+    m_events = new ControlEvents(this);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(m_model, &DatasetModel::cellWritten, this, [this](int, int column) { emit cellWritten(column); });
+    connect(this, &DataGrid::editButtonClicked, this, [this](int column) {
+        if (GridColumnEvents *e = m_columnEvents.value(column))
+            emit e->editButtonClick();
+    });
+    connect(this, &DataGrid::cellWritten, this, [this](int column) {
+        if (GridColumnEvents *e = m_columnEvents.value(column))
+            emit e->updateData();
+    });
     connect(m_header, &GridHeader::titleClicked, this, [this](int column, Qt::KeyboardModifiers mods) {
         titleClick(column, mods.testFlag(Qt::ControlModifier));
     });
@@ -740,6 +759,14 @@ void DataGrid::setCurrentColumn(int column)
         setCurrentIndex(m_model->index(row, column));
 }
 
+GridColumnEvents *DataGrid::columnEvents(int column)
+{
+    GridColumnEvents *&e = m_columnEvents[column];
+    if (!e)
+        e = new GridColumnEvents(this);
+    return e;
+}
+
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
@@ -790,6 +817,10 @@ void DataGrid::addRow()
 
 void DataGrid::keyPressEvent(QKeyEvent *e)
 {
+    // A key the open cell editor passed on was shown to the handlers already.
+    const bool fromEditor = state() == QAbstractItemView::EditingState && !hasFocus();
+    if (!fromEditor && m_events->deliverKey(e))
+        return;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && m_enterNavigation && state() != QAbstractItemView::EditingState
         && e->modifiers() == Qt::NoModifier) {

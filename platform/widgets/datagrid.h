@@ -2,6 +2,7 @@
 
 #include "datasetmodel.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
@@ -11,6 +12,7 @@ class QLineEdit;
 
 namespace platform {
 
+class ControlEvents;
 class DataGrid;
 class GridFooter;
 
@@ -38,6 +40,18 @@ struct GridColumn {
     QString inputMask;
     QStringList pickList;
     bool editButton = false;    // an ellipsis button in the current row's cell
+};
+
+// The events of one column, for the handlers of that column alone.
+class GridColumnEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void editButtonClick();
+    // A value typed into a cell of the column was written to its field.
+    void updateData();
 };
 
 struct SortMarker {
@@ -131,6 +145,11 @@ public:
     int currentColumn() const;
     void setCurrentColumn(int column);
 
+    // The keys pressed in the grid and in its cell editor, before either takes them.
+    ControlEvents *events() const { return m_events; }
+    // The events of a column, made on first use.
+    GridColumnEvents *columnEvents(int column);
+
     // --- sorting by titles -----------------------------------------------------
     void setTitleSorting(bool on) { m_titleSorting = on; }
     bool titleSorting() const { return m_titleSorting; }
@@ -213,6 +232,8 @@ private:
     bool m_layingOut = false;
     int m_currentColumn = 0;
     std::function<void()> m_addRow;
+    ControlEvents *m_events = nullptr;
+    QHash<int, GridColumnEvents *> m_columnEvents;
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };

@@ -1,6 +1,7 @@
 #include "widgettest.h"
 
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/finddialog.h"
 
 #include <QApplication>
@@ -397,6 +398,62 @@ TEST_F(EditingGrid, EditButtonClickIsReported)
     EXPECT_EQ(clicks, QList<int>{2});
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
     EXPECT_EQ(clicks, QList<int>{2});
+}
+
+// The owner's key handler sees the keys of the grid and of its open cell editor first,
+// each once, and may swallow them; the column handlers hear of their own column only.
+TEST_F(EditingGrid, KeyHandlersSeeTheEditorsKeysAndColumnsTheirOwnEvents)
+{
+    grid.setEnterNavigation(false);
+    ds.append();
+    ds.fieldByName(u("Mesto"))->setAsString(u("Склад"));
+    ds.post();
+    ds.first();
+    QList<int> keys;
+    QObject::connect(grid.events(), &ControlEvents::keyDown, [&] {
+        keys << grid.events()->key();
+        if (grid.events()->key() == Qt::Key_Down || (grid.events()->isEnter() && grid.currentColumn() == 2)) {
+            grid.events()->swallow();
+            if (grid.events()->isEnter())
+                grid.setCurrentColumn(3);
+        }
+    });
+    int written = 0;
+    int buttons = 0;
+    QObject::connect(grid.columnEvents(3), &GridColumnEvents::updateData, [&] { ++written; });
+    QObject::connect(grid.columnEvents(3), &GridColumnEvents::editButtonClick, [&] { ++buttons; });
+
+    grid.setCurrentColumn(1);
+    QTest::keyClick(&grid, Qt::Key_Down); // swallowed: the row stays
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    grid.setCurrentColumn(2);
+    ASSERT_NE(editor(), nullptr);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClick(cell, Qt::Key_Down);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    editor()->selectAll();
+    editor()->insert(u("Депо"));
+    QTest::keyClick(cell, Qt::Key_Return); // the handler moves on; the text is written
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(ds.fieldByName(u("Mesto"))->asString(), "Депо");
+    EXPECT_EQ(written, 0);
+
+    // Enter left to the grid in the distance column writes the typed value.
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    editor()->insert(u("12,5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(ds.fieldByName(u("Rasstoyanie"))->asFloat(), 12.5);
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Return}));
+    emit grid.editButtonClicked(2);
+    EXPECT_EQ(buttons, 0);
+    emit grid.editButtonClicked(3);
+    EXPECT_EQ(buttons, 1);
 }
 
 } // namespace
