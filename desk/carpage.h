@@ -213,6 +213,15 @@ public:
     void CheckOverflow();
     void ost_benzin_vozvrEnter();
 
+    // --- handlers: tasks and distances (carpage_tasks.cpp) ----------------------------
+    void btAdd_ZClick();
+    void btDel_ZClick();
+    void Sheet_ZadanieShow();
+    void Grid_ZadanieColumns3EditButtonClick();
+    void Grid_ZadanieColumns5EditButtonClick();
+    void Grid_ZadanieColumns6UpdateData();
+    void Grid_ZadanieKeyDown();
+
     // Showing a hidden page runs FormShow first, as each showing of the page asks.
     void setVisible(bool visible) override;
 
@@ -254,6 +263,10 @@ private:
     void showError(const QString &text);
     // The overflow text of a fuel row against a capacity of the current car.
     QString overflowText(platform::Dataset &fuel, const char *capacity, int useGaz);
+    // The number of the current task; 0 when the waybill has none.
+    int taskKey() const;
+    // Picks a place of the current task from the reference books and reads its distance.
+    void pickPlace(int mode);
 
     data::TDM *m_dm;
     desk::ReferencePicker *m_picker = nullptr;

@@ -1,9 +1,11 @@
 // Construction of the waybill page: its controls, their fields and lists, their handlers.
 #include "carpage.h"
+#include "carpage_p.h"
 
 #include "data/dm.h"
 #include "platform/richtext/richview.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -586,6 +588,18 @@ void TCarPage::connectHandlers()
     connectHandler(ost_gaz_vozvr, &QLineEdit::returnPressed, this, &TCarPage::ost_gaz_vozvrKeyDown);
     connectHandler(make_popravka, &QCheckBox::clicked, this, &TCarPage::make_popravkaClick);
     connectHandler(btKanistra, &QToolButton::clicked, this, &TCarPage::btKanistraClick);
+
+    connectHandler(btAdd_Z, &QToolButton::clicked, this, &TCarPage::btAdd_ZClick);
+    connectHandler(btDel_Z, &QToolButton::clicked, this, &TCarPage::btDel_ZClick);
+    connectHandler(platform::ControlEvents::of(Sheet_Zadanie), &platform::ControlEvents::shown, this,
+                   &TCarPage::Sheet_ZadanieShow);
+    connectHandler(Grid_Zadanie->events(), &platform::ControlEvents::keyDown, this, &TCarPage::Grid_ZadanieKeyDown);
+    connectHandler(Grid_Zadanie->columnEvents(desk::TaskDeparture), &platform::GridColumnEvents::editButtonClick,
+                   this, &TCarPage::Grid_ZadanieColumns3EditButtonClick);
+    connectHandler(Grid_Zadanie->columnEvents(desk::TaskDestination), &platform::GridColumnEvents::editButtonClick,
+                   this, &TCarPage::Grid_ZadanieColumns5EditButtonClick);
+    connectHandler(Grid_Zadanie->columnEvents(desk::TaskDistance), &platform::GridColumnEvents::updateData, this,
+                   &TCarPage::Grid_ZadanieColumns6UpdateData);
 
     // Entering, leaving or hovering: the overflow label, the colour of the remaining petrol;
     // the fuel sheet shown: the correction box.

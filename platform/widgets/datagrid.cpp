@@ -822,6 +822,12 @@ void DataGrid::keyPressEvent(QKeyEvent *e)
     if (!fromEditor && m_events->deliverKey(e))
         return;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const int column = currentColumn();
+    if (enter && e->modifiers().testFlag(Qt::ControlModifier) && currentIndex().isValid() && column >= 0
+        && column < m_columns.size() && m_columns[column].editButton) {
+        emit editButtonClicked(column);
+        return;
+    }
     if (enter && m_enterNavigation && state() != QAbstractItemView::EditingState
         && e->modifiers() == Qt::NoModifier) {
         moveToNextColumn();

@@ -39,7 +39,7 @@ struct GridColumn {
     // lookup field offers the values of its lookup table when pickList is empty.
     QString inputMask;
     QStringList pickList;
-    bool editButton = false;    // an ellipsis button in the current row's cell
+    bool editButton = false;    // an ellipsis button in the current row's cell; Ctrl+Enter presses it
 };
 
 // The events of one column, for the handlers of that column alone.

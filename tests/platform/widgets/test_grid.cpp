@@ -398,6 +398,12 @@ TEST_F(EditingGrid, EditButtonClickIsReported)
     EXPECT_EQ(clicks, QList<int>{2});
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
     EXPECT_EQ(clicks, QList<int>{2});
+    // From the keyboard: Ctrl+Enter in the cell.
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, (QList<int>{2, 2}));
+    grid.setCurrentColumn(1);
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, (QList<int>{2, 2}));
 }
 
 // The owner's key handler sees the keys of the grid and of its open cell editor first,
