@@ -222,6 +222,35 @@ public:
     void Grid_ZadanieColumns6UpdateData();
     void Grid_ZadanieKeyDown();
 
+    // --- handlers: Enter through the page (carpage_keys.cpp) --------------------------
+    void DatTim_viezdKeyDown();
+    void btRasporazKeyDown();
+    void WhomKeyDown();
+    void Gos_N_ComboKeyDown();
+    void dbSpid_ViezdKeyDown();
+    void Benzin_ComboKeyDown();
+    void edList_BenzinKeyDown();
+    void edVidano_BenzinKeyDown();
+    void edOst_BenzinKeyDown();
+    void edList_GazKeyDown();
+    void edVidano_GazKeyDown();
+    void edOst_GazKeyDown();
+    void Vodit_ComboKeyDown();
+    void Dispet_ComboKeyDown();
+    void Mexanik_ComboKeyDown();
+    void dbSpidVozvrKeyDown();
+
+    // --- handlers: number check, tariff, times, return sheet (carpage_checks.cpp) -----
+    void N_put_listExit();
+    void chTarif_NoClick();
+    void chTarif_4asClick();
+    void chTarif_kmClick();
+    void TimeViezdExit();
+    void TimeVozvratExit();
+    void Begin_supperExit();
+    void End_supperExit();
+    void Sheet_VozvratShow();
+
     // Showing a hidden page runs FormShow first, as each showing of the page asks.
     void setVisible(bool visible) override;
 
@@ -267,6 +296,10 @@ private:
     int taskKey() const;
     // Picks a place of the current task from the reference books and reads its distance.
     void pickPlace(int mode);
+    // Another waybill of the journal has the number; an empty number is reported.
+    bool numberTaken(const QString &number);
+    // Shows the tariff's value and clerk unless there is no tariff, and records its kind.
+    void setTariffKind(int kind);
 
     data::TDM *m_dm;
     desk::ReferencePicker *m_picker = nullptr;

@@ -583,7 +583,11 @@ void LookupCombo::showPopup()
 
 void LookupCombo::hidePopup()
 {
+    // Hiding the box (another sheet made current) hides a list that is not open.
+    const bool open = view()->isVisible();
     QComboBox::hidePopup();
+    if (!open)
+        return;
     // A choice follows at once (activated) and sends closeUp itself; otherwise it is
     // sent when control returns to the event loop.
     m_closeUpPending = true;

@@ -197,6 +197,12 @@ TEST_F(LookupControls, ShowsTheFieldsRowAndWritesTheChosenKey)
     EXPECT_EQ(cars.fieldByName(u("Marka_car"))->asString(), "УАЗ");
     EXPECT_EQ(combo.text(), "Е555КХ");
     ds.post();
+    // Hidden with its list closed, the box reports no closing.
+    seenAtCloseUp.clear();
+    combo.show();
+    combo.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seenAtCloseUp, "");
 
     // A value written into the combo selects the matching row and writes its key.
     EXPECT_TRUE(combo.setText(u("А123ВС")));
