@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class QFrame;
@@ -271,6 +272,11 @@ private:
     void bindControls();
     void connectHandlers();
 
+    // The journal's filter is off while the page is open, so that the waybill stays the
+    // current row whatever is changed in it; closing gives the filter back.
+    void holdJournalFilter();
+    void giveBackJournalFilter();
+
     // Makes the page's car the current row of clCars (found by its number, whatever the
     // letter case); false when the page has no car or the list has no such car.
     bool locateCar();
@@ -303,6 +309,11 @@ private:
 
     data::TDM *m_dm;
     desk::ReferencePicker *m_picker = nullptr;
+    struct JournalFilter {
+        bool on;
+        QString text;
+    };
+    std::optional<JournalFilter> m_journalFilter;
     std::function<void(const QString &, const QString &)> m_questionnaire;
 };
 
