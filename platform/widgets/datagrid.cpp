@@ -49,6 +49,12 @@ QStringList distinctValues(const Dataset *ds, const QString &fieldName)
     return out;
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of a tab widget around the grid.
+bool switchesPages(const QKeyEvent *e)
+{
+    return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && e->modifiers().testFlag(Qt::ControlModifier);
+}
+
 QRect editButtonRect(const QRect &cell)
 {
     const int w = std::min(EditButtonWidth, cell.width());
@@ -236,6 +242,8 @@ public:
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             combo->setCurrentIndex(combo->findText(text));
             combo->setEditText(text);
+            // Typing replaces the value, a mask filling from its start.
+            combo->lineEdit()->selectAll();
         } else {
             QStyledItemDelegate::setEditorData(editor, index);
         }
@@ -259,8 +267,13 @@ public:
     // delegate's own handling (Enter commits) do.
     bool eventFilter(QObject *editor, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && m_grid->m_events->deliverKey(static_cast<QKeyEvent *>(event)))
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (m_grid->m_events->deliverKey(key))
+                return true;
+            if (switchesPages(key))
+                return false; // through the editor and the grid to the pages around
+        }
         return QStyledItemDelegate::eventFilter(editor, event);
     }
 
@@ -821,6 +834,10 @@ void DataGrid::keyPressEvent(QKeyEvent *e)
     const bool fromEditor = state() == QAbstractItemView::EditingState && !hasFocus();
     if (!fromEditor && m_events->deliverKey(e))
         return;
+    if (switchesPages(e)) {
+        e->ignore();
+        return;
+    }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     const int column = currentColumn();
     if (enter && e->modifiers().testFlag(Qt::ControlModifier) && currentIndex().isValid() && column >= 0

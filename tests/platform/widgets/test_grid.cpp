@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace wt;
@@ -383,6 +384,46 @@ TEST_F(EditingGrid, EditorsWriteOnlyWhatWasTyped)
     EXPECT_EQ(ds.state(), DatasetState::Browse);
     EXPECT_EQ(column(ds, "Mesto"), list({"Склад"}));
     EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+// Typing into a cell with a mask and a list fills the mask from its start.
+TEST_F(EditingGrid, TypingFillsAMaskedCellFromItsStart)
+{
+    QList<GridColumn> cols = grid.gridColumns();
+    cols[2].inputMask = u("09:99");
+    cols[2].pickList = list({"09:00", "10:30"});
+    grid.setColumns(cols);
+    grid.setCurrentColumn(2);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, u("1030"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds.fieldByName(u("Mesto"))->asString(), "10:30");
+}
+
+// Ctrl+Tab turns the pages around the grid, from a cell and from its editor.
+TEST(GridKeys, CtrlTabTurnsThePagesAroundTheGrid)
+{
+    Dataset ds;
+    loadJournal(ds, journalRows());
+    DataSource src(QString(), &ds);
+    QTabWidget pages;
+    auto *grid = new DataGrid;
+    grid->setColumns(journalColumns());
+    grid->setDataSource(&src);
+    pages.addTab(grid, u("Журнал"));
+    pages.addTab(new QWidget, u("Другое"));
+    pages.show();
+    QApplication::setActiveWindow(&pages);
+    for (const int column : {2, 0}) { // an editor open, then none
+        grid->setReadOnly(column == 0);
+        pages.setCurrentIndex(0);
+        grid->setFocus();
+        grid->setCurrentColumn(column);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages.currentIndex(), 1) << column;
+    }
 }
 
 TEST_F(EditingGrid, EditButtonClickIsReported)
