@@ -224,6 +224,8 @@ bool DBEdit::updateRecord()
 
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Tab goes on to the next control, as in the other edits.
+    setTabChangesFocus(true);
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBMemo::refresh);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
     refresh();

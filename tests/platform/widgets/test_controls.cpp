@@ -153,6 +153,22 @@ TEST_F(Controls, CheckBoxMemoAndDateEdit)
     EXPECT_EQ(date.date(), QDate(2008, 3, 7));
 }
 
+// Tab leaves a memo for the next control instead of typing a tab character.
+TEST_F(Controls, TabLeavesTheMemo)
+{
+    QWidget window;
+    auto *memo = new DBMemo(&window);
+    memo->setDataSource(&src);
+    memo->setDataField(u("Voditel"));
+    auto *next = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->toPlainText(), "Иванов И.И.");
+    EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
 class LookupControls : public Controls {
 protected:
     void SetUp() override
