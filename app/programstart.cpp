@@ -1,19 +1,27 @@
 #include "programstart.h"
-#include "qttranslations.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"
 #include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
+#include "desk/about.h"
 #include "desk/carpage.h"
+#include "desk/remont_to.h"
+#include "desk/analiz.h"
+#include "desk/askanaliz.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
 #include "platform/skin/hints.h"
+#include "platform/skin/qttranslations.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -23,6 +31,22 @@
 namespace app {
 
 namespace {
+
+// The waybill page opens the questionnaire, which shows the page again on its fuel sheet.
+void connectQuestionnaire(TCarPage *page)
+{
+    page->setQuestionnaireHook([](const QString &carMake, const QString &waybillNumber) {
+        fuel::F_1->CarMake = carMake;
+        fuel::F_1->WaybillNumber = waybillNumber;
+        fuel::F_1->show();
+    });
+    fuel::setQuestionnaireHost({.showPage =
+                                    [page] {
+                                        page->show();
+                                        page->PageControl1->setCurrentWidget(page->Sheet_RasxTopl);
+                                    },
+                                .carRegistration = [page] { return page->Gos_N_Combo->text(); }});
+}
 
 // A stored date written under another short date format still reads.
 bool readStoredDate(const QString &text, QDate *date)
@@ -99,12 +123,7 @@ Program::Program() = default;
 
 Program::~Program()
 {
-    // The windows before the data module they show.
-    convertData.reset();
-    oldDM.reset();
-    carPage.reset();
-    zurnal.reset();
-    dm.reset();
+    fuel::setQuestionnaireHost({});
 }
 
 void createWindows(Program &program)
@@ -117,8 +136,20 @@ void createWindows(Program &program)
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
+    program.f1 = std::make_unique<fuel::TF_1>();
+    program.f2 = std::make_unique<fuel::TF_2>();
+    program.f3 = std::make_unique<fuel::TF_3>();
+    program.f4 = std::make_unique<fuel::TF_4>();
     program.oldDM = std::make_unique<data::TOldDM>();
+    program.findZima = std::make_unique<fuel::TFind_Zima>();
+    program.remontTO = std::make_unique<TRemont_TO>(program.dm.get());
+    program.aboutBox = std::make_unique<TAboutBox>();
     program.convertData = std::make_unique<data::TConvert_data>();
+    program.findGorod = std::make_unique<fuel::TFind_Gorod>();
+    program.frmAnaliz = std::make_unique<TfrmAnaliz>();
+    program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
+    program.tipOfDay = std::make_unique<TTip_of_Day>(program.zurnal.get());
+    connectQuestionnaire(program.carPage.get());
 }
 
 StartupHooks programHooks()
@@ -130,6 +161,10 @@ StartupHooks programHooks()
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
     hooks.autoArchive = [] { data::AutoArchiveBase(); };
+    hooks.tipOfDay = [] {
+        if (Tip_of_Day)
+            Tip_of_Day->exec();
+    };
     return hooks;
 }
 
@@ -154,7 +189,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
-    installQtTranslations();
+    platform::installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

@@ -1,15 +1,10 @@
 #pragma once
 
-class QTableView;
-
-namespace platform {
-class SkinData;
-}
+#include "platform/widgets/datagrid.h"
 
 namespace desk {
 
-// Colours a grid by the scheme: fixed cells and titles in the button colours, the cells
-// in the window colours.
-void applySkinToGrid(QTableView *grid, const platform::SkinData &skin);
+// Colours a grid by the scheme (the platform's own, also used by the fuel engine's lookups).
+using platform::applySkinToGrid;
 
 } // namespace desk

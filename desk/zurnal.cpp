@@ -1,8 +1,11 @@
 #include "zurnal.h"
 
+#include "about.h"
 #include "gridskin.h"
+#include "analiz.h"
 #include "menubutton.h"
 #include "mycalendar.h"
+#include "remont_to.h"
 
 #include "data/convertdata.h"
 #include "data/loadfile.h"
@@ -581,8 +584,20 @@ void TZurnal::closeEvent(QCloseEvent *e)
 // --- work windows (their own windows fill these in) --------------------------------------
 
 void TZurnal::btSpravo4nClick() {}
-void TZurnal::btTOClick() {}
-void TZurnal::btAnalizClick() {}
+void TZurnal::btTOClick()
+{
+    if (!Remont_TO)
+        return;
+    hide();
+    Remont_TO->show();
+}
+void TZurnal::btAnalizClick()
+{
+    if (!frmAnaliz)
+        return;
+    hide();
+    frmAnaliz->show();
+}
 void TZurnal::btArxivClick()
 {
     openMaintenance(0);
@@ -606,7 +621,11 @@ void TZurnal::openMaintenance(int page)
     show();
 }
 
-void TZurnal::mnuAboutClick() {}
+void TZurnal::mnuAboutClick()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
 void TZurnal::btPrn_LstClick() {}
 
 void TZurnal::Grid_ZurnalDblClick()

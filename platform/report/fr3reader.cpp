@@ -26,6 +26,7 @@ public:
                 fail(QStringLiteral("язык сценария \"%1\" не поддерживается").arg(tpl->scriptLanguage));
         }
         tpl->scriptText = text(attrs, "ScriptText.Text");
+        tpl->doublePass = boolean(attrs, "EngineOptions.DoublePass", false);
 
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("TfrxReportPage"))
@@ -153,6 +154,20 @@ private:
         return i;
     }
 
+    // An attribute that changes the layout in a way the engine does not follow stops
+    // the load unless it holds one of the values the engine prints alike.
+    void refuse(const QXmlStreamAttributes &a, const char *name, const QStringList &neutral)
+    {
+        const QLatin1String n(name);
+        if (!a.hasAttribute(n))
+            return;
+        const QString v = a.value(n).toString().trimmed();
+        for (const QString &ok : neutral)
+            if (v.compare(ok, Qt::CaseInsensitive) == 0)
+                return;
+        fail(QStringLiteral("атрибут %1 = \"%2\" не поддерживается").arg(n, v));
+    }
+
     void readBase(ReportComponent *c, const QXmlStreamAttributes &a)
     {
         c->setObjectName(a.value(QLatin1String("Name")).toString());
@@ -160,6 +175,7 @@ private:
                           number(a, "Height", 0)));
         c->setVisible(boolean(a, "Visible", true));
         c->setOnBeforePrint(a.value(QLatin1String("OnBeforePrint")).toString().trimmed());
+        c->setOnAfterPrint(a.value(QLatin1String("OnAfterPrint")).toString().trimmed());
     }
 
     // Objects are owned here until they are whole, so a failure frees them.
@@ -178,6 +194,9 @@ private:
         page->bottomMargin = number(a, "BottomMargin", 10);
         page->landscape = enumeration(a, "Orientation", {QStringLiteral("poPortrait"), QStringLiteral("poLandscape")}, 0) == 1;
         page->titleBeforeHeader = boolean(a, "TitleBeforeHeader", true);
+        refuse(a, "Columns", {QStringLiteral("0"), QStringLiteral("1")});
+        for (const char *n : {"PrintOnPreviousPage", "MirrorMargins", "EndlessHeight", "EndlessWidth"})
+            refuse(a, n, {QStringLiteral("False")});
         while (m_xml.readNextStartElement())
             page->addChild(readBand());
         return owned.release();
@@ -195,6 +214,9 @@ private:
             {QStringLiteral("TfrxSubdetailData"), BandType::SubdetailData},
             {QStringLiteral("TfrxGroupHeader"), BandType::GroupHeader},
             {QStringLiteral("TfrxGroupFooter"), BandType::GroupFooter},
+            {QStringLiteral("TfrxHeader"), BandType::Header},
+            {QStringLiteral("TfrxFooter"), BandType::Footer},
+            {QStringLiteral("TfrxChild"), BandType::Child},
         };
         const QString element = m_xml.name().toString();
         const auto it = types.constFind(element);
@@ -208,6 +230,20 @@ private:
         band->rowCount = integer(a, "RowCount", 0);
         band->condition = text(a, "Condition");
         band->startNewPage = boolean(a, "StartNewPage", false);
+        band->stretched = boolean(a, "Stretched", false);
+        band->childName = a.value(QLatin1String("Child")).toString().trimmed();
+        band->printChildIfInvisible = boolean(a, "PrintChildIfInvisible", false);
+        band->printOnFirstPage = boolean(a, "PrintOnFirstPage", true);
+        band->printOnLastPage = boolean(a, "PrintOnLastPage", true);
+        if (band->bandType() == BandType::Header)
+            band->reprintOnNewPage = boolean(a, "ReprintOnNewPage", false);
+        else
+            refuse(a, "ReprintOnNewPage", {QStringLiteral("False")});
+        for (const char *n : {"KeepTogether", "AllowSplit", "KeepChild", "KeepFooter", "KeepHeader",
+                              "FooterAfterEach", "PrintOnParent", "ResetPageNumbers"})
+            refuse(a, n, {QStringLiteral("False")});
+        refuse(a, "PrintIfDetailEmpty", {QStringLiteral("True")});
+        refuse(a, "Columns", {QStringLiteral("0"), QStringLiteral("1")});
         if (band->bandType() == BandType::GroupHeader && band->condition.trimmed().isEmpty())
             fail(QStringLiteral("у группы \"%1\" нет условия").arg(band->name()));
         while (m_xml.readNextStartElement())
@@ -224,6 +260,8 @@ private:
                                        QStringLiteral("ftTop"), QStringLiteral("ftBottom")});
         f.color = color(a, "Frame.Color", clBlack);
         f.width = number(a, "Frame.Width", 1);
+        v->shift = ReportView::Shift(enumeration(a, "ShiftMode", {QStringLiteral("smAlways"),
+                                                                 QStringLiteral("smDontShift")}, 0));
     }
 
     ReportComponent *readView()
@@ -250,6 +288,12 @@ private:
             m->setAllowExpressions(boolean(a, "AllowExpressions", true));
             m->gapX = number(a, "GapX", 2);
             m->gapY = number(a, "GapY", 1);
+            m->stretch = MemoView::Stretch(enumeration(a, "StretchMode",
+                {QStringLiteral("smDontStretch"), QStringLiteral("smActualHeight"), QStringLiteral("smMaxHeight")}, 0));
+            refuse(a, "AutoWidth", {QStringLiteral("False")});
+            refuse(a, "Underlines", {QStringLiteral("False")});
+            refuse(a, "Clipped", {QStringLiteral("True")});
+            refuse(a, "Rotation", {QStringLiteral("0")});
             DisplayFormat fmt;
             fmt.kind = DisplayFormat::Kind(enumeration(a, "DisplayFormat.Kind",
                 {QStringLiteral("fkText"), QStringLiteral("fkNumeric"), QStringLiteral("fkDateTime"),

@@ -21,7 +21,9 @@ class ReportDatasets;
 // empty values read as 0, false, "" or the zero date), the named objects of the
 // template with their properties, the system variables Page, TotalPages (for display
 // only), Line, Date and Time, the user functions, and IIF, FormatFloat, FloatToStr,
-// DateToStr, DateTimeToStr, FormatDateTime and SUM(expr[, DataBand]) in footers.
+// DateToStr, DateTimeToStr, FormatDateTime, Engine.FinalPass (false in the first run of
+// a two-pass report), and in the texts SUM, MIN, MAX, AVG(expr[, DataBand]) and
+// COUNT(DataBand).
 // Dates are objects that compare and subtract as day numbers and join texts as the
 // short date: test the zero date with +d == 0 or DateToStr(d) == "30.12.1899".
 class Report : public QObject {

@@ -3,6 +3,13 @@
 #include "platform/dataset/dataset.h"
 #include "platform/report/reportdatasets.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <memory>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -35,7 +42,7 @@ ReportBand *ReportEngine::sumDataBand(const ReportBand *container) const
 {
     if (!container)
         return nullptr;
-    if (container->bandType() == BandType::GroupFooter)
+    if (container->bandType() == BandType::GroupFooter || container->bandType() == BandType::Footer)
         return m_footerDataBand.value(container);
     if (container->bandType() == BandType::ReportSummary || container->bandType() == BandType::PageFooter) {
         const PagePlan *plan = m_planOf.value(static_cast<ReportPage *>(container->parentComponent()));
@@ -59,12 +66,14 @@ void ReportEngine::buildPlans()
         std::stable_sort(bands.begin(), bands.end(),
                          [](const ReportBand *a, const ReportBand *b) { return a->top() < b->top(); });
         QList<ReportBand *> pendingHeaders;
+        ReportBand *pendingHeader = nullptr;
         DataNode *lastMaster = nullptr;
         DataNode *lastDetail = nullptr;
         std::vector<DataNode *> created;
         auto newNode = [&](ReportBand *b) {
             auto node = std::make_unique<DataNode>();
             node->band = b;
+            node->header = std::exchange(pendingHeader, nullptr);
             node->headers = pendingHeaders;
             pendingHeaders.clear();
             for (ReportBand *h : node->headers)
@@ -79,6 +88,18 @@ void ReportEngine::buildPlans()
             case BandType::PageHeader: if (!plan.header) plan.header = b; break;
             case BandType::PageFooter: if (!plan.footer) plan.footer = b; break;
             case BandType::GroupHeader: pendingHeaders.append(b); break;
+            case BandType::Header:
+                if (pendingHeader || !pendingHeaders.isEmpty())
+                    throw PrepareError{QStringLiteral("%1: заголовок данных без бэнда данных ниже").arg(b->name())};
+                pendingHeader = b;
+                break;
+            case BandType::Footer:
+                if (created.empty() || created.back()->footer)
+                    throw PrepareError{QStringLiteral("%1: подвал данных без бэнда данных выше").arg(b->name())};
+                created.back()->footer = b;
+                m_footerDataBand.insert(b, created.back()->band);
+                break;
+            case BandType::Child: break;
             case BandType::MasterData:
                 plan.masters.push_back(newNode(b));
                 lastMaster = plan.masters.back().get();
@@ -112,6 +133,17 @@ void ReportEngine::buildPlans()
         }
         if (!pendingHeaders.isEmpty())
             throw PrepareError{QStringLiteral("%1: заголовок группы без бэнда данных").arg(pendingHeaders.first()->name())};
+        if (pendingHeader)
+            throw PrepareError{QStringLiteral("%1: заголовок данных без бэнда данных ниже").arg(pendingHeader->name())};
+        for (ReportBand *b : std::as_const(bands)) {
+            if (b->childName.isEmpty())
+                continue;
+            ReportComponent *c = m_tpl->findObject(b->childName);
+            if (!c || c->kind() != ReportComponent::Kind::Band
+                || static_cast<ReportBand *>(c)->bandType() != BandType::Child)
+                throw PrepareError{QStringLiteral("%1: нет дочернего бэнда \"%2\"").arg(b->name(), b->childName)};
+            m_child.insert(b, static_cast<ReportBand *>(c));
+        }
     }
     for (PagePlan &p : m_plans)
         m_planOf.insert(p.page, &p);
@@ -190,11 +222,14 @@ void ReportEngine::startPage(bool first)
     const PagePlan *plan = m_planOf.value(m_reportPage);
     m_script.resetAggregates(plan->footer);
     if (first && plan->title && m_reportPage->titleBeforeHeader)
-        showFixed(plan->title);
-    if (plan->header)
-        showFixed(plan->header);
+        printBand(plan->title, 0, Placement::Fixed);
+    if (plan->header && (!first || plan->header->printOnFirstPage))
+        printBand(plan->header, 0, Placement::Fixed);
     if (first && plan->title && !m_reportPage->titleBeforeHeader)
-        showFixed(plan->title);
+        printBand(plan->title, 0, Placement::Fixed);
+    if (!first)
+        for (const auto &[header, x] : std::as_const(m_reprint))
+            printBand(header, x, Placement::Fixed);
     m_states[m_pageIndex].bodyTop = m_y;
 }
 
@@ -205,95 +240,126 @@ void ReportEngine::newPage()
         m_y = m_states[m_pageIndex].bodyTop;
         return;
     }
-    finishPage(m_pageIndex);
+    finishPage(m_pageIndex, false);
     startPage(false);
 }
 
-void ReportEngine::finishPage(int index)
+void ReportEngine::finishPage(int index, bool last)
 {
     PageState &state = m_states[index];
     if (state.footerDone)
         return;
     state.footerDone = true;
     const PagePlan *plan = m_planOf.value(state.reportPage);
-    if (!plan->footer)
+    ReportBand *footer = plan->footer;
+    if (!footer || (index == 0 && !footer->printOnFirstPage) || (last && !footer->printOnLastPage))
         return;
     const int savedIndex = m_pageIndex;
     const double savedY = m_y;
     m_pageIndex = index;
-    m_script.fire(plan->footer);
-    if (plan->footer->isVisible())
-        emitBand(plan->footer, 0,
-                 px(state.reportPage->paperHeight - state.reportPage->bottomMargin) - plan->footer->height(), false);
+    m_y = px(state.reportPage->paperHeight - state.reportPage->bottomMargin);
+    printBand(footer, 0, Placement::Bottom);
     m_pageIndex = savedIndex;
     m_y = savedY;
 }
 
-void ReportEngine::showFixed(ReportBand *band)
+QList<ReportEngine::SavedState> ReportEngine::saveState(ReportBand *band)
 {
-    m_script.fire(band);
-    if (!band->isVisible())
-        return;
-    emitBand(band, 0, m_y, false);
-}
-
-void ReportEngine::showBand(ReportBand *band, double x, bool firstInRun)
-{
-    m_script.fire(band);
-    if (!band->isVisible())
-        return;
-    if (band->startNewPage && !firstInRun)
-        newPage();
-    else if (m_y + band->height() > bodyBottom() + 0.01 && m_y > m_states[m_pageIndex].bodyTop + 0.01)
-        newPage();
-    if (band->isDataBand())
-        m_script.accumulate(band);
-    emitBand(band, x, m_y, true);
-}
-
-void ReportEngine::emitBand(ReportBand *band, double x, double y, bool withSubreports)
-{
-    const double bandX = px(m_reportPage->leftMargin) + x + band->left();
-    QList<SubreportView *> subreports;
-    for (ReportComponent *child : band->childComponents()) {
-        if (child->kind() == ReportComponent::Kind::Subreport) {
-            subreports.append(static_cast<SubreportView *>(child));
-            continue;
+    QList<SavedState> out;
+    out.reserve(band->childComponents().size() + 1);
+    SavedState bandState;
+    bandState.object = band;
+    bandState.rect = band->rect();
+    bandState.visible = band->isVisible();
+    out.append(bandState);
+    for (ReportComponent *c : band->childComponents()) {
+        auto *v = static_cast<ReportView *>(c);
+        SavedState st;
+        st.object = v;
+        st.rect = v->rect();
+        st.visible = v->isVisible();
+        st.color = v->color();
+        st.frame = v->frame();
+        if (v->kind() == ReportComponent::Kind::Memo) {
+            auto *m = static_cast<MemoView *>(v);
+            st.text = m->text();
+            st.font = m->font();
+            st.format = m->displayFormat();
+            st.hAlign = m->hAlignValue();
+            st.vAlign = m->vAlignValue();
+            st.wordWrap = m->wordWrap();
         }
-        m_script.fire(child);
-        if (child->isVisible())
-            emitView(child, bandX, y);
+        out.append(st);
     }
-    m_y = y + band->height();
-    if (!withSubreports || subreports.isEmpty())
-        return;
+    return out;
+}
 
-    // Sub-reports start at their places; the band ends below the longest of them.
-    const int startIndex = m_pageIndex;
-    int endIndex = m_pageIndex;
-    double endY = m_y;
-    for (SubreportView *sv : subreports) {
-        m_script.fire(sv);
-        if (!sv->isVisible())
+void ReportEngine::restoreState(const QList<SavedState> &saved)
+{
+    for (const SavedState &st : saved) {
+        st.object->setRect(st.rect);
+        st.object->setVisible(st.visible);
+        if (st.object->kind() == ReportComponent::Kind::Band)
             continue;
-        m_pageIndex = startIndex;
-        m_y = y + sv->top();
-        runSubreport(sv, x + band->left() + sv->left());
-        if (m_pageIndex > endIndex || (m_pageIndex == endIndex && m_y > endY)) {
-            endIndex = m_pageIndex;
-            endY = m_y;
+        auto *v = static_cast<ReportView *>(st.object);
+        v->setColor(st.color);
+        v->frame() = st.frame;
+        if (v->kind() == ReportComponent::Kind::Memo) {
+            auto *m = static_cast<MemoView *>(v);
+            m->setText(st.text);
+            m->font() = st.font;
+            m->setDisplayFormat(st.format);
+            m->setHAlignValue(st.hAlign);
+            m->setVAlignValue(st.vAlign);
+            m->setWordWrap(st.wordWrap);
         }
     }
-    m_pageIndex = endIndex;
-    m_y = endY;
 }
 
-void ReportEngine::emitView(ReportComponent *view, double bandX, double y)
+namespace {
+
+// Height of a text box's text at the width of the box, in pixels at 96 dpi. A short text
+// on one line is told apart without laying it out.
+double textHeight(const PreparedItem &it)
 {
-    auto *v = static_cast<ReportView *>(view);
-    PreparedItem it;
+    if (it.text.isEmpty())
+        return 0;
+    struct Metrics {
+        QFontMetricsF fm;
+        double lineHeight;
+        double widest;
+    };
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(3780); // 96 dpi
+        img.setDotsPerMeterY(3780);
+        return img;
+    }();
+    static QHash<QString, std::shared_ptr<Metrics>> cache;
+    const QString key = QStringLiteral("%1|%2|%3").arg(it.font.name).arg(it.font.height).arg(it.font.style);
+    std::shared_ptr<Metrics> &m = cache[key];
+    if (!m) {
+        QFont font(it.font.name);
+        font.setPointSizeF(it.font.pointSize());
+        font.setBold(it.font.style & fsBold);
+        font.setItalic(it.font.style & fsItalic);
+        QFontMetricsF fm(font, &device);
+        m = std::make_shared<Metrics>(Metrics{fm, fm.height(), fm.maxWidth()});
+    }
+    const double width = std::max(1.0, it.rect.width() - 2 * it.gapX);
+    if (!it.text.contains(QLatin1Char('\n'))
+        && (it.text.size() * m->widest <= width || m->fm.horizontalAdvance(it.text) <= width))
+        return m->lineHeight + 2 * it.gapY;
+    const int flags = it.wordWrap ? int(Qt::TextWordWrap) : 0;
+    return m->fm.boundingRect(QRectF(0, 0, width, 1e6), flags, it.text).height() + 2 * it.gapY;
+}
+
+} // namespace
+
+bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
+{
     it.name = v->name();
-    it.rect = QRectF(bandX + v->left(), y + v->top(), v->width(), v->height());
+    it.rect = QRectF(bandX + v->left(), v->top(), v->width(), v->height());
     it.color = v->color();
     it.frame = v->frame();
     switch (v->kind()) {
@@ -308,17 +374,17 @@ void ReportEngine::emitView(ReportComponent *view, double bandX, double y)
         it.gapX = m->gapX;
         it.gapY = m->gapY;
         it.text = m_script.memoText(m, &it.value);
-        break;
+        if (m->stretch != MemoView::Stretch::DontStretch)
+            it.rect.setHeight(std::max(v->height(), textHeight(it)));
+        return true;
     }
-    case ReportComponent::Kind::Line: {
+    case ReportComponent::Kind::Line:
         it.kind = PreparedItem::Kind::Line;
-        it.line = QLineF(it.rect.topLeft(), it.rect.bottomRight());
-        break;
-    }
+        return true;
     case ReportComponent::Kind::Shape:
         it.kind = PreparedItem::Kind::Shape;
         it.shape = static_cast<ShapeView *>(v)->shape;
-        break;
+        return true;
     case ReportComponent::Kind::Picture: {
         auto *p = static_cast<PictureView *>(v);
         it.kind = PreparedItem::Kind::Picture;
@@ -326,12 +392,136 @@ void ReportEngine::emitView(ReportComponent *view, double bandX, double y)
         it.stretched = p->stretched;
         it.keepAspectRatio = p->keepAspectRatio;
         it.center = p->center;
-        break;
+        return true;
     }
     default:
+        return false;
+    }
+}
+
+void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
+{
+    struct Placed {
+        ReportView *view;
+        size_t item;
+        double growth;
+    };
+    std::vector<Placed> placed;
+    for (ReportComponent *child : band->childComponents()) {
+        auto *v = static_cast<ReportView *>(child);
+        if (v->kind() == ReportComponent::Kind::Subreport) {
+            image.subreports.append(static_cast<SubreportView *>(v));
+            continue;
+        }
+        m_script.fire(v);
+        PreparedItem it;
+        if (!v->isVisible() || !layoutView(v, bandX, it))
+            continue;
+        placed.push_back({v, image.items.size(), it.rect.height() - v->height()});
+        image.items.push_back(std::move(it));
+    }
+
+    // A view moves down by the growth of the stretched views above it that share its columns.
+    std::vector<double> shifts(placed.size(), 0.0);
+    std::vector<size_t> order(placed.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return placed[a].view->top() < placed[b].view->top(); });
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const size_t i = order[oi];
+        const ReportView *v = placed[i].view;
+        if (v->shift == ReportView::Shift::Never)
+            continue;
+        for (size_t oj = 0; oj < oi; ++oj) {
+            const size_t j = order[oj];
+            const ReportView *above = placed[j].view;
+            const double grown = placed[j].growth + shifts[j];
+            if (grown > 0 && above->top() + above->height() <= v->top() + 0.01
+                && above->left() < v->left() + v->width() && v->left() < above->left() + above->width())
+                shifts[i] = std::max(shifts[i], grown);
+        }
+    }
+
+    image.height = band->height();
+    for (size_t i = 0; i < placed.size(); ++i) {
+        PreparedItem &it = image.items[placed[i].item];
+        it.rect.translate(0, shifts[i]);
+        if (band->stretched)
+            image.height = std::max(image.height, it.rect.bottom());
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const ReportView *v = placed[i].view;
+        PreparedItem &it = image.items[placed[i].item];
+        if (band->stretched && v->kind() == ReportComponent::Kind::Memo
+            && static_cast<const MemoView *>(v)->stretch == MemoView::Stretch::MaxHeight)
+            it.rect.setHeight(std::max(it.rect.height(), image.height - it.rect.top()));
+        if (it.kind == PreparedItem::Kind::Line)
+            it.line = QLineF(it.rect.topLeft(), it.rect.bottomRight());
+    }
+}
+
+void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bool firstInRun)
+{
+    const QList<SavedState> saved = saveState(band);
+    m_script.fire(band);
+    if (!band->isVisible()) {
+        restoreState(saved);
+        if (band->printChildIfInvisible)
+            if (ReportBand *child = m_child.value(band))
+                printBand(child, x, placement);
         return;
     }
-    m_out->pages[m_pageIndex].items.push_back(std::move(it));
+    BandImage image;
+    layoutBand(band, px(m_reportPage->leftMargin) + x + band->left(), image);
+
+    if (placement == Placement::Flow) {
+        if (band->startNewPage && !firstInRun)
+            newPage();
+        else if (m_y + image.height > bodyBottom() + 0.01 && m_y > m_states[m_pageIndex].bodyTop + 0.01)
+            newPage();
+        if (band->isDataBand())
+            m_script.accumulate(band);
+    }
+    const double y = placement == Placement::Bottom ? m_y - image.height : m_y;
+    auto &items = m_out->pages[m_pageIndex].items;
+    for (PreparedItem &it : image.items) {
+        it.rect.translate(0, y);
+        it.line.translate(0, y);
+        items.push_back(std::move(it));
+    }
+    m_y = y + image.height;
+    if (placement == Placement::Flow && !image.subreports.isEmpty())
+        runSubreports(image, x + band->left(), y);
+
+    // The script after printing sees the height the band took.
+    band->setHeight(image.height);
+    m_script.fireAfter(band);
+    restoreState(saved);
+    if (ReportBand *child = m_child.value(band))
+        printBand(child, x, placement);
+}
+
+// Sub-reports start at their places; the band ends below the longest of them.
+void ReportEngine::runSubreports(const BandImage &image, double x, double y)
+{
+    const int startIndex = m_pageIndex;
+    int endIndex = m_pageIndex;
+    double endY = m_y;
+    for (SubreportView *sv : image.subreports) {
+        m_script.fire(sv);
+        if (!sv->isVisible())
+            continue;
+        m_pageIndex = startIndex;
+        m_y = y + sv->top();
+        runSubreport(sv, x + sv->left());
+        if (m_pageIndex > endIndex || (m_pageIndex == endIndex && m_y > endY)) {
+            endIndex = m_pageIndex;
+            endY = m_y;
+        }
+    }
+    m_pageIndex = endIndex;
+    m_y = endY;
 }
 
 void ReportEngine::printFooters(DataNode &node, int innermost, int outermost, double x)
@@ -340,7 +530,7 @@ void ReportEngine::printFooters(DataNode &node, int innermost, int outermost, do
     for (int g = innermost; g >= outermost; --g) {
         const int f = n - 1 - g;
         if (f < node.footers.size())
-            showBand(node.footers.at(f), x, false);
+            printBand(node.footers.at(f), x, Placement::Flow);
     }
 }
 
@@ -352,11 +542,17 @@ void ReportEngine::runNode(DataNode &node, double x)
     QVariantList last;
     int row = 0;
     m_lines.append(0);
+    m_script.resetAggregates(node.footer);
     if (ds && ds->active())
         ds->first();
     auto atEnd = [&] { return ds ? (!ds->active() || ds->isEmpty() || ds->eof()) : row >= rowCount; };
     while (!atEnd()) {
         m_lines.last() = row + 1;
+        if (row == 0 && node.header) {
+            printBand(node.header, x, Placement::Flow, true);
+            if (node.header->reprintOnNewPage)
+                m_reprint.append({node.header, x});
+        }
         if (groups > 0) {
             QVariantList values;
             for (int c : std::as_const(node.conditions))
@@ -375,20 +571,30 @@ void ReportEngine::runNode(DataNode &node, double x)
                 }
                 for (int g = changed; g < groups; ++g) {
                     m_script.resetAggregates(m_headerFooter.value(node.headers.at(g)));
-                    showBand(node.headers.at(g), x, row == 0);
+                    printBand(node.headers.at(g), x, Placement::Flow, row == 0);
                 }
                 last = values;
             }
         }
-        showBand(node.band, x, row == 0);
+        printBand(node.band, x, Placement::Flow, row == 0);
         for (auto &child : node.children)
             runNode(*child, x);
         ++row;
         if (ds)
             ds->next();
     }
-    if (row > 0 && groups > 0)
-        printFooters(node, groups - 1, 0, x);
+    if (row > 0) {
+        if (groups > 0 || node.footer) { // the footers see the last row
+            if (ds)
+                ds->last();
+        }
+        if (groups > 0)
+            printFooters(node, groups - 1, 0, x);
+        if (node.header && node.header->reprintOnNewPage)
+            m_reprint.removeLast();
+        if (node.footer)
+            printBand(node.footer, x, Placement::Flow);
+    }
     m_lines.removeLast();
 }
 
@@ -402,11 +608,11 @@ void ReportEngine::runSubreport(SubreportView *sv, double x)
         throw PrepareError{QStringLiteral("%1: вложенный отчет ссылается сам на себя").arg(sv->name())};
     m_script.resetAggregates(plan->summary);
     if (plan->title)
-        showBand(plan->title, x, true);
+        printBand(plan->title, x, Placement::Flow, true);
     for (const auto &master : plan->masters)
         runNode(*master, x);
     if (plan->summary)
-        showBand(plan->summary, x, true);
+        printBand(plan->summary, x, Placement::Flow, true);
     --m_subreportDepth;
 }
 
@@ -419,10 +625,14 @@ void ReportEngine::runReportPage(ReportPage *page)
     for (const auto &master : plan->masters)
         runNode(*master, 0);
     if (plan->summary)
-        showBand(plan->summary, 0, false);
+        printBand(plan->summary, 0, Placement::Flow);
+    int last = -1;
     for (int i = 0; i < m_out->pageCount(); ++i)
         if (m_states[i].reportPage == page)
-            finishPage(i);
+            last = i;
+    for (int i = 0; i <= last; ++i)
+        if (m_states[i].reportPage == page)
+            finishPage(i, i == last);
 }
 
 bool ReportEngine::run(PreparedReport *out, QString *error)
@@ -443,9 +653,19 @@ bool ReportEngine::run(PreparedReport *out, QString *error)
         for (ReportComponent *c : m_tpl->allObjects())
             if (c->kind() == ReportComponent::Kind::Subreport)
                 subreportPages.insert(static_cast<SubreportView *>(c)->pageName.toLower());
-        for (ReportPage *page : m_tpl->pages)
-            if (!subreportPages.contains(page->name().toLower()))
-                runReportPage(page);
+        const int passes = m_tpl->doublePass ? 2 : 1;
+        for (int pass = 1; pass <= passes; ++pass) {
+            m_finalPass = pass == passes;
+            m_out->clear();
+            m_states.clear();
+            m_reprint.clear();
+            m_lines.clear();
+            m_pageIndex = -1;
+            m_script.resetAllAggregates();
+            for (ReportPage *page : m_tpl->pages)
+                if (!subreportPages.contains(page->name().toLower()))
+                    runReportPage(page);
+        }
     } catch (const PrepareError &e) {
         ok = false;
         if (error)

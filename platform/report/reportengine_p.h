@@ -31,8 +31,10 @@ public:
 private:
     struct DataNode {
         ReportBand *band = nullptr;
-        QList<ReportBand *> headers; // outermost first
-        QList<ReportBand *> footers; // innermost first
+        ReportBand *header = nullptr; // column titles, before the first row
+        ReportBand *footer = nullptr; // after the last row
+        QList<ReportBand *> headers; // group headers, outermost first
+        QList<ReportBand *> footers; // group footers, innermost first
         QList<int> conditions;       // of the headers, compiled in the script host
         std::vector<std::unique_ptr<DataNode>> children;
     };
@@ -53,9 +55,32 @@ private:
         QPointer<Dataset> dataset;
         qint64 bookmark;
     };
+    // What a script may change of a band or view for one printing.
+    struct SavedState {
+        ReportComponent *object = nullptr;
+        QRectF rect;
+        bool visible = true;
+        int color = clNone;
+        ReportFrame frame;
+        QString text;
+        ReportFont font;
+        DisplayFormat format;
+        int hAlign = 0;
+        int vAlign = 0;
+        bool wordWrap = true;
+    };
+    // A band laid out at the top of the paper's left edge: its printed items, its height
+    // after stretching and the sub-reports to run at their places.
+    struct BandImage {
+        double height = 0;
+        std::vector<PreparedItem> items;
+        QList<SubreportView *> subreports;
+    };
+    enum class Placement { Flow, Fixed, Bottom };
 
     int pageNumber() const override;
     int lineNumber() const override;
+    bool finalPass() const override { return m_finalPass; }
     ReportBand *sumDataBand(const ReportBand *container) const override;
 
     void buildPlans();
@@ -68,11 +93,15 @@ private:
     void runReportPage(ReportPage *page);
     void startPage(bool first);
     void newPage();
-    void finishPage(int index);
-    void showFixed(ReportBand *band);
-    void showBand(ReportBand *band, double x, bool firstInRun);
-    void emitBand(ReportBand *band, double x, double y, bool withSubreports);
-    void emitView(ReportComponent *view, double bandX, double y);
+    void finishPage(int index, bool last);
+    static QList<SavedState> saveState(ReportBand *band);
+    static void restoreState(const QList<SavedState> &saved);
+    // Prints a band: its script, its views laid out and stretched, a new page first when
+    // a flowing band does not fit, its sums, its sub-reports, then its child band.
+    void printBand(ReportBand *band, double x, Placement placement, bool firstInRun = false);
+    void layoutBand(ReportBand *band, double bandX, BandImage &image);
+    bool layoutView(ReportView *view, double bandX, PreparedItem &item);
+    void runSubreports(const BandImage &image, double x, double y);
     void runNode(DataNode &node, double x);
     void printFooters(DataNode &node, int innermost, int outermost, double x);
     void runSubreport(SubreportView *sv, double x);
@@ -85,6 +114,7 @@ private:
     QHash<ReportPage *, PagePlan *> m_planOf;
     QHash<const ReportBand *, ReportBand *> m_footerDataBand; // group footer -> its data band
     QHash<ReportBand *, ReportBand *> m_headerFooter;         // group header -> its footer
+    QHash<const ReportBand *, ReportBand *> m_child;          // band -> its child band
     QList<SavedRow> m_saved;
 
     PreparedReport *m_out = nullptr;
@@ -93,7 +123,9 @@ private:
     int m_pageIndex = -1;
     double m_y = 0;
     QList<int> m_lines;
+    QList<QPair<ReportBand *, double>> m_reprint; // data headers repeated on new pages
     int m_subreportDepth = 0;
+    bool m_finalPass = true;
 };
 
 } // namespace platform

@@ -31,6 +31,7 @@ void ReportComponent::copyBaseTo(ReportComponent *other) const
     other->m_rect = m_rect;
     other->m_visible = m_visible;
     other->m_onBeforePrint = m_onBeforePrint;
+    other->m_onAfterPrint = m_onAfterPrint;
     for (const ReportComponent *c : m_children)
         other->addChild(c->clone());
 }
@@ -73,6 +74,9 @@ QString ReportBand::typeName() const
     case BandType::SubdetailData: return QStringLiteral("TfrxSubdetailData");
     case BandType::GroupHeader: return QStringLiteral("TfrxGroupHeader");
     case BandType::GroupFooter: return QStringLiteral("TfrxGroupFooter");
+    case BandType::Header: return QStringLiteral("TfrxHeader");
+    case BandType::Footer: return QStringLiteral("TfrxFooter");
+    case BandType::Child: return QStringLiteral("TfrxChild");
     }
     return QString();
 }
@@ -85,6 +89,12 @@ ReportComponent *ReportBand::clone() const
     b->rowCount = rowCount;
     b->condition = condition;
     b->startNewPage = startNewPage;
+    b->stretched = stretched;
+    b->childName = childName;
+    b->printChildIfInvisible = printChildIfInvisible;
+    b->reprintOnNewPage = reprintOnNewPage;
+    b->printOnFirstPage = printOnFirstPage;
+    b->printOnLastPage = printOnLastPage;
     return b;
 }
 
@@ -101,6 +111,7 @@ ReportBand *ReportView::band() const
 void ReportView::copyViewTo(ReportView *other) const
 {
     copyBaseTo(other);
+    other->shift = shift;
     other->m_color = m_color;
     other->m_frame = m_frame;
 }
@@ -156,6 +167,7 @@ ReportComponent *MemoView::clone() const
     m->m_allowExpressions = m_allowExpressions;
     m->gapX = gapX;
     m->gapY = gapY;
+    m->stretch = stretch;
     return m;
 }
 
@@ -201,6 +213,7 @@ ReportTemplate *ReportTemplate::clone() const
     auto *t = new ReportTemplate;
     t->scriptLanguage = scriptLanguage;
     t->scriptText = scriptText;
+    t->doublePass = doublePass;
     for (const ReportPage *p : pages)
         t->addPage(static_cast<ReportPage *>(p->clone()));
     return t;

@@ -84,9 +84,13 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool v) { m_visible = v; }
 
-    // Name of the script function run before the object prints (OnBeforePrint).
+    // Names of the script functions run before and after the object prints
+    // (OnBeforePrint, OnAfterPrint). What a script changes of a band or view for one
+    // printing (text, visibility, colour, font, size, ...) comes back after it prints.
     QString onBeforePrint() const { return m_onBeforePrint; }
     void setOnBeforePrint(const QString &f) { m_onBeforePrint = f; }
+    QString onAfterPrint() const { return m_onAfterPrint; }
+    void setOnAfterPrint(const QString &f) { m_onAfterPrint = f; }
 
     ReportComponent *parentComponent() const { return m_parent; }
     const QList<ReportComponent *> &childComponents() const { return m_children; }
@@ -99,6 +103,7 @@ private:
     QRectF m_rect;
     bool m_visible = true;
     QString m_onBeforePrint;
+    QString m_onAfterPrint;
     ReportComponent *m_parent = nullptr;
     QList<ReportComponent *> m_children;
 };
@@ -133,6 +138,9 @@ enum class BandType {
     SubdetailData,
     GroupHeader,
     GroupFooter,
+    Header, // column titles of the data band below it
+    Footer, // after the last row of the data band above it
+    Child,  // printed after the band that names it as its Child
 };
 
 class ReportBand : public ReportComponent {
@@ -153,6 +161,12 @@ public:
     int rowCount = 0;    // data bands without a dataset: rows to print
     QString condition;   // group header: the expression whose change starts a group
     bool startNewPage = false;
+    bool stretched = false;        // grows to its tallest view
+    QString childName;             // the child band printed after this one
+    bool printChildIfInvisible = false;
+    bool reprintOnNewPage = false; // data header: again at the top of each page of its rows
+    bool printOnFirstPage = true;  // page header and footer
+    bool printOnLastPage = true;   // page footer
 
 private:
     BandType m_type;
@@ -163,6 +177,10 @@ class ReportView : public ReportComponent {
     Q_OBJECT
     Q_PROPERTY(int Color READ color WRITE setColor)
 public:
+    // Whether the view moves down by the growth of a stretched view above it.
+    enum class Shift { Always, Never };
+    Shift shift = Shift::Always;
+
     int color() const { return m_color; }
     void setColor(int c) { m_color = c; }
     const ReportFrame &frame() const { return m_frame; }
@@ -253,6 +271,11 @@ public:
     void setAllowExpressions(bool a) { m_allowExpressions = a; }
     double gapX = 2;
     double gapY = 1;
+    // DontStretch keeps the height; ActualHeight fits it to the text (never below the
+    // design height); MaxHeight fits it to the text and then takes the band's height
+    // after the band stretched.
+    enum class Stretch { DontStretch, ActualHeight, MaxHeight };
+    Stretch stretch = Stretch::DontStretch;
 
     // Scripts: a number written into Text is in the general format, a date in the
     // short date format.
@@ -329,6 +352,9 @@ public:
 
     QString scriptLanguage = QStringLiteral("JScript");
     QString scriptText;
+    // Runs the report twice; scripts see Engine.FinalPass false in the first run, whose
+    // pages are dropped, and keep their variables into the final one.
+    bool doublePass = false;
     QList<ReportPage *> pages;
 
     void addPage(ReportPage *page); // takes ownership

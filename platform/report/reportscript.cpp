@@ -27,15 +27,16 @@ __RD.prototype[Symbol.toPrimitive] = function (hint) {
 };
 __RD.prototype.toString = function () { return __r.dateText(this.__day); };
 __RD.prototype.valueOf = function () { return this.__day; };
-var __dates = new Map();
+var __dates = Object.create(null);
 function __mkdate(n) {
-    var d = __dates.get(n);
-    if (d === undefined) { d = new __RD(n); __dates.set(n, d); }
+    var d = __dates[n];
+    if (d === undefined) { d = new __RD(n); __dates[n] = d; }
     return d;
 }
 function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
 function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
 function IIF(c, a, b) { return c ? a : b; }
+var Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
 function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
 function FloatToStr(v) { return __r.floatToStr(+v); }
 function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
@@ -106,13 +107,22 @@ QJSValue ReportScript::wrapper(ReportComponent *c)
 
 void ReportScript::fire(ReportComponent *c)
 {
-    const QString handler = c->onBeforePrint();
+    runEvent(c, c->onBeforePrint(), QStringLiteral(".OnBeforePrint"));
+}
+
+void ReportScript::fireAfter(ReportComponent *c)
+{
+    runEvent(c, c->onAfterPrint(), QStringLiteral(".OnAfterPrint"));
+}
+
+void ReportScript::runEvent(ReportComponent *c, const QString &handler, const QString &event)
+{
     if (handler.isEmpty())
         return;
     const QJSValue fn = m_js.globalObject().property(handler);
     if (!fn.isCallable())
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
-    call(m_call, c->name() + QStringLiteral(".OnBeforePrint"), {fn, wrapper(c)});
+    call(m_call, c->name() + event, {fn, wrapper(c)});
 }
 
 QJSValue ReportScript::makeDate(double day)
@@ -185,14 +195,14 @@ void ReportScript::start()
 void ReportScript::runScript()
 {
     QStringList trace;
-    const QJSValue r = m_js.evaluate(translateScript(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
+    const QJSValue r = m_js.evaluate(translate(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
     if (r.isError() || !trace.isEmpty())
         throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
 }
 
 int ReportScript::compileCondition(const ReportBand *header)
 {
-    m_conditions.push_back(compile(translateScript(header->condition),
+    m_conditions.push_back(compile(translate(header->condition),
                                    QStringLiteral("%1.Condition").arg(header->name())));
     return int(m_conditions.size()) - 1;
 }
@@ -221,8 +231,46 @@ QJSValue ReportScript::field(const QString &dataset, const QString &fieldName)
         }
         it = m_fields.insert(key, {ds, f});
     }
+    return readField(it->second, fieldName);
+}
+
+QString ReportScript::translate(const QString &code, const std::function<int(const AggregateCall &)> &aggregate)
+{
+    return translateScript(code, aggregate,
+                           [this](const QString &ds, const QString &f) { return fieldRefId(ds, f); });
+}
+
+int ReportScript::fieldRefId(const QString &dataset, const QString &field)
+{
+    const QString key = dataset.toLower() + QChar(0x1F) + field.toLower();
+    auto it = m_fieldRefIds.constFind(key);
+    if (it != m_fieldRefIds.constEnd())
+        return *it;
+    m_fieldRefs.push_back({dataset, field, nullptr, nullptr});
+    return *m_fieldRefIds.insert(key, int(m_fieldRefs.size()) - 1);
+}
+
+QJSValue ReportScript::fld(int id)
+{
+    if (id < 0 || id >= int(m_fieldRefs.size()))
+        return QJSValue();
+    FieldRef &ref = m_fieldRefs[id];
+    if (!ref.table || !ref.resolved) {
+        QJSValue v = field(ref.dataset, ref.field); // resolves, or throws into the script
+        const auto it = m_fields.constFind(ref.dataset.toLower() + QChar(0x1F) + ref.field.toLower());
+        if (it != m_fields.constEnd()) {
+            ref.table = it->first;
+            ref.resolved = it->second;
+        }
+        return v;
+    }
+    return readField(ref.resolved, ref.field);
+}
+
+QJSValue ReportScript::readField(const Field *f, const QString &fieldName)
+{
     try {
-        return fieldValue(it->second);
+        return fieldValue(f);
     } catch (const std::exception &e) {
         m_js.throwError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -271,7 +319,17 @@ QJSValue ReportScript::sys(const QString &name)
 
 double ReportScript::agg(int id) const
 {
-    return id >= 0 && id < int(m_aggregates.size()) ? m_aggregates[id].sum : 0;
+    if (id < 0 || id >= int(m_aggregates.size()))
+        return 0;
+    const Aggregate &a = m_aggregates[id];
+    switch (a.kind) {
+    case AggregateKind::Sum: return a.sum;
+    case AggregateKind::Count: return a.count;
+    case AggregateKind::Min: return a.min;
+    case AggregateKind::Max: return a.max;
+    case AggregateKind::Avg: return a.count > 0 ? a.sum / a.count : 0;
+    }
+    return 0;
 }
 
 QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
@@ -337,7 +395,7 @@ const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
         } else {
             if (seg.text.trimmed().isEmpty())
                 continue;
-            const QString code = translateScript(seg.text, [&](const AggregateCall &c) {
+            const QString code = translate(seg.text, [&](const AggregateCall &c) {
                 return registerAggregate(memo, c);
             });
             s.fn = compile(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
@@ -375,20 +433,24 @@ QString ReportScript::memoText(MemoView *memo, QVariant *value)
 
 int ReportScript::registerAggregate(MemoView *memo, const AggregateCall &c)
 {
+    static const char *const names[] = {"SUM", "COUNT", "MIN", "MAX", "AVG"};
+    const QString what = QLatin1String(names[int(c.kind)]);
     const ReportBand *container = memo->band();
     const ReportBand *dataBand = nullptr;
     if (!c.bandName.isEmpty()) {
         ReportComponent *b = m_tpl->findObject(c.bandName);
         if (!b || b->kind() != ReportComponent::Kind::Band || !static_cast<ReportBand *>(b)->isDataBand())
-            throw PrepareError{QStringLiteral("%1: SUM: нет бэнда данных \"%2\"").arg(memo->name(), c.bandName)};
+            throw PrepareError{QStringLiteral("%1: %2: нет бэнда данных \"%3\"").arg(memo->name(), what, c.bandName)};
         dataBand = static_cast<ReportBand *>(b);
     } else {
         dataBand = m_context.sumDataBand(container);
     }
     if (!dataBand)
-        throw PrepareError{QStringLiteral("%1: SUM: не указан бэнд данных").arg(memo->name())};
+        throw PrepareError{QStringLiteral("%1: %2: не указан бэнд данных").arg(memo->name(), what)};
     Aggregate a;
-    a.fn = compile(c.expression, QStringLiteral("%1: SUM(%2)").arg(memo->name(), c.expression));
+    a.kind = c.kind;
+    if (c.kind != AggregateKind::Count)
+        a.fn = compile(c.expression, QStringLiteral("%1: %2(%3)").arg(memo->name(), what, c.expression));
     a.container = container;
     m_aggregates.push_back(a);
     const int id = int(m_aggregates.size()) - 1;
@@ -402,7 +464,13 @@ void ReportScript::resetAggregates(const ReportBand *container)
         return;
     for (Aggregate &a : m_aggregates)
         if (a.container == container)
-            a.sum = 0;
+            a = Aggregate{a.fn, a.kind, a.container};
+}
+
+void ReportScript::resetAllAggregates()
+{
+    for (Aggregate &a : m_aggregates)
+        a = Aggregate{a.fn, a.kind, a.container};
 }
 
 void ReportScript::accumulate(const ReportBand *dataBand)
@@ -412,9 +480,17 @@ void ReportScript::accumulate(const ReportBand *dataBand)
         return;
     for (int id : *it) {
         Aggregate &a = m_aggregates[id];
+        if (a.kind == AggregateKind::Count) {
+            ++a.count;
+            continue;
+        }
         const double v = call(a.fn, QStringLiteral("SUM")).toNumber();
-        if (std::isfinite(v))
-            a.sum += v;
+        if (!std::isfinite(v))
+            continue;
+        a.min = a.count == 0 ? v : std::min(a.min, v);
+        a.max = a.count == 0 ? v : std::max(a.max, v);
+        a.sum += v;
+        ++a.count;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/report/functiondecl.h"
 #include "platform/report/reportobjects.h"
+#include "platform/report/scripttranslate.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,7 +17,6 @@ namespace platform {
 class Dataset;
 class Field;
 class ReportDatasets;
-struct AggregateCall;
 
 // Stops the preparation; ReportEngine::run() reports the message.
 struct PrepareError {
@@ -31,6 +31,7 @@ class ReportScriptContext {
 public:
     virtual int pageNumber() const = 0; // the page being filled, from 1
     virtual int lineNumber() const = 0; // the row of the innermost data band, from 1; 0 outside
+    virtual bool finalPass() const = 0; // false in the first run of a two-pass report
     // The data band whose rows a SUM in `container` counts when it names none; nullptr if none.
     virtual ReportBand *sumDataBand(const ReportBand *container) const = 0;
 
@@ -56,17 +57,21 @@ public:
     // Runs the template's script.
     void runScript();
 
-    void fire(ReportComponent *c); // the object's OnBeforePrint
+    void fire(ReportComponent *c);      // the object's OnBeforePrint
+    void fireAfter(ReportComponent *c); // its OnAfterPrint
     // The printed text of a text box; `value` gets the number when the whole text is one
     // numeric expression and is left alone otherwise.
     QString memoText(MemoView *memo, QVariant *value);
     int compileCondition(const ReportBand *header); // the id for conditionValue()
     QVariant conditionValue(int condition, const QString &context);
-    void resetAggregates(const ReportBand *container); // the sums shown in the band start again
+    void resetAggregates(const ReportBand *container); // the aggregates shown in the band start again
+    void resetAllAggregates();
     void accumulate(const ReportBand *dataBand);        // the band prints a row
 
     Q_INVOKABLE QJSValue field(const QString &dataset, const QString &field);
+    Q_INVOKABLE QJSValue fld(int id); // a field numbered when the code was translated
     Q_INVOKABLE QJSValue sys(const QString &name);
+    Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
     Q_INVOKABLE QJSValue callUser(const QString &name, const QJSValue &args);
     Q_INVOKABLE QString dateText(double day) const;
@@ -85,11 +90,16 @@ private:
         QList<Segment> segments;
     };
     struct Aggregate {
-        QJSValue fn;
+        QJSValue fn; // not set for COUNT
+        AggregateKind kind = AggregateKind::Sum;
         const ReportBand *container = nullptr;
         double sum = 0;
+        double min = 0;
+        double max = 0;
+        int count = 0;
     };
 
+    void runEvent(ReportComponent *c, const QString &handler, const QString &event);
     QJSValue compile(const QString &code, const QString &context);
     QJSValue call(const QJSValue &fn, const QString &context, const QJSValueList &args = {});
     QJSValue wrapper(ReportComponent *c);
@@ -115,7 +125,20 @@ private:
     std::vector<QJSValue> m_conditions;
     std::vector<Aggregate> m_aggregates;
     QHash<const ReportBand *, QList<int>> m_aggregatesByBand;
+    struct FieldRef {
+        QString dataset;
+        QString field;
+        QPointer<Dataset> table;
+        Field *resolved = nullptr;
+    };
+    int fieldRefId(const QString &dataset, const QString &field);
+    QJSValue readField(const Field *f, const QString &fieldName);
+    QString translate(const QString &code,
+                      const std::function<int(const AggregateCall &)> &aggregate = {});
+
     QHash<QString, QPair<QPointer<Dataset>, Field *>> m_fields;
+    std::vector<FieldRef> m_fieldRefs;
+    QHash<QString, int> m_fieldRefIds;
 };
 
 } // namespace platform

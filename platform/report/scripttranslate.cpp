@@ -1,5 +1,6 @@
 #include "platform/report/scripttranslate.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -32,8 +33,9 @@ QString quoteJs(const QString &s)
 
 class Translator {
 public:
-    Translator(const QString &code, const std::function<int(const AggregateCall &)> &aggregate)
-        : s(code), agg(aggregate)
+    Translator(const QString &code, const std::function<int(const AggregateCall &)> &aggregate,
+               const FieldRefFunction &field)
+        : s(code), agg(aggregate), fieldRef(field)
     {
     }
 
@@ -131,7 +133,7 @@ private:
         if (end >= 0) {
             end = skipBlanks(end);
             if (end < s.size() && s.at(end) == QLatin1Char('>')) {
-                out += QStringLiteral("__r.field(%1, %2)").arg(quoteJs(name), quoteJs(field));
+                out += fieldCall(name, field);
                 i = end + 1;
                 return true;
             }
@@ -163,7 +165,7 @@ private:
         QString field;
         const int end = fieldTail(k, &field);
         if (end >= 0) {
-            out += QStringLiteral("__r.field(%1, %2)").arg(quoteJs(name), quoteJs(field));
+            out += fieldCall(name, field);
             i = end;
             return;
         }
@@ -182,13 +184,24 @@ private:
                 return;
             }
         }
-        if (agg && name.compare(QLatin1String("SUM"), Qt::CaseInsensitive) == 0 && nc == QLatin1Char('(')) {
+        static const QHash<QString, AggregateKind> aggregates = {
+            {QStringLiteral("SUM"), AggregateKind::Sum}, {QStringLiteral("COUNT"), AggregateKind::Count},
+            {QStringLiteral("MIN"), AggregateKind::Min}, {QStringLiteral("MAX"), AggregateKind::Max},
+            {QStringLiteral("AVG"), AggregateKind::Avg},
+        };
+        const auto kind = aggregates.constFind(name.toUpper());
+        if (agg && kind != aggregates.constEnd() && nc == QLatin1Char('(')) {
             const int close = matchingParen(next);
             if (close > 0) {
                 const QStringList args = splitArguments(s.mid(next + 1, close - next - 1));
                 AggregateCall call;
-                call.expression = translateScript(args.value(0));
-                call.bandName = args.value(1).trimmed();
+                call.kind = *kind;
+                if (call.kind == AggregateKind::Count) {
+                    call.bandName = args.value(0).trimmed();
+                } else {
+                    call.expression = translateScript(args.value(0), {}, fieldRef);
+                    call.bandName = args.value(1).trimmed();
+                }
                 out += QStringLiteral("__r.agg(%1)").arg(agg(call));
                 i = close + 1;
                 return;
@@ -245,17 +258,26 @@ private:
         return out;
     }
 
+    QString fieldCall(const QString &dataset, const QString &field) const
+    {
+        if (fieldRef)
+            return QStringLiteral("__r.fld(%1)").arg(fieldRef(dataset, field));
+        return QStringLiteral("__r.field(%1, %2)").arg(quoteJs(dataset), quoteJs(field));
+    }
+
     const QString &s;
     const std::function<int(const AggregateCall &)> &agg;
+    const FieldRefFunction &fieldRef;
     QString out;
     int i = 0;
 };
 
 } // namespace
 
-QString translateScript(const QString &code, const std::function<int(const AggregateCall &)> &aggregate)
+QString translateScript(const QString &code, const std::function<int(const AggregateCall &)> &aggregate,
+                        const FieldRefFunction &field)
 {
-    return Translator(code, aggregate).run();
+    return Translator(code, aggregate, field).run();
 }
 
 QList<TextSegment> splitExpressions(const QString &text)

@@ -5,19 +5,27 @@
 
 namespace platform {
 
-// An aggregate call SUM(expression[, DataBand[, flags]]) found in an expression.
+enum class AggregateKind { Sum, Count, Min, Max, Avg };
+
+// An aggregate call found in an expression: SUM, MIN, MAX or AVG(expression[, DataBand
+// [, flags]]), or COUNT(DataBand[, flags]).
 struct AggregateCall {
-    QString expression; // the first argument, translated
+    AggregateKind kind = AggregateKind::Sum;
+    QString expression; // the argument counted, translated; empty for COUNT
     QString bandName;   // empty when not given
 };
 
 // Turns the template forms of JScript into plain JavaScript run by the engine:
 //   <ds."Field"> and ds."Field"   ->  __r.field("ds", "Field")
 //   <Page#>, Page, Line#, Date, ... ->  __r.sys("Page"), ... (Page, TotalPages, Line, Date, Time)
-//   SUM(expr, Band)                ->  __r.agg(id)   (only with `aggregate`, which gives the id)
+//   SUM(expr, Band), COUNT(Band), MIN, MAX, AVG  ->  __r.agg(id)   (only with `aggregate`,
+//                                                                  which gives the id)
 // Strings and comments are kept as written.
+// With `field`, which numbers a dataset's field, <ds."Field"> becomes __r.fld(id) instead.
+using FieldRefFunction = std::function<int(const QString &dataset, const QString &field)>;
 QString translateScript(const QString &code,
-                        const std::function<int(const AggregateCall &)> &aggregate = {});
+                        const std::function<int(const AggregateCall &)> &aggregate = {},
+                        const FieldRefFunction &field = {});
 
 // Splits a text box's text into literal text and the expressions in [...]; brackets
 // nest and quoted strings inside an expression may hold brackets. An opening bracket

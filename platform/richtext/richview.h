@@ -13,6 +13,9 @@ public:
     explicit RichView(RichStyles styles = {}, QWidget *parent = nullptr);
     ~RichView() override;
 
+    // Blank space left of the text, in pixels.
+    void setLeftMargin(int pixels) { setViewportMargins(pixels, 0, 0, 0); }
+
     RichDocument &content() { return m_content; }
     const RichDocument &content() const { return m_content; }
 

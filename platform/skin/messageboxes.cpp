@@ -53,6 +53,13 @@ MessageButton confirm(const QString &text, MessageButtons buttons)
         .button;
 }
 
+MessageButton askQuestion(const QString &caption, const QString &text, MessageKind kind, MessageButtons buttons)
+{
+    UiRequest r = plainRequest(MessageSource::PlainConfirm, text, kind, buttonsOf(buttons));
+    r.caption = caption;
+    return askUser(r).button;
+}
+
 void showMessageBox(MessageSource source, const QString &caption, const QString &text, MessageKind kind)
 {
     UiRequest r = plainRequest(source, text, kind, {MessageButton::Ok});

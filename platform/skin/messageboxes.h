@@ -17,6 +17,10 @@ void showMessage(const QString &text);
 // when the box was closed otherwise.
 MessageButton confirm(const QString &text, MessageButtons buttons);
 
+// A question in the platform's plain box with the caller's caption and icon; the button
+// pressed, None when the box was closed otherwise.
+MessageButton askQuestion(const QString &caption, const QString &text, MessageKind kind, MessageButtons buttons);
+
 // A box with a caption of its own and one OK button, for the platform components' own
 // messages (the report engine's script errors and its preview).
 void showMessageBox(MessageSource source, const QString &caption, const QString &text, MessageKind kind);

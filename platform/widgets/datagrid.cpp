@@ -5,6 +5,7 @@
 
 #include "platform/dataset/values.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/skindata.h"
 #include "platform/system/numfmt.h"
 
 #include <QApplication>
@@ -628,6 +629,14 @@ int DataGrid::columnOfField(const QString &field) const
     return m_model->columnOfField(field);
 }
 
+void DataGrid::fitColumnsToTitles()
+{
+    const int marker = m_titleSorting ? 12 : 0;
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        m_columns[i].width = std::max(m_columns[i].width, m_header->sectionSizeHint(int(i)) + marker);
+    rebuildColumns();
+}
+
 void DataGrid::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
@@ -1174,6 +1183,26 @@ int DataGrid::showFindDialog(const QString &text, bool allColumns)
     dialog.setText(text);
     dialog.setAllColumns(allColumns);
     return dialog.run();
+}
+
+void applySkinToGrid(QTableView *grid, const SkinData &skin)
+{
+    // Set on the grid's parts one by one: the scheme's style sheet gives each part back
+    // its own palette when it polishes it, which would hide what the grid passes down.
+    QHeaderView *header = grid->horizontalHeader();
+    for (QWidget *w : {static_cast<QWidget *>(grid), grid->viewport(), static_cast<QWidget *>(header),
+                       header->viewport()}) {
+        QPalette pal = w->palette();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(g, QPalette::Button, skin.gridFixedColor());
+            pal.setColor(g, QPalette::ButtonText, skin.gridTitleTextColor());
+            pal.setColor(g, QPalette::Base, skin.gridColor());
+            pal.setColor(g, QPalette::Text, skin.gridTextColor());
+            pal.setColor(g, QPalette::Highlight, skin.colors().highlight);
+            pal.setColor(g, QPalette::HighlightedText, skin.colors().highlightText);
+        }
+        w->setPalette(pal);
+    }
 }
 
 } // namespace platform

@@ -15,6 +15,7 @@ namespace platform {
 class ControlEvents;
 class DataGrid;
 class GridFooter;
+class SkinData;
 
 enum class FooterKind { None, Sum, Count, Text };
 
@@ -124,6 +125,8 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &gridColumns() const { return m_columns; }
     int columnOfField(const QString &field) const; // -1 when absent
+    // Widens each column whose title (and sort marker) does not fit in the title font.
+    void fitColumnsToTitles();
 
     // Read-only grids never edit; editing grids open the editor of the current cell.
     void setReadOnly(bool readOnly);
@@ -237,5 +240,9 @@ private:
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };
+
+// Colours a grid by the scheme: fixed cells and titles in the button colours, the cells
+// in the window colours.
+void applySkinToGrid(QTableView *grid, const SkinData &skin);
 
 } // namespace platform

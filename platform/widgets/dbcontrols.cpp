@@ -585,7 +585,8 @@ void LookupCombo::showPopup()
 
 void LookupCombo::hidePopup()
 {
-    // Hiding the box (another sheet made current) hides a list that is not open.
+    // The combo hides its list also when it is hidden itself (another sheet of a page
+    // shown, the window hidden): with no list open nothing closes up.
     const bool open = view()->isVisible();
     QComboBox::hidePopup();
     if (!open)

@@ -171,7 +171,7 @@ signals:
     // A row was chosen (by the user or setText).
     void keyChosen();
     // The drop-down list closed, whatever was chosen; after a choice it comes after the
-    // choice has been written. Hiding the box with its list closed sends nothing.
+    // choice has been written.
     void closeUp();
 
 protected:

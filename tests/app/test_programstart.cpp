@@ -5,7 +5,11 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
+#include "desk/about.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/skindata.h"
@@ -19,6 +23,8 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -174,6 +180,28 @@ TEST_F(StartupTest, TheJournalOpensWithTheHighestNumberOnTopAndTheDescendingMark
     EXPECT_EQ(grid->sortMarkers(), QList<platform::SortMarker>({{0, true}}));
     EXPECT_EQ(journal.indexName(), grid->sortIndexName());
     EXPECT_FALSE(program.dm->ChangedSinceFile(&program.dm->clFirma_own)); // loading is no change
+}
+
+TEST_F(StartupTest, TheQuestionnaireAndItsLookupsAreCreatedOnceAndHidden)
+{
+    app::Program program;
+    app::createWindows(program);
+    const QList<std::pair<QWidget *, const char *>> windows{
+        {fuel::F_1, "Оценка инфраструктуры."},
+        {fuel::F_2, "Оценка качества дорог."},
+        {fuel::F_3, "Оценка общих условий."},
+        {fuel::F_4, "Оценка условий эксплуатации"},
+        {fuel::Find_Zima, "Поиск наименования региона России"},
+        {fuel::Find_Gorod, "Поиск названия города"},
+    };
+    const QList<QWidget *> owned{program.f1.get(), program.f2.get(), program.f3.get(),
+                                 program.f4.get(), program.findZima.get(), program.findGorod.get()};
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        ASSERT_NE(windows[i].first, nullptr) << windows[i].second;
+        EXPECT_EQ(windows[i].first, owned[i]);
+        EXPECT_EQ(windows[i].first->windowTitle(), u(windows[i].second));
+        EXPECT_FALSE(windows[i].first->isVisible());
+    }
 }
 
 TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)
@@ -395,6 +423,59 @@ TEST_F(StartupTest, ASecondCopyEndsAtOnceShowingAndWritingNothing)
     while (activations == 0 && wait.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(activations, 1);
+}
+
+// --- the tip of the day and the about box ---------------------------------------------------
+
+// Processes events until the condition holds or five seconds have passed.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!condition() && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
+TEST_F(StartupTest, TheTipAtTheFirstStartIsSwitchedOffForTheNextAndTheAboutBoxOpensOverTheJournal)
+{
+    int tips = 0;
+    // Whenever the tip window is up: its box ticked and the window closed.
+    QTimer answerTip;
+    QObject::connect(&answerTip, &QTimer::timeout, [&] {
+        if (!Tip_of_Day || !Tip_of_Day->isVisible())
+            return;
+        ++tips;
+        EXPECT_TRUE(Zurnal->isVisible());
+        EXPECT_EQ(Tip_of_Day->CurrentTip(), 1);
+        Tip_of_Day->Avto_Show_Tip->setChecked(true);
+        Tip_of_Day->close();
+    });
+    answerTip.start(10);
+
+    bool about = false;
+    InLoop first([&] {
+        EXPECT_TRUE(waitFor([&] { return tips > 0; }));
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(AboutBox, nullptr);
+            about = AboutBox->isVisible() && Zurnal->isVisible();
+            EXPECT_EQ(AboutBox->Name_ver->text() + AboutBox->Rez->text(), "Б_6.2");
+            AboutBox->btExit->click();
+        });
+        Zurnal->mnuAbout->trigger();
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    EXPECT_EQ(tips, 1);
+    EXPECT_TRUE(about);
+    EXPECT_EQ(ini().readString(u("ShowTip"), u("Подсказки при загрузке программы"), QString()), "false");
+
+    InLoop second([&] {
+        EXPECT_TRUE(waitFor([] { return Zurnal->isActiveWindow(); }));
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    EXPECT_EQ(tips, 1);
 }
 
 } // namespace

@@ -5,12 +5,20 @@
 #include "app/programstart.h"
 #include "data/loadfile.h"
 #include "desk/menubutton.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
+#include "platform/richtext/richview.h"
 #include "platform/skin/testing/scriptedui.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +44,26 @@ private:
     platform::TablePacket m_packet;
 };
 
+// Runs the program; the body runs once its message loop has started, then the journal is
+// closed, which ends the program. True when the body ran to its end.
+bool runProgram(const std::function<void()> &body)
+{
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        body();
+        done = !::testing::Test::HasFatalFailure();
+        Zurnal->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(20000);
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = {}; // no tip window over the journal
+    EXPECT_EQ(app::RunProgram(hooks), 0);
+    return done;
+}
+
 TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
 {
     QTemporaryDir dir;
@@ -44,10 +72,7 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
     fixtures::writeShippedTables(dir.path());
     const auto file = [&](const char *name) { return TableFile(dir.filePath(u("Base/") + u(name))); };
 
-    bool done = false;
-    QTimer body;
-    body.setSingleShot(true);
-    QObject::connect(&body, &QTimer::timeout, [&] {
+    ASSERT_TRUE(runProgram([&] {
         data::TDM &dm = *data::DM;
         ASSERT_TRUE(Zurnal->isVisible());
         // The car and its last waybill, as the reference books and an earlier page left them.
@@ -85,17 +110,7 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
         EXPECT_EQ(file("List_Cars.cds").rows(), 2u);
         EXPECT_EQ(file("Fuel_Benzin.cds").rows(), 2u);
         EXPECT_EQ(file("Spravka_Cars.cds").rows(), 0u); // the journal's table, not the page's
-        done = true;
-        Zurnal->close();
-    });
-    body.start(0);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    watchdog.start(20000);
-
-    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
-    ASSERT_TRUE(done);
+    }));
 
     const TableFile journal = file("List_Cars.cds");
     ASSERT_EQ(journal.rows(), 2u);
@@ -124,6 +139,65 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
     EXPECT_EQ(file("Spravka_Cars.cds").rows(), 1u);
     EXPECT_EQ(platform::IniFile(platform::settingsFilePath()).readString(u("Обед"), u("Учесть обед"), QString()),
               "1");
+
+    platform::setProgramFolder(QString());
+    platform::resetTerminationRequest();
+}
+
+// The correction of a waybill through its questionnaire: the page's correction button,
+// the four steps with a city from the lookup and a typed winter surcharge, and back on
+// the page's fuel sheet with the new percentage, which the table file holds after closing.
+TEST(WaybillThroughTheWindows, TheQuestionnaireCorrectsTheNormOfTheWaybill)
+{
+    QTemporaryDir dir;
+    platform::setProgramFolder(dir.path());
+    platform::resetTerminationRequest();
+    fixtures::writeShippedTables(dir.path());
+
+    ASSERT_TRUE(runProgram([&] {
+        data::TDM &dm = *data::DM;
+        addRow(dm.clCars, {{"Poradk_N", 1}, {"Gos_N", u("А123ВС")}, {"Marka_car", u("ВАЗ-2107")},
+                           {"Norma_rasx", 9.0}, {"date_izgot", QDate::currentDate().addYears(-2)}});
+        addRow(dm.clGorod, {{"Gorod", u("Тверь")}, {"Oblast", u("Тверская область")}, {"Naselenie", 424.9}});
+        Zurnal->btAdd->click();
+        ASSERT_TRUE(CarPage->Gos_N_Combo->setText(u("А123ВС")));
+        emit CarPage->Gos_N_Combo->closeUp();
+        CarPage->PageControl1->setCurrentWidget(CarPage->Sheet_RasxTopl);
+        CarPage->make_popravka->click();
+        ASSERT_TRUE(CarPage->btKanistra->isVisible());
+
+        CarPage->btKanistra->click();
+        EXPECT_FALSE(CarPage->isVisible());
+        ASSERT_TRUE(fuel::F_1->isVisible());
+        EXPECT_EQ(fuel::F_1->CarMake, u("ВАЗ-2107"));
+        EXPECT_EQ(fuel::F_1->WaybillNumber, u("1"));
+        fuel::F_1->Hand_rigth->click();
+        ASSERT_TRUE(fuel::F_3->isVisible());
+        fuel::F_3->bsSkinButton2->click();
+        ASSERT_TRUE(fuel::Find_Gorod->isVisible());
+        fuel::Find_Gorod->Find_G->setText(u("твер"));
+        fuel::Find_Gorod->btFind_G->click();
+        fuel::Find_Gorod->btSave->click();
+        EXPECT_EQ(fuel::F_3->Urban->currentIndex(), 3);
+        fuel::F_3->Hand_rigth->click();
+        ASSERT_TRUE(fuel::F_4->isVisible());
+        fuel::F_4->Zima->click();
+        fuel::F_4->Nadbavka->setText(u("10"));
+        fuel::F_4->Hand_rigth->click();
+
+        EXPECT_FALSE(fuel::F_4->isVisible());
+        ASSERT_TRUE(CarPage->isVisible());
+        EXPECT_EQ(CarPage->PageControl1->currentWidget(), CarPage->Sheet_RasxTopl);
+        EXPECT_EQ(CarPage->ed_Koeff->text(), "25");
+        QCoreApplication::processEvents(); // what the sheets' change may have left to do
+        EXPECT_TRUE(CarPage->RichView1->content().plainText().contains(u("РАСХОД ТОПЛИВА УВЕЛИЧИЛСЯ НА:  25%")));
+
+        CarPage->bsSkinSpeedButton9->click();
+    }));
+    const TableFile journal(dir.filePath(u("Base/List_Cars.cds")));
+    ASSERT_EQ(journal.rows(), 1u);
+    EXPECT_EQ(journal.at(0, "Calc_kf"), u("А5=1;Э=1;Д=1;М2=3;З0=1;З1=10;"));
+    EXPECT_EQ(journal.at(0, "Poprav_kf"), 25.0);
 
     platform::setProgramFolder(QString());
     platform::resetTerminationRequest();

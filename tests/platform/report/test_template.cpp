@@ -76,6 +76,15 @@ TEST(ReportTemplate, LoadErrorsSayWhatAndWhere)
         {"<TfrxReport><TfrxReportPage><TfrxGroupHeader Name=\"G\"/></TfrxReportPage></TfrxReport>", "G"},
         {"<TfrxReport><TfrxReportPage><TfrxMasterData><TfrxMemoView HAlign=\"haMiddle\"/></TfrxMasterData></TfrxReportPage></TfrxReport>", "haMiddle"},
         {"<TfrxReport><TfrxReportPage><TfrxMasterData><TfrxSubreport Name=\"S\" Page=\"Page9\"/></TfrxMasterData></TfrxReportPage></TfrxReport>", "Page9"},
+        // Layout the engine does not follow is refused, not ignored.
+        {"<TfrxReport><TfrxReportPage Columns=\"2\"/></TfrxReport>", "Columns"},
+        {"<TfrxReport><TfrxReportPage><TfrxMasterData KeepTogether=\"True\"/></TfrxReportPage></TfrxReport>", "KeepTogether"},
+        {"<TfrxReport><TfrxReportPage><TfrxMasterData AllowSplit=\"True\"/></TfrxReportPage></TfrxReport>", "AllowSplit"},
+        {"<TfrxReport><TfrxReportPage><TfrxGroupHeader Condition=\"1\" ReprintOnNewPage=\"True\"/></TfrxReportPage></TfrxReport>", "ReprintOnNewPage"},
+        {"<TfrxReport><TfrxReportPage><TfrxMasterData><TfrxMemoView StretchMode=\"smAutoHeight\"/></TfrxMasterData></TfrxReportPage></TfrxReport>", "smAutoHeight"},
+        {"<TfrxReport><TfrxReportPage><TfrxMasterData><TfrxMemoView ShiftMode=\"smWhenOverlapped\"/></TfrxMasterData></TfrxReportPage></TfrxReport>", "smWhenOverlapped"},
+        {"<TfrxReport><TfrxReportPage><TfrxMasterData><TfrxMemoView AutoWidth=\"True\"/></TfrxMasterData></TfrxReportPage></TfrxReport>", "AutoWidth"},
+        {"<TfrxReport><TfrxReportPage><TfrxMasterData><TfrxMemoView Rotation=\"90\"/></TfrxMasterData></TfrxReportPage></TfrxReport>", "Rotation"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.xml);

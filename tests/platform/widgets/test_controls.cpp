@@ -213,12 +213,6 @@ TEST_F(LookupControls, ShowsTheFieldsRowAndWritesTheChosenKey)
     EXPECT_EQ(cars.fieldByName(u("Marka_car"))->asString(), "УАЗ");
     EXPECT_EQ(combo.text(), "Е555КХ");
     ds.post();
-    // Hidden with its list closed, the box reports no closing.
-    seenAtCloseUp.clear();
-    combo.show();
-    combo.hide();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(seenAtCloseUp, "");
 
     // A value written into the combo selects the matching row and writes its key.
     EXPECT_TRUE(combo.setText(u("А123ВС")));
@@ -234,6 +228,29 @@ TEST_F(LookupControls, ShowsTheFieldsRowAndWritesTheChosenKey)
     cars.setIndexFieldNames(u("Marka_car"));
     EXPECT_EQ(combo.text(), "В777ОР");
     EXPECT_EQ(combo.currentIndex(), 1);
+}
+
+// Only a list that was open closes up: hiding the combo with its window or its sheet
+// does not.
+TEST_F(LookupControls, HidingTheComboWithItsListClosedSendsNoCloseUp)
+{
+    QWidget window;
+    auto *combo = new LookupCombo(&window);
+    combo->setListSource(&carSrc);
+    combo->setKeyField(u("Gos_N"));
+    window.show();
+    QSignalSpy closeUps(combo, &LookupCombo::closeUp);
+    combo->hide();
+    combo->show();
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeUps.count(), 0);
+
+    window.show();
+    combo->showPopup();
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeUps.count(), 1);
 }
 
 TEST_F(LookupControls, KeyAndShownFieldDiffer)

@@ -130,6 +130,20 @@ TEST_F(JournalGrid, AutoFitStretchesTheColumnsNotMarkedFixed)
     EXPECT_NEAR(double(h->sectionSize(2)) / h->sectionSize(4), 115.0 / 97.0, 0.02);
 }
 
+TEST_F(JournalGrid, ColumnsFittedToTheirTitlesOnlyGrow)
+{
+    QList<GridColumn> cols = journalColumns();
+    cols[0].width = 5;
+    cols[2].width = 400;
+    grid.setColumns(cols);
+    grid.fitColumnsToTitles();
+    const QHeaderView *h = grid.horizontalHeader();
+    // Room for the title and the sort marker of a sorting grid.
+    EXPECT_EQ(grid.gridColumns()[0].width, h->sectionSizeHint(0) + 12);
+    EXPECT_EQ(h->sectionSize(0), grid.gridColumns()[0].width);
+    EXPECT_EQ(grid.gridColumns()[2].width, 400);
+}
+
 TEST_F(JournalGrid, FindDialogOpensWithThePresetTextAndMovesTheCursor)
 {
     grid.setCurrentColumn(0);

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace app {
+namespace platform {
 
 bool installQtTranslations()
 {
@@ -25,4 +25,4 @@ bool installQtTranslations()
     return base;
 }
 
-} // namespace app
+} // namespace platform

@@ -1,0 +1,6 @@
+#include "editorstart.h"
+
+int main(int argc, char **argv)
+{
+    return EditorStart(argc, argv);
+}

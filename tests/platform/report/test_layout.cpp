@@ -1,0 +1,198 @@
+#include "reporttestutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace reporttest;
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct Prepared {
+    Report report;
+    UiRecorder ui;
+
+    Prepared(const QString &bands, const QString &script = QString(), const QString &pages = QString(),
+             const ReportDatasets *datasets = nullptr)
+    {
+        report.setDatasets(datasets);
+        EXPECT_TRUE(report.loadFromData(templateXml(bands, script, pages))) << report.errorText().toStdString();
+    }
+    bool prepare()
+    {
+        const bool ok = report.prepareReport();
+        EXPECT_TRUE(ok) << ui.errors.join(QLatin1Char('\n')).toStdString();
+        return ok;
+    }
+};
+
+} // namespace
+
+// A script that changes a box for one row changes it for that row only: the text,
+// visibility, colour and font come back after the box prints.
+TEST(ReportLayout, WhatAScriptChangesForOneRowComesBackAfterItPrints)
+{
+    Tables t;
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="f3" OnBeforePrint="MDOnBeforePrint">
+      <TfrxMemoView Name="mCar" Width="100" Height="18" Text="[f3.&quot;Gos_N&quot;]" OnBeforePrint="mCarOnBeforePrint"/>
+      <TfrxMemoView Name="mNote" Left="100" Width="100" Height="18" Text="есть"/>
+    </TfrxMasterData>)"),
+               u(R"(function MDOnBeforePrint(Sender) {
+  if (<f3."N_Car_List"> == 1) { mNote.Visible = false; mCar.Color = clRed; mCar.Font.Style = fsBold; }
+}
+function mCarOnBeforePrint(Sender) {
+  if (<f3."N_Car_List"> == 2) mCar.Text = "";
+})"),
+               QString(), &t.datasets);
+    ASSERT_TRUE(p.prepare());
+    EXPECT_EQ(textsOf(p.report, u("mCar")), (QStringList{u("А111АА"), QString(), u("В222ВВ")}));
+    EXPECT_EQ(textsOf(p.report, u("mNote")), (QStringList{u("есть"), u("есть")}));
+    const auto cars = itemsOf(p.report, u("mCar"));
+    ASSERT_EQ(cars.size(), 3);
+    EXPECT_EQ(cars[0]->color, clRed);
+    EXPECT_EQ(cars[0]->font.style, fsBold);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(cars[i]->color, clNone);
+        EXPECT_EQ(cars[i]->font.style, 0);
+    }
+}
+
+// A box grows to its text, the boxes below it move down, a band grows to its tallest
+// box and a box of the band's full height follows; a band that does not stretch keeps
+// its height. The script after printing sees the height the band took.
+TEST(ReportLayout, BoxesAndBandsStretch)
+{
+    const QString longText = QStringLiteral("слово ").repeated(40);
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="2" Stretched="True" OnBeforePrint="MDOnBeforePrint" OnAfterPrint="MDOnAfterPrint">
+      <TfrxMemoView Name="mLong" Width="100" Height="18" StretchMode="smActualHeight" Text=""/>
+      <TfrxMemoView Name="mBelow" Top="18" Width="100" Height="2" Text=""/>
+      <TfrxMemoView Name="mFixed" Top="18" Left="200" Width="100" Height="2" ShiftMode="smDontShift" Text=""/>
+      <TfrxMemoView Name="mSide" Left="100" Width="50" Height="18" StretchMode="smMaxHeight" Text="[Line]"/>
+    </TfrxMasterData>
+    <TfrxReportSummary Name="RS" Top="40" Height="20">
+      <TfrxMemoView Name="mHeights" Width="300" Height="18" Text="[heights.join(';')]"/>
+    </TfrxReportSummary>)"),
+               u("var heights = [];\n"
+                 "function MDOnBeforePrint(Sender) { if (<Line> == 1) mLong.Text = '") + longText + u("'; }\n"
+                 "function MDOnAfterPrint(Sender) { heights.push(MD.Height); }\n"));
+    ASSERT_TRUE(p.prepare());
+    const auto longs = itemsOf(p.report, u("mLong"));
+    const auto below = itemsOf(p.report, u("mBelow"));
+    const auto fixed = itemsOf(p.report, u("mFixed"));
+    const auto side = itemsOf(p.report, u("mSide"));
+    ASSERT_EQ(longs.size(), 2);
+    const double grown = longs[0]->rect.height();
+    EXPECT_GT(grown, 60);
+    EXPECT_DOUBLE_EQ(longs[1]->rect.height(), 18); // never below the design height
+    EXPECT_NEAR(below[0]->rect.top(), longs[0]->rect.top() + grown, 1e-9);
+    EXPECT_NEAR(fixed[0]->rect.top(), longs[0]->rect.top() + 18, 1e-9);
+    EXPECT_NEAR(side[0]->rect.height(), grown + 2, 1e-9);
+    EXPECT_NEAR(longs[1]->rect.top(), longs[0]->rect.top() + grown + 2, 1e-9);
+    EXPECT_DOUBLE_EQ(side[1]->rect.height(), 20);
+    EXPECT_EQ(textsOf(p.report, u("mHeights")), QStringList{QString::number(grown + 2, 'g', 15) + u(";20")});
+    // The template keeps its design heights.
+    EXPECT_DOUBLE_EQ(p.report.findObject(u("MD"))->height(), 20);
+
+    // Without Stretched the band keeps its height and the box overflows it.
+    Prepared fixedBand(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="2">
+      <TfrxMemoView Name="mLong" Width="100" Height="18" StretchMode="smActualHeight" Text=")") + longText
+                       + u(R"("/>
+    </TfrxMasterData>)"));
+    ASSERT_TRUE(fixedBand.prepare());
+    const auto rows = itemsOf(fixedBand.report, u("mLong"));
+    EXPECT_NEAR(rows[1]->rect.top() - rows[0]->rect.top(), 20, 1e-9);
+}
+
+// Two passes: the first pass's pages are dropped, the script keeps its variables into
+// the final pass and learns which pass runs.
+TEST(ReportLayout, DoublePassKeepsTheScriptsVariables)
+{
+    const QString bands = u(R"(
+    <TfrxReportTitle Name="RT" Top="0" Height="20" OnBeforePrint="RTOnBeforePrint">
+      <TfrxMemoView Name="mPass" Width="200" Height="18" Text="[IIF(Engine.FinalPass, 'итог', 'черновик')] [passes]"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MD" Top="30" Height="20" RowCount="3" OnAfterPrint="MDOnAfterPrint">
+      <TfrxMemoView Name="mRow" Width="100" Height="18" Text="[Line]: [IIF(Engine.FinalPass, seen[Line - 1], '-')]"/>
+    </TfrxMasterData>)");
+    const QString script = u("var passes = 0, row = 0, seen = [];\n"
+                             "function RTOnBeforePrint(Sender) { passes++; row = 0; }\n"
+                             "function MDOnAfterPrint(Sender) { if (!Engine.FinalPass) seen[row] = 'п' + row; row++; }\n");
+    QByteArray xml = templateXml(bands, script);
+    xml.replace("ScriptLanguage=\"JScript\"", "ScriptLanguage=\"JScript\" EngineOptions.DoublePass=\"True\"");
+    Report report;
+    UiRecorder ui;
+    ASSERT_TRUE(report.loadFromData(xml)) << report.errorText().toStdString();
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(report.preparedReport().pageCount(), 1);
+    EXPECT_EQ(textsOf(report, u("mPass")), QStringList{u("итог 2")});
+    EXPECT_EQ(textsOf(report, u("mRow")), (QStringList{u("1: п0"), u("2: п1"), u("3: п2")}));
+
+    // One pass: the script sees the final pass at once.
+    Prepared single(bands, script);
+    ASSERT_TRUE(single.prepare());
+    EXPECT_EQ(textsOf(single.report, u("mPass")), QStringList{u("итог 1")});
+}
+
+TEST(ReportLayout, CountMinMaxAndAverageBesideSum)
+{
+    Tables t;
+    Prepared p(u(R"(
+    <TfrxGroupHeader Name="GH" Top="0" Height="20" Condition="f3.&quot;Gos_N&quot;"/>
+    <TfrxMasterData Name="MD" Top="30" Height="20" DataSetName="f3"/>
+    <TfrxGroupFooter Name="GF" Top="60" Height="20">
+      <TfrxMemoView Name="mGroup" Width="500" Height="18" Text="[COUNT(MD)] [MIN(&lt;f3.&quot;Spidometr_viezd&quot;&gt;, MD)] [MAX(&lt;f3.&quot;Spidometr_vozvrat&quot;&gt;, MD)] [AVG(&lt;f3.&quot;Spidometr_viezd&quot;&gt;, MD)]"/>
+    </TfrxGroupFooter>
+    <TfrxReportSummary Name="RS" Top="90" Height="20">
+      <TfrxMemoView Name="mAll" Width="500" Height="18" Text="[count(MD)] [SUM(&lt;f3.&quot;Spidometr_viezd&quot;&gt;)] [AVG(&lt;f3.&quot;Spidometr_viezd&quot;&gt;)]"/>
+    </TfrxReportSummary>)"),
+               QString(), QString(), &t.datasets);
+    ASSERT_TRUE(p.prepare());
+    EXPECT_EQ(textsOf(p.report, u("mGroup")), (QStringList{u("2 100 150,5 125,25"), u("1 200 260 200")}));
+    EXPECT_EQ(textsOf(p.report, u("mAll")), QStringList{u("3 450,5 150,166666666667")});
+}
+
+// Column titles before the first row of their data band and again on every page it
+// runs on, a footer after its last row with the band's sums, a child band after each
+// row; page header and footer skip the pages they are told to.
+TEST(ReportLayout, DataHeaderFooterAndChildBands)
+{
+    Prepared p(u(R"(
+    <TfrxPageHeader Name="PH" Top="0" Height="20" PrintOnFirstPage="False"><TfrxMemoView Name="mHead" Width="100" Height="18" Text="лист [Page]"/></TfrxPageHeader>
+    <TfrxReportTitle Name="RT" Top="20" Height="20"><TfrxMemoView Name="mTitle" Width="100" Height="18" Text="Заголовок"/></TfrxReportTitle>
+    <TfrxHeader Name="DH" Top="40" Height="20" ReprintOnNewPage="True"><TfrxMemoView Name="mCols" Width="100" Height="18" Text="№"/></TfrxHeader>
+    <TfrxMasterData Name="MD" Top="60" Height="30" RowCount="30" Child="CH"><TfrxMemoView Name="mRow" Width="100" Height="18" Text="[Line]"/></TfrxMasterData>
+    <TfrxChild Name="CH" Top="100" Height="10"><TfrxMemoView Name="mUnder" Width="100" Height="10" Text="[Line]а"/></TfrxChild>
+    <TfrxFooter Name="DF" Top="120" Height="20"><TfrxMemoView Name="mSum" Width="100" Height="18" Text="[SUM(&lt;Line&gt;)] [COUNT(MD)]"/></TfrxFooter>
+    <TfrxPageFooter Name="PF" Top="150" Height="20" PrintOnLastPage="False"><TfrxMemoView Name="mFoot" Width="100" Height="18" Text="[Page]"/></TfrxPageFooter>)"));
+    ASSERT_TRUE(p.prepare());
+    const PreparedReport &r = p.report.preparedReport();
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(textsOf(p.report, u("mHead")), QStringList{u("лист 2")});
+    EXPECT_EQ(textsOf(p.report, u("mFoot")), QStringList{u("1")});
+    const QList<PreparedText> cols = r.textsOf(u("mCols"));
+    ASSERT_EQ(cols.size(), 2);
+    EXPECT_EQ(cols[0].page, 0);
+    EXPECT_EQ(cols[1].page, 1);
+    EXPECT_LT(r.textsOf(u("mTitle")).first().rect.top(), cols[0].rect.top());
+    const QList<PreparedText> rows = r.textsOf(u("mRow"));
+    const QList<PreparedText> under = r.textsOf(u("mUnder"));
+    ASSERT_EQ(rows.size(), 30);
+    ASSERT_EQ(under.size(), 30);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(under[i].text, QStringLiteral("%1а").arg(i + 1));
+        EXPECT_EQ(under[i].page, rows[i].page);
+        EXPECT_NEAR(under[i].rect.top(), rows[i].rect.top() + 30, 1e-9);
+    }
+    // On the second page the titles stand right below the page header, above the rows.
+    const PreparedText firstOnTwo = *std::find_if(rows.begin(), rows.end(), [](const PreparedText &t) { return t.page == 1; });
+    EXPECT_NEAR(cols[1].rect.top(), r.textsOf(u("mHead")).first().rect.top() + 20, 1e-9);
+    EXPECT_NEAR(firstOnTwo.rect.top(), cols[1].rect.top() + 20, 1e-9);
+    EXPECT_EQ(textsOf(p.report, u("mSum")), QStringList{u("465 30")});
+}
