@@ -90,9 +90,9 @@ void TCarPage::btDel_ZClick()
 
 void TCarPage::Sheet_ZadanieShow()
 {
-    // Tasks are entered through the add button (or Enter) first.
-    if (taskKey() == 0)
-        Grid_Zadanie->setReadOnly(true);
+    // Tasks are entered through the add button (or Enter) first; the tasks a waybill has
+    // are editable, also after a waybill without tasks.
+    Grid_Zadanie->setReadOnly(taskKey() == 0);
 }
 
 void TCarPage::pickPlace(int mode)

@@ -158,6 +158,21 @@ TEST_F(PageTasks, EachNewTaskStartsWhereAndWhenTheLastEnded)
     EXPECT_EQ(dm->clRez_Car.valueAt(1, time), "10:30");
 }
 
+// The grid of a waybill without tasks is read-only; the tasks of the next waybill opened
+// are editable again.
+TEST_F(PageTasks, AWaybillsTasksAreEditableAfterAWaybillWithout)
+{
+    EXPECT_TRUE(grid()->isReadOnly());
+    page->bsSkinSpeedButton9->click();
+    addWaybill(2, 11, "А123ВС");
+    addRow(dm->clRez_Car, {{"Key_Rez", 1}, {"Rasstoyanie", 5.0}});
+    gotoWaybill(2);
+    openCurrent();
+    page->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(tasks(), 1);
+    EXPECT_FALSE(grid()->isReadOnly());
+}
+
 TEST_F(PageTasks, TheEighthTaskOnTheA5BlankWarnsOnce)
 {
     const QString warning = u("Введено свыше семи маршрутов. Рекомендуется печатать\n\r"
