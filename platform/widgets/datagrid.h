@@ -109,7 +109,8 @@ private:
 // The data grid: a table view over a data source with caller-defined columns, whole-row
 // selection, title sorting through a named index of the dataset, a filter row that
 // writes the dataset's filter, footers, Enter navigation for editing grids and a find
-// dialog.
+// dialog. The owner's key handlers see the keys of the grid and of its cell editor first;
+// Ctrl+Tab is left to the pages around the grid.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
