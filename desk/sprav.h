@@ -148,12 +148,12 @@ public:
     void btAddClick();
     void btDelClick();
     // The grids' keys; true when the key was handled (or swallowed).
-    bool Grid_AvtoKeyDown(QKeyEvent *e);
-    bool Grid_DriverKeyDown(QKeyEvent *e);
-    bool Grid_DispetKeyDown(QKeyEvent *e);
-    bool Grid_FuelKeyDown(QKeyEvent *e);
-    bool Grid_FirmaKeyDown(QKeyEvent *e);
-    bool Grid_MapKeyDown(QKeyEvent *e);
+    void Grid_AvtoKeyDown();
+    void Grid_DriverKeyDown();
+    void Grid_DispetKeyDown();
+    void Grid_FuelKeyDown();
+    void Grid_FirmaKeyDown();
+    void Grid_MapKeyDown();
     void cbVidL_kartKeyDown();
     void edReg_N_kartKeyDown();
     void edSer_KartKeyDown();
@@ -198,7 +198,7 @@ private:
     void dropRefusedPlace();
     // Enter moves one column right; in `lastField` (any column when none) it adds a row
     // and makes `firstField` current (when given). Up and Down are swallowed.
-    bool gridKey(QKeyEvent *e, int page, const char *lastField, const char *firstField);
+    void gridKey(int page, const char *lastField, const char *firstField);
     // Silver and read-only gas cells of a car without gas.
     void gasCell(int row, platform::CellParams &params);
 

@@ -7,6 +7,7 @@
 #include "data/dm.h"
 #include "data/recordhelpers.h"
 #include "platform/skin/skinmessage.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -48,14 +49,9 @@ void showError(data::TDM &dm, const QString &text)
                                  platform::MessageButtons::Ok);
 }
 
-bool isEnter(const QKeyEvent *e)
+bool isUpOrDown(const platform::ControlEvents *key)
 {
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
-
-bool isUpOrDown(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Up || e->key() == Qt::Key_Down;
+    return key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
 }
 
 } // namespace
@@ -134,57 +130,62 @@ void TSprav::btDelClick()
 
 // --- keys -----------------------------------------------------------------------------------
 
-bool TSprav::gridKey(QKeyEvent *e, int page, const char *lastField, const char *firstField)
+void TSprav::gridKey(int page, const char *lastField, const char *firstField)
 {
-    if (isUpOrDown(e))
-        return true;
-    if (!isEnter(e))
-        return false;
     platform::DataGrid *grid = grids()[page];
+    platform::ControlEvents *key = grid->events();
+    if (isUpOrDown(key)) {
+        key->swallow();
+        return;
+    }
+    if (!key->isEnter())
+        return;
+    key->swallow();
     if (lastField && grid->currentColumn() != grid->columnOfField(QLatin1String(lastField))) {
         grid->moveToNextColumn();
-        return true;
+        return;
     }
     addRow(page);
     if (firstField)
         grid->setCurrentColumn(grid->columnOfField(QLatin1String(firstField)));
     grid->setFocus();
-    return true;
 }
 
-bool TSprav::Grid_AvtoKeyDown(QKeyEvent *e)
+void TSprav::Grid_AvtoKeyDown()
 {
     // The last column leads to the licence card, whose last field adds the car.
-    if (isEnter(e) && Grid_Avto->currentColumn() == Grid_Avto->columnOfField(QStringLiteral("Norma_rasx_Gaz"))) {
+    platform::ControlEvents *key = Grid_Avto->events();
+    if (key->isEnter() && Grid_Avto->currentColumn() == Grid_Avto->columnOfField(QStringLiteral("Norma_rasx_Gaz"))) {
+        key->swallow();
         cbVidL_kart->setFocus();
-        return true;
+        return;
     }
-    return gridKey(e, PageCars, "Norma_rasx_Gaz", nullptr);
+    gridKey(PageCars, "Norma_rasx_Gaz", nullptr);
 }
 
-bool TSprav::Grid_DriverKeyDown(QKeyEvent *e)
+void TSprav::Grid_DriverKeyDown()
 {
-    return gridKey(e, PageDrivers, "N_udostov", "Voditel");
+    gridKey(PageDrivers, "N_udostov", "Voditel");
 }
 
-bool TSprav::Grid_DispetKeyDown(QKeyEvent *e)
+void TSprav::Grid_DispetKeyDown()
 {
-    return gridKey(e, PageEmployees, "Dolzhnost", "Sotrudnik");
+    gridKey(PageEmployees, "Dolzhnost", "Sotrudnik");
 }
 
-bool TSprav::Grid_FuelKeyDown(QKeyEvent *e)
+void TSprav::Grid_FuelKeyDown()
 {
-    return gridKey(e, PageFuel, "Kod_Fuel", "Marka_Fuel");
+    gridKey(PageFuel, "Kod_Fuel", "Marka_Fuel");
 }
 
-bool TSprav::Grid_FirmaKeyDown(QKeyEvent *e)
+void TSprav::Grid_FirmaKeyDown()
 {
-    return gridKey(e, PageClients, "Phone", "Name_firma");
+    gridKey(PageClients, "Phone", "Name_firma");
 }
 
-bool TSprav::Grid_MapKeyDown(QKeyEvent *e)
+void TSprav::Grid_MapKeyDown()
 {
-    return gridKey(e, PagePlaces, nullptr, nullptr);
+    gridKey(PagePlaces, nullptr, nullptr);
 }
 
 void TSprav::cbVidL_kartKeyDown()

@@ -4,6 +4,7 @@
 
 #include "data/dm.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -283,7 +284,7 @@ void TSprav::connectHandlers()
     const QList<void (TSprav::*)()> doubleClicks = {&TSprav::Grid_AvtoDblClick,  &TSprav::Grid_DriverDblClick,
                                                     &TSprav::Grid_DispetDblClick, &TSprav::Grid_FuelDblClick,
                                                     &TSprav::Grid_FirmaDblClick,  &TSprav::Grid_MapDblClick};
-    const QList<bool (TSprav::*)(QKeyEvent *)> keys = {&TSprav::Grid_AvtoKeyDown,  &TSprav::Grid_DriverKeyDown,
+    const QList<void (TSprav::*)()> keys = {&TSprav::Grid_AvtoKeyDown,  &TSprav::Grid_DriverKeyDown,
                                                        &TSprav::Grid_DispetKeyDown, &TSprav::Grid_FuelKeyDown,
                                                        &TSprav::Grid_FirmaKeyDown,  &TSprav::Grid_MapKeyDown};
     const QList<platform::DataGrid *> pageGrids = grids();
@@ -291,12 +292,7 @@ void TSprav::connectHandlers()
     for (int page = 0; page < pageGrids.size(); ++page) {
         connectHandler(buttons[page], &QPushButton::clicked, this, pageClicks[page]);
         connectHandler(pageGrids[page], &QAbstractItemView::doubleClicked, this, doubleClicks[page]);
-        const auto key = keys[page];
-        pageGrids[page]->setKeyHandler([this, key](QKeyEvent *e) {
-            bool handled = true; // a key whose handler failed goes no further
-            platform::runHandler([&] { handled = (this->*key)(e); });
-            return handled;
-        });
+        connectHandler(pageGrids[page]->events(), &platform::ControlEvents::keyDown, this, keys[page]);
     }
     const QList<void (TSprav::*)()> shows = {&TSprav::Sheet_AvtoShow,  &TSprav::Sheet_DriverShow,
                                              &TSprav::Sheet_SotrShow,  &TSprav::Sheet_FuelShow,

@@ -1,4 +1,5 @@
 #include "datagrid.h"
+#include "controlevents.h"
 #include "finddialog.h"
 #include "gridfilter.h"
 
@@ -47,6 +48,12 @@ QStringList distinctValues(const Dataset *ds, const QString &fieldName)
         out << text;
     }
     return out;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of a tab widget around the grid.
+bool switchesPages(const QKeyEvent *e)
+{
+    return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && e->modifiers().testFlag(Qt::ControlModifier);
 }
 
 QRect editButtonRect(const QRect &cell)
@@ -236,6 +243,8 @@ public:
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             combo->setCurrentIndex(combo->findText(text));
             combo->setEditText(text);
+            // Typing replaces the value, a mask filling from its start.
+            combo->lineEdit()->selectAll();
         } else {
             QStyledItemDelegate::setEditorData(editor, index);
         }
@@ -255,18 +264,25 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
-    // A double click in the cell editor is the grid's double click. Enter in an editor is
-    // noted: the commit it asks for closes the editor as a row change does.
-    bool eventFilter(QObject *object, QEvent *event) override
+    // The cell editor's events: a double click is the grid's double click; the grid's key
+    // handlers see each key before the editor and the delegate do, except Enter, which
+    // commits the editor first and reaches them when the editor closes.
+    bool eventFilter(QObject *editor, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonDblClick)
             emit m_grid->doubleClicked(m_grid->currentIndex());
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                m_grid->m_enterEditor = qobject_cast<QWidget *>(object);
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                m_grid->m_enterEditor = qobject_cast<QWidget *>(editor);
+                m_grid->m_enterModifiers = key->modifiers();
+            } else if (m_grid->m_events->deliverKey(key)) {
+                return true;
+            } else if (switchesPages(key)) {
+                return false; // through the editor and the grid to the pages around
+            }
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return QStyledItemDelegate::eventFilter(editor, event);
     }
 
 private:
@@ -604,12 +620,21 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 
     m_footer = new GridFooter(this);
     m_footer->hide();
+    m_events = new ControlEvents(this);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(m_model, &DatasetModel::cellWritten, this, [this](int, int column) { emit cellWritten(column); });
+    connect(this, &DataGrid::editButtonClicked, this, [this](int column) {
+        if (GridColumnEvents *e = m_columnEvents.value(column))
+            emit e->editButtonClick();
+    });
+    connect(this, &DataGrid::cellWritten, this, [this](int column) {
+        if (GridColumnEvents *e = m_columnEvents.value(column))
+            emit e->updateData();
+    });
     connect(m_header, &GridHeader::titleClicked, this, [this](int column, Qt::KeyboardModifiers mods) {
         titleClick(column, mods.testFlag(Qt::ControlModifier));
     });
@@ -816,6 +841,14 @@ void DataGrid::setCurrentColumn(int column)
         setCurrentIndex(m_model->index(row, column));
 }
 
+GridColumnEvents *DataGrid::columnEvents(int column)
+{
+    GridColumnEvents *&e = m_columnEvents[column];
+    if (!e)
+        e = new GridColumnEvents(this);
+    return e;
+}
+
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
@@ -878,9 +911,22 @@ void DataGrid::addRow()
 void DataGrid::keyPressEvent(QKeyEvent *e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    // Enter in an editor reaches the handler once the editor has written its text.
-    if (m_keyHandler && !(enter && state() == QAbstractItemView::EditingState) && m_keyHandler(e))
+    // A key the open cell editor passed on was shown to the handlers already; Enter in an
+    // editor reaches them once the editor has written its text.
+    const bool editing = state() == QAbstractItemView::EditingState;
+    const bool fromEditor = editing && !hasFocus();
+    if (!fromEditor && !(enter && editing) && m_events->deliverKey(e))
         return;
+    if (switchesPages(e)) {
+        e->ignore();
+        return;
+    }
+    const int column = currentColumn();
+    if (enter && e->modifiers().testFlag(Qt::ControlModifier) && currentIndex().isValid() && column >= 0
+        && column < m_columns.size() && m_columns[column].editButton) {
+        emit editButtonClicked(column);
+        return;
+    }
     if (enter && m_enterNavigation && state() != QAbstractItemView::EditingState
         && e->modifiers() == Qt::NoModifier) {
         moveToNextColumn();
@@ -907,11 +953,9 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     if (!enter)
         return;
     m_enterEditor = nullptr;
-    if (m_keyHandler) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        if (m_keyHandler(&key))
-            return;
-    }
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, m_enterModifiers);
+    if (m_events->deliverKey(&key))
+        return;
     if (m_enterNavigation)
         moveToNextColumn();
 }

@@ -2,6 +2,7 @@
 
 #include "datasetmodel.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +14,7 @@ class QLineEdit;
 
 namespace platform {
 
+class ControlEvents;
 class DataGrid;
 class GridFooter;
 class SkinData;
@@ -40,10 +42,22 @@ struct GridColumn {
     // lookup field offers the values of its lookup table when pickList is empty.
     QString inputMask;
     QStringList pickList;
-    bool editButton = false;    // an ellipsis button in the current row's cell
+    bool editButton = false;    // an ellipsis button in the current row's cell; Ctrl+Enter presses it
     // A title over the adjacent columns of the same group, in a row above their own
     // titles; columns without a group have their title over both rows.
     QString group;
+};
+
+// The events of one column, for the handlers of that column alone.
+class GridColumnEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void editButtonClick();
+    // A value typed into a cell of the column was written to its field.
+    void updateData();
 };
 
 struct SortMarker {
@@ -106,7 +120,8 @@ private:
 // The data grid: a table view over a data source with caller-defined columns, whole-row
 // selection, title sorting through a named index of the dataset, a filter row that
 // writes the dataset's filter, footers, Enter navigation for editing grids and a find
-// dialog.
+// dialog. The owner's key handlers see the keys of the grid and of its cell editor first;
+// Ctrl+Tab is left to the pages around the grid.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -141,12 +156,15 @@ public:
     bool enterNavigation() const { return m_enterNavigation; }
     void setAddRowHandler(std::function<void()> handler) { m_addRow = std::move(handler); }
     void moveToNextColumn();
-    // Sees each key pressed in the grid or in its cell editor first; Enter in an editor
-    // comes after the editor has written its text. True: the key was handled.
-    void setKeyHandler(std::function<bool(QKeyEvent *)> handler) { m_keyHandler = std::move(handler); }
 
     int currentColumn() const;
     void setCurrentColumn(int column);
+
+    // The keys pressed in the grid and in its cell editor, before either takes them; Enter
+    // in an editor once the editor has written its text.
+    ControlEvents *events() const { return m_events; }
+    // The events of a column, made on first use.
+    GridColumnEvents *columnEvents(int column);
 
     // --- sorting by titles -----------------------------------------------------
     void setTitleSorting(bool on) { m_titleSorting = on; }
@@ -232,8 +250,10 @@ private:
     bool m_layingOut = false;
     int m_currentColumn = 0;
     std::function<void()> m_addRow;
-    std::function<bool(QKeyEvent *)> m_keyHandler;
+    ControlEvents *m_events = nullptr;
+    QHash<int, GridColumnEvents *> m_columnEvents;
     QPointer<QWidget> m_enterEditor; // the editor in which Enter was pressed
+    Qt::KeyboardModifiers m_enterModifiers;
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };

@@ -301,6 +301,8 @@ void DBComboBox::write(const QString &text)
 
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Tab goes on to the next control, as in the other edits.
+    setTabChangesFocus(true);
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBMemo::refresh);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
     refresh();

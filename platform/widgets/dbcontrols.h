@@ -72,7 +72,7 @@ private:
     bool m_ownReadOnly = false;
 };
 
-// A multi-line text bound to a text or memo field.
+// A multi-line text bound to a text or memo field; Tab leaves it.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "widgettest.h"
 
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/dbcontrols.h"
 
 #include <QSignalSpy>
@@ -189,6 +190,22 @@ TEST_F(Controls, ComboBoxWithAFixedList)
     EXPECT_EQ(field("Seria_Car_List")->asString(), "АА");
 }
 
+// Tab leaves a memo for the next control instead of typing a tab character.
+TEST_F(Controls, TabLeavesTheMemo)
+{
+    QWidget window;
+    auto *memo = new DBMemo(&window);
+    memo->setDataSource(&src);
+    memo->setDataField(u("Voditel"));
+    auto *next = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->toPlainText(), "Иванов И.И.");
+    EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
 class LookupControls : public Controls {
 protected:
     void SetUp() override
@@ -308,6 +325,44 @@ TEST_F(LookupControls, KeyAndShownFieldDiffer)
     EXPECT_TRUE(pick.setText(u("В777ОР")));
     EXPECT_EQ(pick.keyValue().toString(), "В777ОР");
     EXPECT_EQ(chosen.count(), 1);
+}
+
+// A control's keys reach its handler first; its exit is the focus going to another
+// control, not the window losing the activation; showing by the program is reported.
+TEST(ControlEventsTest, KeysExitAndShowing)
+{
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    auto *sheet = new QWidget(&window);
+    ControlEvents *events = ControlEvents::of(first);
+    EXPECT_EQ(ControlEvents::of(first), events);
+    QList<int> keys;
+    int exits = 0;
+    int shown = 0;
+    QObject::connect(events, &ControlEvents::keyDown, [&] {
+        keys << events->key();
+        if (events->key() == Qt::Key_A)
+            events->swallow();
+    });
+    QObject::connect(events, &ControlEvents::exit, [&] { ++exits; });
+    QObject::connect(ControlEvents::of(sheet), &ControlEvents::shown, [&] { ++shown; });
+    sheet->hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    QTest::keyClicks(first, u("ab"));
+    EXPECT_EQ(first->text(), "b");
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_Return}));
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(first, &away);
+    EXPECT_EQ(exits, 0);
+    second->setFocus();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(shown, 0);
+    sheet->show();
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

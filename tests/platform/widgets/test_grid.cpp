@@ -1,10 +1,12 @@
 #include "widgettest.h"
 
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/finddialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace wt;
@@ -398,6 +400,46 @@ TEST_F(EditingGrid, EditorsWriteOnlyWhatWasTyped)
     EXPECT_EQ(grid.currentIndex().row(), 0);
 }
 
+// Typing into a cell with a mask and a list fills the mask from its start.
+TEST_F(EditingGrid, TypingFillsAMaskedCellFromItsStart)
+{
+    QList<GridColumn> cols = grid.gridColumns();
+    cols[2].inputMask = u("09:99");
+    cols[2].pickList = list({"09:00", "10:30"});
+    grid.setColumns(cols);
+    grid.setCurrentColumn(2);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, u("1030"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds.fieldByName(u("Mesto"))->asString(), "10:30");
+}
+
+// Ctrl+Tab turns the pages around the grid, from a cell and from its editor.
+TEST(GridKeys, CtrlTabTurnsThePagesAroundTheGrid)
+{
+    Dataset ds;
+    loadJournal(ds, journalRows());
+    DataSource src(QString(), &ds);
+    QTabWidget pages;
+    auto *grid = new DataGrid;
+    grid->setColumns(journalColumns());
+    grid->setDataSource(&src);
+    pages.addTab(grid, u("Журнал"));
+    pages.addTab(new QWidget, u("Другое"));
+    pages.show();
+    QApplication::setActiveWindow(&pages);
+    for (const int column : {2, 0}) { // an editor open, then none
+        grid->setReadOnly(column == 0);
+        pages.setCurrentIndex(0);
+        grid->setFocus();
+        grid->setCurrentColumn(column);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages.currentIndex(), 1) << column;
+    }
+}
+
 TEST_F(EditingGrid, EditButtonClickIsReported)
 {
     QList<GridColumn> cols = grid.gridColumns();
@@ -411,10 +453,72 @@ TEST_F(EditingGrid, EditButtonClickIsReported)
     EXPECT_EQ(clicks, QList<int>{2});
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
     EXPECT_EQ(clicks, QList<int>{2});
+    // From the keyboard: Ctrl+Enter in the cell.
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, (QList<int>{2, 2}));
+    grid.setCurrentColumn(1);
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, (QList<int>{2, 2}));
 }
 
-// The key handler sees keys of the grid and of its editor; Enter in an editor only after
-// the editor's text is in the row. A double click in the editor is the grid's.
+// The owner's key handler sees the keys of the grid and of its open cell editor first,
+// each once, and may swallow them; the column handlers hear of their own column only.
+TEST_F(EditingGrid, KeyHandlersSeeTheEditorsKeysAndColumnsTheirOwnEvents)
+{
+    grid.setEnterNavigation(false);
+    ds.append();
+    ds.fieldByName(u("Mesto"))->setAsString(u("Склад"));
+    ds.post();
+    ds.first();
+    QList<int> keys;
+    QObject::connect(grid.events(), &ControlEvents::keyDown, [&] {
+        keys << grid.events()->key();
+        if (grid.events()->key() == Qt::Key_Down || (grid.events()->isEnter() && grid.currentColumn() == 2)) {
+            grid.events()->swallow();
+            if (grid.events()->isEnter())
+                grid.setCurrentColumn(3);
+        }
+    });
+    int written = 0;
+    int buttons = 0;
+    QObject::connect(grid.columnEvents(3), &GridColumnEvents::updateData, [&] { ++written; });
+    QObject::connect(grid.columnEvents(3), &GridColumnEvents::editButtonClick, [&] { ++buttons; });
+
+    grid.setCurrentColumn(1);
+    QTest::keyClick(&grid, Qt::Key_Down); // swallowed: the row stays
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    grid.setCurrentColumn(2);
+    ASSERT_NE(editor(), nullptr);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClick(cell, Qt::Key_Down);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    editor()->selectAll();
+    editor()->insert(u("Депо"));
+    QTest::keyClick(cell, Qt::Key_Return); // the handler moves on; the text is written
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(ds.fieldByName(u("Mesto"))->asString(), "Депо");
+    EXPECT_EQ(written, 0);
+
+    // Enter left to the grid in the distance column writes the typed value.
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    editor()->insert(u("12,5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(ds.fieldByName(u("Rasstoyanie"))->asFloat(), 12.5);
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Return}));
+    emit grid.editButtonClicked(2);
+    EXPECT_EQ(buttons, 0);
+    emit grid.editButtonClicked(3);
+    EXPECT_EQ(buttons, 1);
+}
+
+// Enter in an editor reaches the key handlers only after the editor's text is in the row.
+// A double click in the editor is the grid's.
 TEST_F(EditingGrid, KeyHandlerAndDoubleClickInTheEditor)
 {
     ds.append();
@@ -423,11 +527,12 @@ TEST_F(EditingGrid, KeyHandlerAndDoubleClickInTheEditor)
     ds.first();
     QList<int> keys;
     QString placeAtEnter;
-    grid.setKeyHandler([&](QKeyEvent *e) {
-        keys << e->key();
-        if (e->key() == Qt::Key_Return)
+    QObject::connect(grid.events(), &ControlEvents::keyDown, [&] {
+        keys << grid.events()->key();
+        if (grid.events()->key() == Qt::Key_Return)
             placeAtEnter = ds.fieldByName(u("Mesto"))->asString();
-        return e->key() != Qt::Key_Right;
+        if (grid.events()->key() != Qt::Key_Right)
+            grid.events()->swallow();
     });
     grid.setCurrentColumn(2);
     ASSERT_NE(editor(), nullptr);
