@@ -1,7 +1,7 @@
-#include "datagrid.h"
-#include "controlevents.h"
-#include "finddialog.h"
-#include "gridfilter.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/controlevents.h"
+#include "platform/widgets/finddialog.h"
+#include "platform/widgets/gridfilter.h"
 
 #include "platform/dataset/values.h"
 #include "platform/skin/messageboxes.h"

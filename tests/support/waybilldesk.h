@@ -3,7 +3,7 @@
 // A program folder with the shipped tables, and the journal, the data module and the
 // waybill page working on it, as the start-up builds them.
 
-#include "shippedtables.h"
+#include "tests/support/shippedtables.h"
 
 #include "data/dm.h"
 #include "desk/carpage.h"
