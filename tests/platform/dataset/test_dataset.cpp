@@ -793,6 +793,39 @@ TEST(LookupFields, TimeLookedUpInTheTimeTable)
     EXPECT_EQ(tasks.recordCount(), 2);
 }
 
+// A refresh of an order on lookup values that fails half-way (a detail cannot post its
+// pending row) does not keep the table from following later changes.
+TEST(LookupFields, OrderFollowsTheLookupTableAfterAFailedRefresh)
+{
+    Dataset drivers(u("clVoditeli"));
+    loadNames(drivers, {{1, "Б"}, {2, "А"}});
+    Dataset cars(u("clCars"));
+    cars.loadFromPacket({{def("Car", FieldType::Integer), def("Vod", FieldType::Integer)}, {{10, 1}, {20, 2}}});
+    cars.addLookupField(u("Voditel"), FieldType::String, 20, u("Vod"), &drivers, u("Id"), u("Name"));
+    cars.setIndexFieldNames(u("Voditel"));
+    cars.first(); // car 20, driver "А"
+    DataSource dsCars(u("dsCars"), &cars);
+    Dataset trips(u("clTrips"));
+    trips.loadFromPacket({{def("Voditel", FieldType::String, 20), def("N", FieldType::Integer)}, {{u("А"), 1}}});
+    trips.addIndex(u("Ind_N"), u("N"), QString(), false, true);
+    trips.setMasterSource(&dsCars, u("Voditel"), u("Voditel"));
+    EXPECT_EQ(column(cars, "Car"), list({"20", "10"}));
+    trips.append();
+    trips.fieldByName(u("N"))->setAsInteger(1); // a duplicate, posted when the master row changes
+
+    const auto rename = [&](int recNo, const char *name) {
+        drivers.setRecNo(recNo);
+        drivers.edit();
+        drivers.fieldByName(u("Name"))->setAsString(u(name));
+        return errorCode([&] { drivers.post(); });
+    };
+    EXPECT_EQ(rename(2, "Я"), DatasetError::KeyViolation);
+    EXPECT_EQ(column(cars, "Car"), list({"10", "20"}));
+    trips.cancel();
+    EXPECT_EQ(rename(2, "А"), -1);
+    EXPECT_EQ(column(cars, "Car"), list({"20", "10"}));
+}
+
 // --------------------------------------------------------------------------- notifications
 
 // Follows the signals as a Qt model would and keeps its own copy of the visible rows.

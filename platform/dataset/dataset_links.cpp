@@ -1,0 +1,375 @@
+// Links between tables: master-detail and lookup fields.
+#include "dataset_p.h"
+
+#include <QScopedValueRollback>
+
+namespace platform {
+
+// =================================================================================
+// Lookup fields
+// =================================================================================
+
+bool Dataset::Impl::resolveStored(const Impl &in, const QString &text, std::vector<int> *out) const
+{
+    out->clear();
+    for (const QString &name : splitFields(text)) {
+        const int i = in.findFieldIndex(name);
+        if (i < 0 || i >= in.storedCount())
+            return false;
+        out->push_back(i);
+    }
+    return !out->empty();
+}
+
+QVariant Dataset::Impl::keyOf(const Row &r, const std::vector<int> &idx)
+{
+    if (idx.size() == 1)
+        return r[size_t(idx[0])];
+    QVariantList list;
+    list.reserve(qsizetype(idx.size()));
+    for (int i : idx)
+        list << r[size_t(i)];
+    return list;
+}
+
+bool Dataset::Impl::keyHasNull(const Row &r, const std::vector<int> &idx)
+{
+    for (int i : idx)
+        if (isNull(r[size_t(i)]))
+            return true;
+    return false;
+}
+
+void Dataset::Impl::buildLookup(LookupCache &c, const Field &f, const Impl &src) const
+{
+    c.built = true;
+    c.source = &src;
+    c.version = src.version;
+    c.map.clear();
+    std::vector<int> srcKeys;
+    std::vector<int> result;
+    if (!resolveStored(*this, f.keyFields, &c.keys) || !resolveStored(src, f.lookupKeyFields, &srcKeys)
+        || !resolveStored(src, f.lookupResultField, &result) || srcKeys.size() != c.keys.size()
+        || result.size() != 1) {
+        c.keys.clear();
+        return;
+    }
+    c.map.reserve(size_t(src.alive));
+    for (size_t slot = 0; slot < src.rows.size(); ++slot) {
+        if (src.dead[slot])
+            continue;
+        const Row &row = src.rows[slot];
+        if (keyHasNull(row, srcKeys))
+            continue;
+        QVariant key = keyOf(row, srcKeys);
+        if (c.map.find(key) != c.map.end())
+            continue;
+        QVariant value;
+        try {
+            value = values::convert(row[size_t(result[0])], f.dataType(), f.size());
+        } catch (const ConversionError &) {
+        }
+        c.map.emplace(std::move(key), std::move(value));
+    }
+}
+
+const QVariant &Dataset::Impl::lookupValue(int f, const Row &r) const
+{
+    const Field &field = *fields[size_t(f)];
+    const Dataset *src = field.lookupDataset.data();
+    if (!src)
+        return NullValue;
+    const Impl &s = *src->d;
+    LookupCache &c = lookups[size_t(f - storedCount())];
+    if (!c.built || c.source != &s || c.version != s.version)
+        buildLookup(c, field, s);
+    if (c.keys.empty() || keyHasNull(r, c.keys))
+        return NullValue;
+    const auto it = c.keys.size() == 1 ? c.map.find(r[size_t(c.keys[0])]) : c.map.find(keyOf(r, c.keys));
+    return it == c.map.end() ? NullValue : it->second;
+}
+
+std::vector<int> Dataset::Impl::writeLookup(int f, const QVariant &v)
+{
+    const Field &field = *fields[size_t(f)];
+    const Dataset *src = field.lookupDataset.data();
+    std::vector<int> keys;
+    std::vector<int> srcKeys;
+    std::vector<int> result;
+    if (!src || !resolveStored(*this, field.keyFields, &keys) || !resolveStored(*src->d, field.lookupKeyFields, &srcKeys)
+        || !resolveStored(*src->d, field.lookupResultField, &result) || keys.size() != srcKeys.size())
+        raise(DatasetError::General, QStringLiteral("Поле подстановки «%1» набора данных%2 настроено неверно")
+                                         .arg(field.fieldName(), label()));
+    const Impl &s = *src->d;
+    const Row *found = nullptr;
+    if (!isNull(v)) {
+        for (size_t slot = 0; slot < s.rows.size() && !found; ++slot)
+            if (!s.dead[slot] && values::keysEqual(s.rows[slot][size_t(result[0])], v))
+                found = &s.rows[slot];
+    }
+    for (size_t k = 0; k < keys.size(); ++k) {
+        QVariant value;
+        if (found) {
+            try {
+                value = values::convert((*found)[size_t(srcKeys[k])], defs[keys[k]].type, defs[keys[k]].size);
+            } catch (const ConversionError &) {
+            }
+        }
+        editBuf.row[size_t(keys[k])] = value;
+    }
+    return keys;
+}
+
+bool Dataset::Impl::usesLookup(const KeySpec &ks) const
+{
+    for (const KeyPart &p : ks)
+        if (p.field >= storedCount())
+            return true;
+    return false;
+}
+
+void Dataset::Impl::lookupSourceChanged()
+{
+    if (!active || refreshingLookups)
+        return;
+    uniques.clear();
+    bool dependent = usesLookup(spec);
+    if (useFilter && prog)
+        for (int f : prog->fields())
+            dependent = dependent || f >= storedCount();
+    if (!dependent)
+        return;
+    const QScopedValueRollback<bool> refreshing(refreshingLookups, true);
+    relayout();
+}
+
+// =================================================================================
+// Master-detail
+// =================================================================================
+
+void Dataset::Impl::registerWithMaster()
+{
+    Dataset *m = master ? master->dataset() : nullptr;
+    if (m == linkedTo.data())
+        return;
+    unregister();
+    if (m) {
+        if (!m->d->details.contains(q))
+            m->d->details.append(q);
+        linkedTo = m;
+    }
+}
+
+void Dataset::Impl::unregister()
+{
+    if (linkedTo)
+        linkedTo->d->details.removeAll(q);
+    linkedTo = nullptr;
+}
+
+void Dataset::Impl::resolveLink()
+{
+    detailIdx.clear();
+    linkOk = false;
+    if (!linkSet)
+        return;
+    linkOk = resolveStored(*this, detailFieldsText, &detailIdx);
+    if (!linkOk)
+        detailIdx.clear();
+}
+
+bool Dataset::Impl::masterRowValues(std::vector<QVariant> *vals) const
+{
+    const Dataset *m = master ? master->dataset() : nullptr;
+    if (!m || m->d->dying || !m->d->active)
+        return false;
+    const Impl &md = *m->d;
+    const Row *r = md.currentRow();
+    if (!r)
+        return false;
+    const QStringList names = splitFields(masterFieldsText);
+    if (names.size() != qsizetype(detailIdx.size()) || names.isEmpty())
+        return false;
+    vals->clear();
+    for (const QString &name : names) {
+        const int i = md.findFieldIndex(name);
+        if (i < 0)
+            return false;
+        vals->push_back(md.cellOf(*r, i));
+    }
+    return true;
+}
+
+bool Dataset::Impl::sameValues(const std::vector<QVariant> &a, const std::vector<QVariant> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (values::compare(a[i], b[i], false) != 0)
+            return false;
+    return true;
+}
+
+void Dataset::Impl::refreshMasterKey()
+{
+    std::vector<QVariant> vals;
+    hasMasterRow = linkOk && masterRowValues(&vals);
+    masterVals = hasMasterRow ? std::move(vals) : std::vector<QVariant>();
+}
+
+void Dataset::Impl::followMaster()
+{
+    if (!linkSet || !active)
+        return;
+    std::vector<QVariant> vals;
+    const bool has = linkOk && masterRowValues(&vals);
+    if (has == hasMasterRow && (!has || sameValues(vals, masterVals)))
+        return;
+    endEdit();
+    const Spot before = spot();
+    hasMasterRow = has;
+    masterVals = has ? std::move(vals) : std::vector<QVariant>();
+    selectGroup();
+    cursorToFirst();
+    sigReset();
+    settle(before, ForceCurrent);
+}
+
+void Dataset::Impl::syncDetails()
+{
+    const QList<QPointer<Dataset>> list = details;
+    for (const QPointer<Dataset> &det : list)
+        if (det)
+            det->d->followMaster();
+}
+
+void Dataset::Impl::fillFromMaster(Row &r) const
+{
+    if (!linkOk)
+        return;
+    std::vector<QVariant> each;
+    if (!masterRowValues(&each))
+        return;
+    for (size_t i = 0; i < detailIdx.size(); ++i) {
+        const FieldDef &def = defs[detailIdx[i]];
+        try {
+            r[size_t(detailIdx[i])] = values::convert(each[i], def.type, def.size);
+        } catch (const ConversionError &) {
+        }
+    }
+}
+
+// =================================================================================
+// Dataset: lookup fields and master-detail
+// =================================================================================
+
+void Dataset::addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
+                             Dataset *lookupDataset, const QString &lookupKeyFields,
+                             const QString &lookupResultField)
+{
+    if (d->findFieldIndex(name) >= 0)
+        d->raise(DatasetError::General,
+                 QStringLiteral("Поле «%1» уже есть в наборе данных%2").arg(name, d->label()));
+    if (d->active)
+        d->endEdit();
+    auto f = std::make_unique<Field>(this, int(d->fields.size()),
+                                     FieldDef{name, type, type == FieldType::String ? size : 0},
+                                     FieldKind::Lookup);
+    f->keyFields = keyFields;
+    f->lookupDataset = lookupDataset;
+    f->lookupKeyFields = lookupKeyFields;
+    f->lookupResultField = lookupResultField;
+    d->fields.push_back(std::move(f));
+    d->lookups.emplace_back();
+    d->rebuildFieldIndex();
+    if (lookupDataset) {
+        const auto changed = [this] { d->lookupSourceChanged(); };
+        connect(lookupDataset, &Dataset::contentReset, this, changed);
+        connect(lookupDataset, &Dataset::afterPost, this, changed);
+        connect(lookupDataset, &Dataset::afterDelete, this, changed);
+    }
+    if (d->active)
+        d->sigReset();
+}
+
+void Dataset::setMasterSource(DataSource *master, const QString &masterFields, const QString &detailFields)
+{
+    if (master) {
+        const QStringList mf = Impl::splitFields(masterFields);
+        const QStringList df = Impl::splitFields(detailFields);
+        if (mf.isEmpty() || mf.size() != df.size())
+            d->raise(DatasetError::General,
+                     QStringLiteral("Поля связи «%1» и «%2» набора данных%3 не соответствуют друг другу")
+                         .arg(masterFields, detailFields, d->label()));
+        if (!d->fields.empty()) {
+            for (const QString &name : df) {
+                if (d->requireField(name) >= d->storedCount())
+                    d->raise(DatasetError::General,
+                             QStringLiteral("Поле подстановки «%1» нельзя использовать для связи").arg(name));
+            }
+        }
+    }
+    if (d->active)
+        d->endEdit();
+    QObject::disconnect(d->srcChanged);
+    QObject::disconnect(d->srcDestroyed);
+    const Dataset *newMaster = master ? master->dataset() : nullptr;
+    if (newMaster != d->linkedTo.data())
+        d->unregister();
+    d->master = master;
+    d->linkSet = master != nullptr;
+    d->masterFieldsText = master ? masterFields : QString();
+    d->detailFieldsText = master ? detailFields : QString();
+    if (master) {
+        d->srcChanged = connect(master, &DataSource::datasetChanged, this, [this] {
+            d->registerWithMaster();
+            try {
+                d->followMaster();
+            } catch (const AppError &) {
+                // the detail keeps a pending row that cannot be posted; it follows later
+            }
+        });
+        d->srcDestroyed = connect(master, &QObject::destroyed, this, [this] {
+            try {
+                setMasterSource(nullptr, QString(), QString());
+            } catch (const AppError &) {
+            }
+        });
+        d->registerWithMaster();
+    }
+    d->resolveLink();
+    if (!d->active)
+        return;
+    d->refreshMasterKey();
+    const Impl::Spot before = d->spot();
+    d->rebuildOrder();
+    d->cursorToFirst();
+    d->sigReset();
+    d->settle(before, Impl::ForceCurrent);
+}
+
+DataSource *Dataset::masterSource() const
+{
+    return d->master.data();
+}
+
+QString Dataset::masterFields() const
+{
+    return d->masterFieldsText;
+}
+
+QString Dataset::detailFields() const
+{
+    return d->detailFieldsText;
+}
+
+QList<Dataset *> Dataset::detailDatasets() const
+{
+    QList<Dataset *> out;
+    for (const QPointer<Dataset> &det : d->details)
+        if (det)
+            out << det.data();
+    return out;
+}
+
+} // namespace platform
