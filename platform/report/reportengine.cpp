@@ -242,7 +242,8 @@ void ReportEngine::newPage()
     // The pages are kept to their size and a new one starts with room for as many items.
     std::vector<PreparedItem> &done = m_out->pages[m_pageIndex].items;
     done.shrink_to_fit();
-    startPage(false, done.size());
+    const size_t itemsBefore = done.size();
+    startPage(false, itemsBefore);
 }
 
 void ReportEngine::finishPage(int index, bool last)
