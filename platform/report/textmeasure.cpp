@@ -74,10 +74,11 @@ double TextMeasure::height(const ReportFont &f, const QString &text, double widt
     return m.metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
 }
 
-// The line starts at the left of the inner box or further right and its base line lies an
-// ascent below the top or further down, the descent above the bottom or further up; the
-// ink may reach past the line by no more than the gaps. A line that fills the width all
-// but half a pixel or a text ending in a space is not told.
+// A line that fits the box less the gaps starts at its left edge or further right, and
+// its base line lies at least an ascent below its top and a descent above its bottom; its
+// ink stays in the box when it reaches past the line's advance, ascent and descent by no
+// more than the gaps. A line within half a pixel of the width may be broken in two, and
+// one ending in a space is shorter than its advance: neither is told.
 bool TextMeasure::inkStaysInside(const ReportFont &f, const QString &text, double width, double gapX, double gapY)
 {
     if (text.isEmpty() || text.back().isSpace() || !oneLine(text))
