@@ -132,11 +132,37 @@ void PageRenderer::drawText(const PreparedItem &it)
             pen = QPen();
         pen.setColor(fc.isValid() ? fc : QColor(Qt::black));
         p.setPen(pen);
-        p.drawText(it.rect.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY), flags, it.text);
+        const QRectF inner = it.rect.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY);
+        if (!cut && look.hAlign != HAlign::Block && !(it.font.style & (fsUnderline | fsStrikeOut))
+            && !it.text.front().isSpace() && !it.text.isRightToLeft() && p.layoutDirection() != Qt::RightToLeft)
+            drawLine(m_measure.oneLineLayout(it.font, p.font(), p.layoutDirection(), it.text).lineAt(0), inner, look);
+        else
+            p.drawText(inner, flags, it.text);
         if (cut)
             p.restore();
     }
     drawFrame(p, it.rect, look.frame);
+}
+
+// A text that stays on one line within its box, placed as the painter places it but laid
+// out once for all the boxes that show it.
+void PageRenderer::drawLine(const QTextLine &line, const QRectF &inner, const PreparedItem::Look &look)
+{
+    const double advance = line.horizontalAdvance();
+    const double height = line.ascent() + line.descent();
+    QPointF at = inner.topLeft();
+    switch (look.hAlign) {
+    case HAlign::Right: at.rx() += inner.width() - advance; break;
+    case HAlign::Center: at.rx() += (inner.width() - advance) / 2; break;
+    case HAlign::Left:
+    case HAlign::Block: break;
+    }
+    switch (look.vAlign) {
+    case VAlign::Bottom: at.ry() += inner.height() - height; break;
+    case VAlign::Center: at.ry() += (inner.height() - height) / 2; break;
+    case VAlign::Top: break;
+    }
+    line.draw(&m_painter, at);
 }
 
 void PageRenderer::render(const PreparedPage &page, const QRectF &target)

@@ -18,6 +18,7 @@ public:
 
 private:
     void drawText(const PreparedItem &it);
+    void drawLine(const QTextLine &line, const QRectF &inner, const PreparedItem::Look &look);
 
     QPainter &m_painter;
     TextMeasure m_measure;

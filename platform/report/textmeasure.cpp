@@ -49,7 +49,7 @@ TextMeasure::Font &TextMeasure::font(const ReportFont &f)
         if (known->height == f.height && known->style == f.style && known->name == f.name)
             return *known;
     const QFontMetricsF fm(deviceFont(f, m_device), m_device);
-    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}, {}}));
+    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}, {}, {}}));
     return *m_fonts.back();
 }
 
@@ -92,6 +92,34 @@ bool TextMeasure::inkStaysInside(const ReportFont &f, const QString &text, doubl
         ink = m.inks.insert(text, m.metrics.boundingRect(text));
     return ink->left() >= -gapX && ink->right() <= advance + gapX && ink->top() >= -m.metrics.ascent() - gapY
         && ink->bottom() <= m.metrics.descent() + gapY;
+}
+
+// As the painter does for a text that needs no breaking: left aligned, on a line as wide
+// as it takes, at the top of the layout. A text drawn once is not worth keeping; when many
+// are kept, they start again.
+const QTextLayout &TextMeasure::oneLineLayout(const ReportFont &f, const QFont &deviceFont,
+                                              Qt::LayoutDirection direction, const QString &text)
+{
+    constexpr qsizetype kKept = 4096;
+    Font &m = font(f);
+    std::shared_ptr<QTextLayout> &layout = m.layouts[text];
+    if (!layout) {
+        if (m.layouts.size() > kKept) {
+            m.layouts.clear();
+            return oneLineLayout(f, deviceFont, direction, text);
+        }
+        layout = std::make_shared<QTextLayout>(text, deviceFont, m_device);
+        QTextOption option(Qt::AlignLeft);
+        option.setTextDirection(direction);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+    }
+    return *layout;
 }
 
 } // namespace platform

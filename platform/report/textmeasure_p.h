@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRectF>
 #include <QString>
+#include <QTextLayout>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     // Whether `text`, drawn on one line into a box `width` wide less the gaps at its sides,
     // keeps all its ink within the box with the gaps, wherever the line is aligned in it.
     bool inkStaysInside(const ReportFont &font, const QString &text, double width, double gapX, double gapY);
+    // `text` laid out on one line in `deviceFont`, the device's resolved form of `font`, as a
+    // painter of that layout direction lays out a text drawn into a box; the layouts of texts
+    // seen often are kept (for one painter: the direction is not told apart).
+    const QTextLayout &oneLineLayout(const ReportFont &font, const QFont &deviceFont, Qt::LayoutDirection direction,
+                                     const QString &text);
 
 private:
     struct Font {
@@ -40,6 +46,7 @@ private:
         double widest;
         QHash<QString, double> widths; // of one-line texts
         QHash<QString, QRectF> inks;   // the same, from the start of their base line
+        QHash<QString, std::shared_ptr<QTextLayout>> layouts;
     };
     Font &font(const ReportFont &f);
     double width(Font &m, const QString &text);
