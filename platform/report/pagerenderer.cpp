@@ -37,6 +37,43 @@ void drawFrame(QPainter &p, const QRectF &r, const ReportFrame &f)
     p.drawLines(lines, n);
 }
 
+// The text takes the pen of its frame in its own colour: the width of a pen does not show
+// in text, and one pen for both spares a PDF a change of pen.
+QPen textPen(const ReportFont &font, const ReportFrame &frame)
+{
+    QPen pen = framePen(frame);
+    if (pen.style() == Qt::NoPen)
+        pen = QPen();
+    const QColor c = toQColor(font.color);
+    pen.setColor(c.isValid() ? c : QColor(Qt::black));
+    return pen;
+}
+
+int textFlags(const PreparedItem::Look &look)
+{
+    int flags = look.wordWrap ? int(Qt::TextWordWrap) : 0;
+    switch (look.hAlign) {
+    case HAlign::Left: flags |= Qt::AlignLeft; break;
+    case HAlign::Right: flags |= Qt::AlignRight; break;
+    case HAlign::Center: flags |= Qt::AlignHCenter; break;
+    case HAlign::Block: flags |= Qt::AlignJustify; break;
+    }
+    switch (look.vAlign) {
+    case VAlign::Top: flags |= Qt::AlignTop; break;
+    case VAlign::Bottom: flags |= Qt::AlignBottom; break;
+    case VAlign::Center: flags |= Qt::AlignVCenter; break;
+    }
+    return flags;
+}
+
+// A text that the painter would lay out as its line alone, left to right: not justified,
+// not underlined or struck out, not starting with a space.
+bool plainLine(const PreparedItem &it, Qt::LayoutDirection direction)
+{
+    return it.look->hAlign != HAlign::Block && !(it.font.style & (fsUnderline | fsStrikeOut))
+        && !it.text.front().isSpace() && !it.text.isRightToLeft() && direction != Qt::RightToLeft;
+}
+
 void drawShape(QPainter &p, const PreparedItem &it)
 {
     const QColor fill = toQColor(it.color);
@@ -104,40 +141,18 @@ void PageRenderer::drawText(const PreparedItem &it)
         p.fillRect(it.rect, fill);
     const PreparedItem::Look &look = *it.look;
     if (!it.text.isEmpty()) {
-        int flags = 0;
-        switch (look.hAlign) {
-        case HAlign::Left: flags |= Qt::AlignLeft; break;
-        case HAlign::Right: flags |= Qt::AlignRight; break;
-        case HAlign::Center: flags |= Qt::AlignHCenter; break;
-        case HAlign::Block: flags |= Qt::AlignJustify; break;
-        }
-        switch (look.vAlign) {
-        case VAlign::Top: flags |= Qt::AlignTop; break;
-        case VAlign::Bottom: flags |= Qt::AlignBottom; break;
-        case VAlign::Center: flags |= Qt::AlignVCenter; break;
-        }
-        if (look.wordWrap)
-            flags |= Qt::TextWordWrap;
         const bool cut = !m_measure.inkStaysInside(it.font, it.text, it.rect.width(), look.gapX, look.gapY);
         if (cut) {
             p.save();
             p.setClipRect(it.rect, Qt::IntersectClip);
         }
         p.setFont(deviceFont(it.font, p.device()));
-        // The text takes the pen of its frame in its own colour: the width of a pen does
-        // not show in text, and one pen for both spares a PDF a change of pen.
-        const QColor fc = toQColor(it.font.color);
-        QPen pen = framePen(look.frame);
-        if (pen.style() == Qt::NoPen)
-            pen = QPen();
-        pen.setColor(fc.isValid() ? fc : QColor(Qt::black));
-        p.setPen(pen);
+        p.setPen(textPen(it.font, look.frame));
         const QRectF inner = it.rect.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY);
-        if (!cut && look.hAlign != HAlign::Block && !(it.font.style & (fsUnderline | fsStrikeOut))
-            && !it.text.front().isSpace() && !it.text.isRightToLeft() && p.layoutDirection() != Qt::RightToLeft)
+        if (!cut && plainLine(it, p.layoutDirection()))
             drawLine(m_measure.oneLineLayout(it.font, p.font(), p.layoutDirection(), it.text).lineAt(0), inner, look);
         else
-            p.drawText(inner, flags, it.text);
+            p.drawText(inner, textFlags(look), it.text);
         if (cut)
             p.restore();
     }
