@@ -5,9 +5,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -111,6 +113,15 @@ QString scientificText(double value, int digits)
     return mantissa + QLatin1Char('E') + sign + exponent;
 }
 
+// The general number format; a whole number below 10^15, the most printed, is just its
+// digits.
+QString generalNumber(double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return formatGeneral(value);
+}
+
 } // namespace
 
 double dayNumber(const QDate &date)
@@ -161,10 +172,23 @@ double dayNumber(const QDateTime &dateTime)
     return partsDayNumber({dateTime.date(), dateTime.time()});
 }
 
+// A local time costs a look at the time zone, and the program asks for the same few dates
+// over and over (the dates of one waybill): the last few are kept.
 QDateTime dateTimeFromDayNumber(double day)
 {
+    struct Kept {
+        double day = std::numeric_limits<double>::quiet_NaN();
+        QDateTime dateTime;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local size_t next = 0;
+    for (const Kept &k : kept)
+        if (k.day == day)
+            return k.dateTime;
     const DayParts parts = dayParts(day);
-    return QDateTime(parts.date, parts.time);
+    Kept &k = kept[next++ % kept.size()];
+    k = {day, QDateTime(parts.date, parts.time)};
+    return k.dateTime;
 }
 
 QString dayNumberText(double day)
@@ -512,7 +536,7 @@ QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
         break;
     }
     if (isNumber)
-        return formatGeneral(value.toDouble());
+        return generalNumber(value.toDouble());
     if (isBool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return value.toString();
