@@ -191,6 +191,11 @@ QDateTime dateTimeFromDayNumber(double day)
     return k.dateTime;
 }
 
+QDate dateFromDayNumber(double day)
+{
+    return dayParts(day).date;
+}
+
 QString dayNumberText(double day)
 {
     const DayParts parts = dayParts(day);
