@@ -1,21 +1,29 @@
-#include "programstart.h"
-#include "qttranslations.h"
+#include "app/programstart.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"
 #include "data/convertdata.h"
 #include "data/dm.h"
 #include "data/settings.h"
-#include "desk/carpage.h"
+#include "desk/about.h"
 #include "desk/analiz.h"
 #include "desk/askanaliz.h"
+#include "desk/carpage.h"
+#include "desk/findgaz.h"
+#include "desk/remont_to.h"
+#include "desk/sprav.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
 #include "platform/skin/hints.h"
+#include "platform/skin/qttranslations.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -25,6 +33,33 @@
 namespace app {
 
 namespace {
+
+// The waybill page opens the questionnaire, which shows the page again on its fuel sheet.
+void connectQuestionnaire(TCarPage *page)
+{
+    page->setQuestionnaireHook([](const QString &carMake, const QString &waybillNumber) {
+        fuel::F_1->CarMake = carMake;
+        fuel::F_1->WaybillNumber = waybillNumber;
+        fuel::F_1->show();
+    });
+    fuel::setQuestionnaireHost({.showPage =
+                                    [page] {
+                                        page->show();
+                                        page->PageControl1->setCurrentWidget(page->Sheet_RasxTopl);
+                                    },
+                                .carRegistration = [page] { return page->Gos_N_Combo->text(); }});
+}
+
+// The service log picks its car from the reference books, which hand the chosen car back
+// into the log's current row and show the log.
+void connectServiceLog(TRemont_TO *log, TSprav *books)
+{
+    log->setCarPick([books] { books->pick(desk::ReferencePicker::PickServiceCar); });
+    books->setPickReceiver(desk::ReferencePicker::PickServiceCar, [log](platform::Dataset &cars) {
+        log->ReceiveCar(cars.fieldByName(QStringLiteral("Gos_N"))->asString());
+        log->show();
+    });
+}
 
 // A stored date written under another short date format still reads.
 bool readStoredDate(const QString &text, QDate *date)
@@ -101,14 +136,7 @@ Program::Program() = default;
 
 Program::~Program()
 {
-    // The windows before the data module they show.
-    frmAskAnaliz.reset();
-    frmAnaliz.reset();
-    convertData.reset();
-    oldDM.reset();
-    carPage.reset();
-    zurnal.reset();
-    dm.reset();
+    fuel::setQuestionnaireHost({});
 }
 
 void createWindows(Program &program)
@@ -120,11 +148,25 @@ void createWindows(Program &program)
     program.dm = std::make_unique<data::TDM>();
     program.zurnal->AttachDataModule(program.dm.get());
     program.dm->bsSkinData1.apply();
+    program.sprav = std::make_unique<TSprav>(program.dm.get());
     program.carPage = std::make_unique<TCarPage>(program.dm.get());
+    program.carPage->setReferencePicker(program.sprav.get());
+    program.f1 = std::make_unique<fuel::TF_1>();
+    program.f2 = std::make_unique<fuel::TF_2>();
+    program.f3 = std::make_unique<fuel::TF_3>();
+    program.f4 = std::make_unique<fuel::TF_4>();
     program.oldDM = std::make_unique<data::TOldDM>();
+    program.findZima = std::make_unique<fuel::TFind_Zima>();
+    program.remontTO = std::make_unique<TRemont_TO>(program.dm.get());
+    connectServiceLog(program.remontTO.get(), program.sprav.get());
+    program.aboutBox = std::make_unique<TAboutBox>();
     program.convertData = std::make_unique<data::TConvert_data>();
+    program.findGaz = std::make_unique<TFind_Gaz>(program.dm.get());
+    program.findGorod = std::make_unique<fuel::TFind_Gorod>();
     program.frmAnaliz = std::make_unique<TfrmAnaliz>();
     program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
+    program.tipOfDay = std::make_unique<TTip_of_Day>(program.zurnal.get());
+    connectQuestionnaire(program.carPage.get());
 }
 
 StartupHooks programHooks()
@@ -136,6 +178,10 @@ StartupHooks programHooks()
     };
     hooks.setHints = [](bool on) { platform::setHintsEnabled(on); };
     hooks.autoArchive = [] { data::AutoArchiveBase(); };
+    hooks.tipOfDay = [] {
+        if (Tip_of_Day)
+            Tip_of_Day->exec();
+    };
     return hooks;
 }
 
@@ -160,7 +206,7 @@ int ProgramStart(int &argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
-    installQtTranslations();
+    platform::installQtTranslations();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

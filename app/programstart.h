@@ -5,7 +5,12 @@
 #include <functional>
 #include <memory>
 
+class TAboutBox;
 class TCarPage;
+class TFind_Gaz;
+class TRemont_TO;
+class TSprav;
+class TTip_of_Day;
 class TZurnal;
 class TfrmAnaliz;
 class TfrmAskAnaliz;
@@ -15,6 +20,15 @@ class TConvert_data;
 class TDM;
 class TOldDM;
 } // namespace data
+
+namespace fuel {
+class TF_1;
+class TF_2;
+class TF_3;
+class TF_4;
+class TFind_Zima;
+class TFind_Gorod;
+} // namespace fuel
 
 namespace platform {
 class IniFile;
@@ -37,16 +51,27 @@ struct StartupHooks {
     std::function<void()> tipOfDay;
 };
 
-// The windows and the data module of the run, in their order of creation; destroyed in
-// the reverse order.
+// The data module and the windows of the run. The windows are declared in their order of
+// creation and destroyed in the reverse order, all before the data module they show.
 struct Program {
-    std::unique_ptr<TZurnal> zurnal;
     std::unique_ptr<data::TDM> dm;
+    std::unique_ptr<TZurnal> zurnal;
+    std::unique_ptr<TSprav> sprav;
     std::unique_ptr<TCarPage> carPage;
+    std::unique_ptr<fuel::TF_1> f1;
+    std::unique_ptr<fuel::TF_2> f2;
+    std::unique_ptr<fuel::TF_3> f3;
+    std::unique_ptr<fuel::TF_4> f4;
     std::unique_ptr<data::TOldDM> oldDM;
+    std::unique_ptr<fuel::TFind_Zima> findZima;
+    std::unique_ptr<TRemont_TO> remontTO;
+    std::unique_ptr<TAboutBox> aboutBox;
     std::unique_ptr<data::TConvert_data> convertData;
+    std::unique_ptr<TFind_Gaz> findGaz;
+    std::unique_ptr<fuel::TFind_Gorod> findGorod;
     std::unique_ptr<TfrmAnaliz> frmAnaliz;
     std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
+    std::unique_ptr<TTip_of_Day> tipOfDay;
 
     Program();
     ~Program();
@@ -56,13 +81,16 @@ struct Program {
 
 // Step 2: the journal window first (its creation touches no table and checks for another
 // running copy), then, unless this is a second copy, the data module with the built-in
-// colour scheme applied once, the journal attached to it, the waybill page, the import's
-// data module, the maintenance window, the analysis window and its filter dialog.
+// colour scheme applied once, the journal attached to it, and the other windows in their
+// order: the reference books, the waybill page with the books as its picker, the
+// questionnaire's four steps, the import's data module, the region lookup, the service log
+// picking its car from the books, the about box, the maintenance window, the gas-kind
+// dialog, the city lookup, the analysis window and its filter dialog, and the tip of the day.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that
 // does not read leaves the current scheme), the hints switched program-wide, the
-// automatic archive of the data folder.
+// automatic archive of the data folder, the tip window shown modally.
 StartupHooks programHooks();
 
 // Step 4: the colour scheme.

@@ -1,6 +1,7 @@
 // The waybill page on a large journal: 100,000 waybills of 300 cars, 300,000 legs, a petrol
 // row for every waybill and a gas row for every gas car's waybill. Opening a waybill on
-// the page and choosing its car, the fuel computation, closing the page (its five writes).
+// the page and choosing its car, checking its number, adding a task, the fuel computation,
+// closing the page (its five writes).
 
 #include "tests/support/shippedtables.h"
 
@@ -182,7 +183,7 @@ int waybillOf(int i)
 }
 
 // The steps of one waybill's turn on the page, each measured or not.
-enum Step { Open = 1, ChooseCar = 2, Close = 4 };
+enum Step { Open = 1, ChooseCar = 2, CheckNumber = 4, AddTask = 8, Close = 16 };
 
 // A turn on the page for another waybill each time: the steps in `timed` are measured,
 // the steps before them run unmeasured.
@@ -204,6 +205,8 @@ void turn(benchmark::State &state, int timed)
         };
         step(Open, [&] { d.zurnal->Edit_PLExecute(); });
         step(ChooseCar, [&] { d.page->Gos_N_ComboCloseUp(); });
+        step(CheckNumber, [&] { d.page->N_put_listExit(); });
+        step(AddTask, [&] { d.page->btAdd_ZClick(); });
         step(Close, [&] { d.page->FormClose(); });
         state.ResumeTiming();
     }
@@ -211,6 +214,8 @@ void turn(benchmark::State &state, int timed)
 BENCHMARK_CAPTURE(turn, open, int(Open))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(turn, choose_car, int(ChooseCar))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(turn, open_and_choose_car, Open | ChooseCar)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(turn, check_number, int(CheckNumber))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(turn, add_task, int(AddTask))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(turn, close, int(Close))->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_FuelComputation(benchmark::State &state)

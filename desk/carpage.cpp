@@ -1,9 +1,8 @@
 // The waybill page's lifecycle: showing, the one-day or period layout, closing.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
-#include "gridskin.h"
-#include "zurnal.h"
+#include "desk/zurnal.h"
 
 #include "data/dm.h"
 #include "data/settings.h"
@@ -76,8 +75,33 @@ void TCarPage::closeEvent(QCloseEvent *e)
         e->ignore();
 }
 
+void TCarPage::holdJournalFilter()
+{
+    // Shown again after the questionnaire, the page holds the filter already.
+    if (m_journalFilter)
+        return;
+    platform::Dataset &journal = m_dm->clPutevki;
+    m_journalFilter = JournalFilter{journal.filtered(), journal.filter()};
+    if (!journal.filtered())
+        return;
+    const QVariant key = fieldOf(journal, "Poradk_N")->value();
+    journal.setFiltered(false);
+    journal.locate(QStringLiteral("Poradk_N"), key);
+}
+
+void TCarPage::giveBackJournalFilter()
+{
+    if (!m_journalFilter)
+        return;
+    platform::Dataset &journal = m_dm->clPutevki;
+    journal.setFilter(m_journalFilter->text);
+    journal.setFiltered(m_journalFilter->on);
+    m_journalFilter.reset();
+}
+
 void TCarPage::FormShow()
 {
+    holdJournalFilter();
     platform::Dataset &waybill = m_dm->clPutevki;
     checkByValue({Period_No, Period_Yes}, fieldOf(waybill, "Period")->asInteger());
     Period();
@@ -161,6 +185,7 @@ bool TCarPage::FormClose()
         m_dm->WriteTables(m_dm->pageTables());
         RichView1->content().clear();
         RichView1->content().format();
+        giveBackJournalFilter();
         if (Zurnal)
             Zurnal->show();
     });
@@ -168,7 +193,7 @@ bool TCarPage::FormClose()
 
 void TCarPage::bsBusinessSkinForm1ChangeSkinData()
 {
-    desk::applySkinToGrid(Grid_Zadanie, m_dm->bsSkinData1);
+    platform::applySkinToGrid(Grid_Zadanie, m_dm->bsSkinData1);
 }
 
 bool TCarPage::eventFilter(QObject *watched, QEvent *e)

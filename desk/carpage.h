@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class QFrame;
@@ -213,6 +214,44 @@ public:
     void CheckOverflow();
     void ost_benzin_vozvrEnter();
 
+    // --- handlers: tasks and distances (carpage_tasks.cpp) ----------------------------
+    void btAdd_ZClick();
+    void btDel_ZClick();
+    void Sheet_ZadanieShow();
+    void Grid_ZadanieColumns3EditButtonClick();
+    void Grid_ZadanieColumns5EditButtonClick();
+    void Grid_ZadanieColumns6UpdateData();
+    void Grid_ZadanieKeyDown();
+
+    // --- handlers: Enter through the page (carpage_keys.cpp) --------------------------
+    void DatTim_viezdKeyDown();
+    void btRasporazKeyDown();
+    void WhomKeyDown();
+    void Gos_N_ComboKeyDown();
+    void dbSpid_ViezdKeyDown();
+    void Benzin_ComboKeyDown();
+    void edList_BenzinKeyDown();
+    void edVidano_BenzinKeyDown();
+    void edOst_BenzinKeyDown();
+    void edList_GazKeyDown();
+    void edVidano_GazKeyDown();
+    void edOst_GazKeyDown();
+    void Vodit_ComboKeyDown();
+    void Dispet_ComboKeyDown();
+    void Mexanik_ComboKeyDown();
+    void dbSpidVozvrKeyDown();
+
+    // --- handlers: number check, tariff, times, return sheet (carpage_checks.cpp) -----
+    void N_put_listExit();
+    void chTarif_NoClick();
+    void chTarif_4asClick();
+    void chTarif_kmClick();
+    void TimeViezdExit();
+    void TimeVozvratExit();
+    void Begin_supperExit();
+    void End_supperExit();
+    void Sheet_VozvratShow();
+
     // Showing a hidden page runs FormShow first, as each showing of the page asks.
     void setVisible(bool visible) override;
 
@@ -232,6 +271,11 @@ private:
     QWidget *createBottomStrip();
     void bindControls();
     void connectHandlers();
+
+    // The journal's filter is off while the page is open, so that the waybill stays the
+    // current row whatever is changed in it; closing gives the filter back.
+    void holdJournalFilter();
+    void giveBackJournalFilter();
 
     // Makes the page's car the current row of clCars (found by its number, whatever the
     // letter case); false when the page has no car or the list has no such car.
@@ -254,9 +298,22 @@ private:
     void showError(const QString &text);
     // The overflow text of a fuel row against a capacity of the current car.
     QString overflowText(platform::Dataset &fuel, const char *capacity, int useGaz);
+    // The number of the current task; 0 when the waybill has none.
+    int taskKey() const;
+    // Picks a place of the current task from the reference books and reads its distance.
+    void pickPlace(int mode);
+    // Another waybill of the journal has the number; an empty number is reported.
+    bool numberTaken(const QString &number);
+    // Shows the tariff's value and clerk unless there is no tariff, and records its kind.
+    void setTariffKind(int kind);
 
     data::TDM *m_dm;
     desk::ReferencePicker *m_picker = nullptr;
+    struct JournalFilter {
+        bool on;
+        QString text;
+    };
+    std::optional<JournalFilter> m_journalFilter;
     std::function<void(const QString &, const QString &)> m_questionnaire;
 };
 

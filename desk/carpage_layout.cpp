@@ -1,9 +1,11 @@
 // Construction of the waybill page: its controls, their fields and lists, their handlers.
-#include "carpage.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
 #include "data/dm.h"
 #include "platform/richtext/richview.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -494,6 +496,9 @@ QWidget *TCarPage::createReturnSheet()
     tariff->addWidget(lbTaksir, 2, 0);
     tariff->addWidget(Taksir_Combo, 2, 1);
     tariff->addWidget(btTaksir, 2, 2);
+    // No tariff at first: no value and no clerk.
+    for (QWidget *w : std::initializer_list<QWidget *>{lbTarif, edTarif, lbTaksir, Taksir_Combo, btTaksir})
+        w->hide();
     left->addWidget(Sheet_Tarif);
     left->addStretch();
     row->addLayout(left);
@@ -586,6 +591,52 @@ void TCarPage::connectHandlers()
     connectHandler(ost_gaz_vozvr, &QLineEdit::returnPressed, this, &TCarPage::ost_gaz_vozvrKeyDown);
     connectHandler(make_popravka, &QCheckBox::clicked, this, &TCarPage::make_popravkaClick);
     connectHandler(btKanistra, &QToolButton::clicked, this, &TCarPage::btKanistraClick);
+
+    connectHandler(btAdd_Z, &QToolButton::clicked, this, &TCarPage::btAdd_ZClick);
+    connectHandler(btDel_Z, &QToolButton::clicked, this, &TCarPage::btDel_ZClick);
+    connectHandler(platform::ControlEvents::of(Sheet_Zadanie), &platform::ControlEvents::shown, this,
+                   &TCarPage::Sheet_ZadanieShow);
+    connectHandler(Grid_Zadanie->events(), &platform::ControlEvents::keyDown, this, &TCarPage::Grid_ZadanieKeyDown);
+    connectHandler(Grid_Zadanie->columnEvents(desk::TaskDeparture), &platform::GridColumnEvents::editButtonClick,
+                   this, &TCarPage::Grid_ZadanieColumns3EditButtonClick);
+    connectHandler(Grid_Zadanie->columnEvents(desk::TaskDestination), &platform::GridColumnEvents::editButtonClick,
+                   this, &TCarPage::Grid_ZadanieColumns5EditButtonClick);
+    connectHandler(Grid_Zadanie->columnEvents(desk::TaskDistance), &platform::GridColumnEvents::updateData, this,
+                   &TCarPage::Grid_ZadanieColumns6UpdateData);
+
+    // Enter through the page; leaving the number and the times; the tariff boxes, also
+    // when checked by code; the return sheet shown.
+    using platform::ControlEvents;
+    const std::pair<QWidget *, void (TCarPage::*)()> keyDowns[] = {
+        {DatTim_viezd, &TCarPage::DatTim_viezdKeyDown},     {btRasporaz, &TCarPage::btRasporazKeyDown},
+        {Whom, &TCarPage::WhomKeyDown},                     {Gos_N_Combo, &TCarPage::Gos_N_ComboKeyDown},
+        {dbSpid_Viezd, &TCarPage::dbSpid_ViezdKeyDown},     {Benzin_Combo, &TCarPage::Benzin_ComboKeyDown},
+        {edList_Benzin, &TCarPage::edList_BenzinKeyDown},   {edVidano_Benzin, &TCarPage::edVidano_BenzinKeyDown},
+        {edOst_Benzin, &TCarPage::edOst_BenzinKeyDown},     {edList_Gaz, &TCarPage::edList_GazKeyDown},
+        {edVidano_Gaz, &TCarPage::edVidano_GazKeyDown},     {edOst_Gaz, &TCarPage::edOst_GazKeyDown},
+        {Vodit_Combo, &TCarPage::Vodit_ComboKeyDown},       {Dispet_Combo, &TCarPage::Dispet_ComboKeyDown},
+        {Mexanik_Combo, &TCarPage::Mexanik_ComboKeyDown},   {dbSpidVozvr, &TCarPage::dbSpidVozvrKeyDown},
+    };
+    for (const auto &[control, handler] : keyDowns)
+        connectHandler(ControlEvents::of(control), &ControlEvents::keyDown, this, handler);
+    const std::pair<QWidget *, void (TCarPage::*)()> exits[] = {
+        {N_put_list, &TCarPage::N_put_listExit},     {TimeViezd, &TCarPage::TimeViezdExit},
+        {TimeVozvrat, &TCarPage::TimeVozvratExit},   {Begin_supper, &TCarPage::Begin_supperExit},
+        {End_supper, &TCarPage::End_supperExit},
+    };
+    for (const auto &[control, handler] : exits)
+        connectHandler(ControlEvents::of(control), &ControlEvents::exit, this, handler);
+    const std::pair<QRadioButton *, void (TCarPage::*)()> tariffs[] = {
+        {chTarif_No, &TCarPage::chTarif_NoClick},
+        {chTarif_4as, &TCarPage::chTarif_4asClick},
+        {chTarif_km, &TCarPage::chTarif_kmClick},
+    };
+    for (const auto &[box, handler] : tariffs)
+        connectHandler(box, &QRadioButton::toggled, this, [this, box, handler] {
+            if (box->isChecked())
+                (this->*handler)();
+        });
+    connectHandler(ControlEvents::of(Sheet_Vozvrat), &ControlEvents::shown, this, &TCarPage::Sheet_VozvratShow);
 
     // Entering, leaving or hovering: the overflow label, the colour of the remaining petrol;
     // the fuel sheet shown: the correction box.

@@ -6,6 +6,16 @@
 
 namespace desk {
 
+// Columns of the tasks grid.
+enum TaskColumn {
+    TaskKey = 1,
+    TaskDepartureTime = 2,
+    TaskDeparture = 3,
+    TaskArrivalTime = 4,
+    TaskDestination = 5,
+    TaskDistance = 6,
+};
+
 inline platform::Field *fieldOf(platform::Dataset &t, const char *name)
 {
     return t.fieldByName(QLatin1String(name));

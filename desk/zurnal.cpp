@@ -1,9 +1,11 @@
-#include "zurnal.h"
+#include "desk/zurnal.h"
 
-#include "gridskin.h"
-#include "analiz.h"
-#include "menubutton.h"
-#include "mycalendar.h"
+#include "desk/about.h"
+#include "desk/analiz.h"
+#include "desk/menubutton.h"
+#include "desk/mycalendar.h"
+#include "desk/remont_to.h"
+#include "desk/sprav.h"
 
 #include "data/convertdata.h"
 #include "data/loadfile.h"
@@ -581,8 +583,22 @@ void TZurnal::closeEvent(QCloseEvent *e)
 
 // --- work windows (their own windows fill these in) --------------------------------------
 
-void TZurnal::btSpravo4nClick() {}
-void TZurnal::btTOClick() {}
+void TZurnal::btSpravo4nClick()
+{
+    if (!Sprav)
+        return;
+    // The books show the journal again when they close.
+    hide();
+    Sprav->ShowModal();
+}
+
+void TZurnal::btTOClick()
+{
+    if (!Remont_TO)
+        return;
+    hide();
+    Remont_TO->show();
+}
 void TZurnal::btAnalizClick()
 {
     if (!frmAnaliz)
@@ -613,7 +629,11 @@ void TZurnal::openMaintenance(int page)
     show();
 }
 
-void TZurnal::mnuAboutClick() {}
+void TZurnal::mnuAboutClick()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
 void TZurnal::btPrn_LstClick() {}
 
 void TZurnal::Grid_ZurnalDblClick()
@@ -759,5 +779,5 @@ void TZurnal::mnuShowHide_PodskazClick()
 void TZurnal::bsBusinessSkinZurnalChangeSkinData()
 {
     if (m_dm)
-        desk::applySkinToGrid(Grid_Zurnal, m_dm->bsSkinData1);
+        platform::applySkinToGrid(Grid_Zurnal, m_dm->bsSkinData1);
 }

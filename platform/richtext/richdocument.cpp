@@ -1,4 +1,4 @@
-#include "richdocument.h"
+#include "platform/richtext/richdocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -127,8 +127,9 @@ void RichDocument::appendRun(const QString &text, int textStyle)
 
 void RichDocument::format()
 {
-    m_doc->documentLayout(); // creates the layout when there is none yet
-    m_doc->adjustSize();
+    // Lays the text out at the width it has: a view sets that width to its own, and
+    // keeps it when the document is formatted again.
+    m_doc->documentLayout()->documentSize();
     m_formatted = true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richdocument.h"
+#include "platform/richtext/richdocument.h"
 
 #include <QTextEdit>
 
@@ -12,6 +12,9 @@ class RichView : public QTextEdit {
 public:
     explicit RichView(RichStyles styles = {}, QWidget *parent = nullptr);
     ~RichView() override;
+
+    // Blank space left of the text, in pixels.
+    void setLeftMargin(int pixels) { setViewportMargins(pixels, 0, 0, 0); }
 
     RichDocument &content() { return m_content; }
     const RichDocument &content() const { return m_content; }

@@ -1,4 +1,4 @@
-#include "messageboxes.h"
+#include "platform/skin/messageboxes.h"
 
 #include "platform/system/errors.h"
 
@@ -51,6 +51,13 @@ MessageButton confirm(const QString &text, MessageButtons buttons)
     return askUser(plainRequest(MessageSource::PlainConfirm, text, MessageKind::Confirmation,
                                 buttonsOf(buttons)))
         .button;
+}
+
+MessageButton askQuestion(const QString &caption, const QString &text, MessageKind kind, MessageButtons buttons)
+{
+    UiRequest r = plainRequest(MessageSource::PlainConfirm, text, kind, buttonsOf(buttons));
+    r.caption = caption;
+    return askUser(r).button;
 }
 
 void showMessageBox(MessageSource source, const QString &caption, const QString &text, MessageKind kind)

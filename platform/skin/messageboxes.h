@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uiseam.h"
+#include "platform/skin/uiseam.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +16,10 @@ void showMessage(const QString &text);
 // The platform's plain confirmation box (OK/Cancel or Yes/No); the button pressed, None
 // when the box was closed otherwise.
 MessageButton confirm(const QString &text, MessageButtons buttons);
+
+// A question in the platform's plain box with the caller's caption and icon; the button
+// pressed, None when the box was closed otherwise.
+MessageButton askQuestion(const QString &caption, const QString &text, MessageKind kind, MessageButtons buttons);
 
 // A box with a caption of its own and one OK button, for the platform components' own
 // messages (the report engine's script errors and its preview).

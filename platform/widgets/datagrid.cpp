@@ -1,9 +1,12 @@
-#include "datagrid.h"
-#include "finddialog.h"
-#include "gridfilter.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagrid_p.h"
+#include "platform/widgets/controlevents.h"
+#include "platform/widgets/finddialog.h"
+#include "platform/widgets/gridfilter.h"
 
 #include "platform/dataset/values.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/skindata.h"
 #include "platform/system/numfmt.h"
 
 #include <QApplication>
@@ -27,25 +30,10 @@ constexpr int EditButtonWidth = 16;
 constexpr int IndicatorWidth = 14;
 const char *const LoadedTextProperty = "gridLoadedText";
 
-// Distinct display texts of a field over the visible rows of a dataset, in its order.
-QStringList distinctValues(const Dataset *ds, const QString &fieldName)
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of a tab widget around the grid.
+bool switchesPages(const QKeyEvent *e)
 {
-    QStringList out;
-    if (!ds || !ds->active())
-        return out;
-    const Field *f = ds->findField(fieldName);
-    if (!f)
-        return out;
-    QSet<QString> seen;
-    const int n = ds->recordCount();
-    for (int r = 0; r < n; ++r) {
-        const QString text = values::displayText(ds->valueAt(r, f->index()), f->dataType());
-        if (text.isEmpty() || seen.contains(text))
-            continue;
-        seen.insert(text);
-        out << text;
-    }
-    return out;
+    return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && e->modifiers().testFlag(Qt::ControlModifier);
 }
 
 QRect editButtonRect(const QRect &cell)
@@ -53,33 +41,6 @@ QRect editButtonRect(const QRect &cell)
     const int w = std::min(EditButtonWidth, cell.width());
     return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
 }
-
-// An editable filter cell with a drop-down list read afresh every time it opens.
-class FilterCombo : public QComboBox {
-public:
-    FilterCombo(std::function<QStringList()> source, QWidget *parent)
-        : QComboBox(parent), m_source(std::move(source))
-    {
-        setEditable(true);
-        setInsertPolicy(QComboBox::NoInsert);
-        setFrame(false);
-    }
-    void showPopup() override
-    {
-        const QString text = currentText();
-        {
-            const QSignalBlocker block(this);
-            clear();
-            addItems(m_source());
-            setCurrentIndex(-1);
-            setEditText(text);
-        }
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<QStringList()> m_source;
-};
 
 } // namespace
 
@@ -235,6 +196,8 @@ public:
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             combo->setCurrentIndex(combo->findText(text));
             combo->setEditText(text);
+            // Typing replaces the value, a mask filling from its start.
+            combo->lineEdit()->selectAll();
         } else {
             QStyledItemDelegate::setEditorData(editor, index);
         }
@@ -254,6 +217,27 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+    // The cell editor's events: a double click is the grid's double click; the grid's key
+    // handlers see each key before the editor and the delegate do, except Enter, which
+    // commits the editor first and reaches them when the editor closes.
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            emit m_grid->doubleClicked(m_grid->currentIndex());
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                m_grid->m_enterEditor = qobject_cast<QWidget *>(editor);
+                m_grid->m_enterModifiers = key->modifiers();
+            } else if (m_grid->m_events->deliverKey(key)) {
+                return true;
+            } else if (switchesPages(key)) {
+                return false; // through the editor and the grid to the pages around
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
 private:
     const GridColumn *column(const QModelIndex &index) const
     {
@@ -268,230 +252,6 @@ private:
 
     DataGrid *m_grid;
 };
-
-// =================================================================================
-// GridHeader
-// =================================================================================
-
-GridHeader::GridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
-{
-    setDefaultAlignment(Qt::AlignCenter);
-    setHighlightSections(false);
-    setSectionsClickable(true);
-    connect(this, &QHeaderView::sectionResized, this, &GridHeader::layoutCells);
-    connect(this, &QHeaderView::sectionMoved, this, &GridHeader::layoutCells);
-    connect(this, &QHeaderView::geometriesChanged, this, &GridHeader::layoutCells);
-    connect(this, &QHeaderView::sectionCountChanged, this, &GridHeader::layoutCells);
-    // The cell being edited widens to show its whole expression.
-    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (cellOf(old) || cellOf(now))
-            layoutCells();
-    });
-    // A click is a press and a release on the same title that did not resize it.
-    connect(this, &QHeaderView::sectionClicked, this,
-            [this](int section) { emit titleClicked(section, m_releaseModifiers); });
-}
-
-GridHeader::~GridHeader()
-{
-    // Focus moves while the cells are destroyed.
-    disconnect(m_focusConnection);
-}
-
-int GridHeader::filterRowHeight() const
-{
-    return fontMetrics().height() + 8;
-}
-
-int GridHeader::titleHeight() const
-{
-    return height() - (m_filterVisible ? filterRowHeight() : 0);
-}
-
-QSize GridHeader::sizeHint() const
-{
-    QSize s = QHeaderView::sizeHint();
-    if (m_filterVisible)
-        s.rheight() += filterRowHeight();
-    return s;
-}
-
-void GridHeader::setFilterRowVisible(bool visible)
-{
-    if (m_filterVisible == visible)
-        return;
-    m_filterVisible = visible;
-    updateGeometry();
-    emit geometriesChanged();
-    viewport()->update();
-}
-
-void GridHeader::setCellWidgets(const QList<QWidget *> &cells)
-{
-    qDeleteAll(m_cells);
-    m_cells = cells;
-    for (QWidget *w : std::as_const(m_cells))
-        if (w)
-            w->setParent(viewport());
-    layoutCells();
-}
-
-QWidget *GridHeader::cellWidget(int column) const
-{
-    return column >= 0 && column < m_cells.size() ? m_cells[column] : nullptr;
-}
-
-void GridHeader::setSortMarkers(const QList<SortMarker> &markers)
-{
-    m_markers = markers;
-    viewport()->update();
-}
-
-QWidget *GridHeader::cellOf(const QWidget *w) const
-{
-    for (QWidget *cell : m_cells)
-        if (w && cell && (cell == w || cell->isAncestorOf(w)))
-            return cell;
-    return nullptr;
-}
-
-void GridHeader::layoutCells()
-{
-    const int top = titleHeight();
-    const int h = filterRowHeight();
-    const QWidget *editing = cellOf(QApplication::focusWidget());
-    for (qsizetype i = 0; i < m_cells.size(); ++i) {
-        QWidget *w = m_cells[i];
-        if (!w)
-            continue;
-        const int c = int(i);
-        if (!m_filterVisible || c >= count() || isSectionHidden(c)) {
-            w->hide();
-            continue;
-        }
-        const int x = sectionViewportPosition(c);
-        int width = sectionSize(c);
-        if (w == editing) {
-            // Over the cells to its right, as far as the row reaches.
-            width = std::max(width, std::min(width + filterTextOverflow(w), viewport()->width() - x));
-            w->raise();
-        }
-        w->setGeometry(x, top, width, h);
-        w->show();
-    }
-}
-
-int GridHeader::filterTextOverflow(const QWidget *cell)
-{
-    const QLineEdit *line = qobject_cast<const QLineEdit *>(cell);
-    if (const auto *combo = qobject_cast<const QComboBox *>(cell))
-        line = combo->lineEdit();
-    if (!line)
-        return 0;
-    // The line edit keeps a margin of 2 on each side of its text and room for the cursor.
-    QStyleOptionFrame opt;
-    opt.initFrom(line);
-    opt.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, line) : 0;
-    const QRect area = line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line) - line->textMargins();
-    const int needed = line->fontMetrics().horizontalAdvance(line->text()) + 2 * 2 + 2;
-    return std::max(0, needed - area.width());
-}
-
-bool GridHeader::inFilterRow(const QPoint &pos) const
-{
-    return m_filterVisible && pos.y() >= titleHeight();
-}
-
-void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
-{
-    if (!rect.isValid())
-        return;
-    QRect title = rect;
-    if (m_filterVisible) {
-        title.setHeight(std::max(0, rect.height() - filterRowHeight()));
-        painter->fillRect(QRect(rect.left(), title.bottom() + 1, rect.width(), rect.height() - title.height()),
-                          palette().color(QPalette::Base));
-    }
-    int order = -1;
-    bool descending = false;
-    for (qsizetype i = 0; i < m_markers.size(); ++i) {
-        if (m_markers[i].column == logicalIndex) {
-            order = int(i);
-            descending = m_markers[i].descending;
-        }
-    }
-    // The marker takes the right end of the title; the text keeps out of it.
-    const int markerWidth = order < 0 ? 0 : (m_markers.size() > 1 ? 20 : 12);
-
-    QStyleOptionHeader opt;
-    initStyleOptionForIndex(&opt, logicalIndex);
-    opt.rect = title;
-    opt.sortIndicator = QStyleOptionHeader::None;
-    painter->save();
-    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-    QStyleOptionHeader label = opt;
-    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
-    label.rect.setRight(label.rect.right() - markerWidth);
-    if (label.rect.isValid())
-        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
-    painter->restore();
-
-    if (order < 0 || title.width() < markerWidth + 4)
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const int cx = title.right() - 7;
-    const int cy = title.center().y();
-    QPolygon arrow;
-    if (descending)
-        arrow << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
-    else
-        arrow << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(palette().color(QPalette::ButtonText));
-    painter->drawPolygon(arrow);
-    if (m_markers.size() > 1) {
-        QFont f = font();
-        f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
-        painter->setFont(f);
-        painter->setPen(palette().color(QPalette::ButtonText));
-        painter->drawText(QRect(cx - 17, title.top(), 10, title.height()), Qt::AlignRight | Qt::AlignVCenter,
-                          QString::number(order + 1));
-    }
-    painter->restore();
-}
-
-void GridHeader::mousePressEvent(QMouseEvent *e)
-{
-    if (inFilterRow(e->position().toPoint()))
-        return;
-    QHeaderView::mousePressEvent(e);
-}
-
-void GridHeader::mouseReleaseEvent(QMouseEvent *e)
-{
-    m_releaseModifiers = e->modifiers();
-    QHeaderView::mouseReleaseEvent(e);
-}
-
-void GridHeader::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    if (inFilterRow(e->position().toPoint()))
-        return;
-    QHeaderView::mouseDoubleClickEvent(e);
-}
-
-void GridHeader::resizeEvent(QResizeEvent *e)
-{
-    QHeaderView::resizeEvent(e);
-    layoutCells();
-}
-
-void GridHeader::showEvent(QShowEvent *e)
-{
-    QHeaderView::showEvent(e);
-    layoutCells();
-}
 
 // =================================================================================
 // DataGrid
@@ -536,12 +296,21 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 
     m_footer = new GridFooter(this);
     m_footer->hide();
+    m_events = new ControlEvents(this);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(m_model, &DatasetModel::cellWritten, this, [this](int, int column) { emit cellWritten(column); });
+    connect(this, &DataGrid::editButtonClicked, this, [this](int column) {
+        if (GridColumnEvents *e = m_columnEvents.value(column))
+            emit e->editButtonClick();
+    });
+    connect(this, &DataGrid::cellWritten, this, [this](int column) {
+        if (GridColumnEvents *e = m_columnEvents.value(column))
+            emit e->updateData();
+    });
     connect(m_header, &GridHeader::titleClicked, this, [this](int column, Qt::KeyboardModifiers mods) {
         titleClick(column, mods.testFlag(Qt::ControlModifier));
     });
@@ -578,7 +347,7 @@ void DataGrid::rebuildColumns()
 {
     QList<ModelColumn> mc;
     for (const GridColumn &c : std::as_const(m_columns))
-        mc << ModelColumn{c.field, c.title, c.checkBox, c.readOnly, c.alignment, c.color};
+        mc << ModelColumn{c.field, c.title, c.checkBox, c.readOnly, c.alignment, c.color, c.group};
     m_model->setColumns(mc);
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const GridColumn &c = m_columns[i];
@@ -594,6 +363,14 @@ void DataGrid::rebuildColumns()
 int DataGrid::columnOfField(const QString &field) const
 {
     return m_model->columnOfField(field);
+}
+
+void DataGrid::fitColumnsToTitles()
+{
+    const int marker = m_titleSorting ? 12 : 0;
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        m_columns[i].width = std::max(m_columns[i].width, m_header->sectionSizeHint(int(i)) + marker);
+    rebuildColumns();
 }
 
 void DataGrid::setReadOnly(bool readOnly)
@@ -740,6 +517,14 @@ void DataGrid::setCurrentColumn(int column)
         setCurrentIndex(m_model->index(row, column));
 }
 
+GridColumnEvents *DataGrid::columnEvents(int column)
+{
+    GridColumnEvents *&e = m_columnEvents[column];
+    if (!e)
+        e = new GridColumnEvents(this);
+    return e;
+}
+
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
@@ -747,6 +532,17 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         m_currentColumn = current.column();
     if (previous.isValid() && current.isValid() && previous.row() != current.row())
         viewport()->update();
+}
+
+bool DataGrid::focusNextPrevChild(bool next)
+{
+    if (m_model->isUpdating()) {
+        // On the cursor's row and the current column, before the focus would pick a cell.
+        m_follower->syncView();
+        setFocus();
+        return true;
+    }
+    return QTableView::focusNextPrevChild(next);
 }
 
 int DataGrid::firstVisibleColumn() const
@@ -791,6 +587,22 @@ void DataGrid::addRow()
 void DataGrid::keyPressEvent(QKeyEvent *e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    // A key the open cell editor passed on was shown to the handlers already; Enter in an
+    // editor reaches them once the editor has written its text.
+    const bool editing = state() == QAbstractItemView::EditingState;
+    const bool fromEditor = editing && !hasFocus();
+    if (!fromEditor && !(enter && editing) && m_events->deliverKey(e))
+        return;
+    if (switchesPages(e)) {
+        e->ignore();
+        return;
+    }
+    const int column = currentColumn();
+    if (enter && e->modifiers().testFlag(Qt::ControlModifier) && currentIndex().isValid() && column >= 0
+        && column < m_columns.size() && m_columns[column].editButton) {
+        emit editButtonClicked(column);
+        return;
+    }
     if (enter && m_enterNavigation && state() != QAbstractItemView::EditingState
         && e->modifiers() == Qt::NoModifier) {
         moveToNextColumn();
@@ -812,9 +624,15 @@ void DataGrid::keyPressEvent(QKeyEvent *e)
 
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && editor && editor == m_enterEditor;
     QTableView::closeEditor(editor, hint);
-    // Enter in a cell editor commits it with this hint.
-    if (hint == QAbstractItemDelegate::SubmitModelCache && m_enterNavigation)
+    if (!enter)
+        return;
+    m_enterEditor = nullptr;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, m_enterModifiers);
+    if (m_events->deliverKey(&key))
+        return;
+    if (m_enterNavigation)
         moveToNextColumn();
 }
 
@@ -966,152 +784,6 @@ QString DataGrid::footerText(int column) const
     return column >= 0 && column < m_footerTexts.size() ? m_footerTexts[column] : QString();
 }
 
-// --- filter row -------------------------------------------------------------------
-
-void DataGrid::buildFilterCells()
-{
-    QStringList old;
-    for (qsizetype i = 0; i < m_columns.size(); ++i)
-        old << filterExpression(int(i));
-    QList<QWidget *> cells;
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        const int column = int(i);
-        const GridColumn &c = m_columns[i];
-        QLineEdit *line = nullptr;
-        QWidget *cell = nullptr;
-        if (c.filterListSource && !c.filterListField.isEmpty()) {
-            auto *combo = new FilterCombo([this, column] { return filterListValues(column); }, nullptr);
-            connect(combo, &QComboBox::activated, this, [this, combo](int index) {
-                const QString value = combo->itemText(index);
-                combo->setEditText(filterCellValue(value));
-                applyFilter();
-            });
-            line = combo->lineEdit();
-            cell = combo;
-        } else {
-            line = new QLineEdit;
-            line->setFrame(false);
-            cell = line;
-        }
-        cell->setObjectName(QStringLiteral("filterCell%1").arg(column));
-        // The whole expression as the cell's hint; the cell being edited widens with it.
-        connect(line, &QLineEdit::textChanged, cell, [this, cell](const QString &text) {
-            cell->setToolTip(text);
-            m_header->layoutCells();
-        });
-        line->setText(old.value(i));
-        connect(line, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
-        cells << cell;
-    }
-    m_header->setCellWidgets(cells);
-}
-
-QStringList DataGrid::filterListValues(int column) const
-{
-    if (column < 0 || column >= m_columns.size())
-        return {};
-    const GridColumn &c = m_columns[column];
-    return c.filterListSource ? distinctValues(c.filterListSource->dataset(), c.filterListField) : QStringList();
-}
-
-void DataGrid::setFilterRowVisible(bool visible)
-{
-    m_header->setFilterRowVisible(visible);
-    updateGeometries();
-    m_header->layoutCells();
-}
-
-bool DataGrid::isFilterRowVisible() const
-{
-    return m_header->isFilterRowVisible();
-}
-
-QWidget *DataGrid::filterCell(int column) const
-{
-    return m_header->cellWidget(column);
-}
-
-QString DataGrid::filterExpression(int column) const
-{
-    QWidget *w = filterCell(column);
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->currentText();
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        return line->text();
-    return QString();
-}
-
-void DataGrid::setFilterExpression(int column, const QString &expression)
-{
-    QWidget *w = filterCell(column);
-    QLineEdit *line = qobject_cast<QLineEdit *>(w);
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        combo->setEditText(expression);
-        line = combo->lineEdit();
-    } else if (line) {
-        line->setText(expression);
-    }
-    if (line)
-        line->setCursorPosition(0); // the start of the expression shows
-}
-
-void DataGrid::clearFilterExpressions(const QList<int> &columns)
-{
-    for (int c : columns)
-        setFilterExpression(c, QString());
-}
-
-void DataGrid::clearAllFilterExpressions()
-{
-    for (qsizetype i = 0; i < m_columns.size(); ++i)
-        setFilterExpression(int(i), QString());
-}
-
-QString DataGrid::filterTextFromCells() const
-{
-    QStringList parts;
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        const QString expr = filterExpression(int(i));
-        if (expr.trimmed().isEmpty())
-            continue;
-        const Field *f = m_model->fieldOf(int(i));
-        const QString title = m_columns[i].title.isEmpty() ? m_columns[i].field : m_columns[i].title;
-        if (!f)
-            throw AppError(QStringLiteral("Столбец «%1»: поле «%2» не найдено.").arg(title, m_columns[i].field));
-        try {
-            parts << translateFilterCell(f->fieldName(), f->dataType(), expr);
-        } catch (const AppError &e) {
-            throw AppError(QStringLiteral("Условие фильтра «%1» в столбце «%2» не принято: %3")
-                               .arg(expr.trimmed(), title, e.message()));
-        }
-    }
-    return parts.join(QStringLiteral(" and "));
-}
-
-bool DataGrid::applyFilter()
-{
-    Dataset *ds = dataset();
-    if (!ds)
-        return false;
-    const bool ok = runHandler([&] {
-        const QString text = filterTextFromCells();
-        if (!text.isEmpty())
-            ds->validateFilter(text);
-        ds->disableControls();
-        try {
-            ds->setFilter(text);
-            ds->setFiltered(!text.isEmpty());
-        } catch (...) {
-            ds->enableControls();
-            throw;
-        }
-        ds->enableControls();
-    });
-    if (ok)
-        emit filterApplied();
-    return ok;
-}
-
 // --- find -------------------------------------------------------------------------
 
 int DataGrid::showFindDialog(const QString &text, bool allColumns)
@@ -1120,6 +792,26 @@ int DataGrid::showFindDialog(const QString &text, bool allColumns)
     dialog.setText(text);
     dialog.setAllColumns(allColumns);
     return dialog.run();
+}
+
+void applySkinToGrid(QTableView *grid, const SkinData &skin)
+{
+    // Set on the grid's parts one by one: the scheme's style sheet gives each part back
+    // its own palette when it polishes it, which would hide what the grid passes down.
+    QHeaderView *header = grid->horizontalHeader();
+    for (QWidget *w : {static_cast<QWidget *>(grid), grid->viewport(), static_cast<QWidget *>(header),
+                       header->viewport()}) {
+        QPalette pal = w->palette();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(g, QPalette::Button, skin.gridFixedColor());
+            pal.setColor(g, QPalette::ButtonText, skin.gridTitleTextColor());
+            pal.setColor(g, QPalette::Base, skin.gridColor());
+            pal.setColor(g, QPalette::Text, skin.gridTextColor());
+            pal.setColor(g, QPalette::Highlight, skin.colors().highlight);
+            pal.setColor(g, QPalette::HighlightedText, skin.colors().highlightText);
+        }
+        w->setPalette(pal);
+    }
 }
 
 } // namespace platform

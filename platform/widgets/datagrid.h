@@ -1,18 +1,23 @@
 #pragma once
 
-#include "datasetmodel.h"
+#include "platform/widgets/datasetmodel.h"
 
+#include <QHash>
 #include <QHeaderView>
+#include <QPointer>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <utility>
 
 class QLineEdit;
 
 namespace platform {
 
+class ControlEvents;
 class DataGrid;
 class GridFooter;
+class SkinData;
 
 enum class FooterKind { None, Sum, Count, Text };
 
@@ -37,7 +42,22 @@ struct GridColumn {
     // lookup field offers the values of its lookup table when pickList is empty.
     QString inputMask;
     QStringList pickList;
-    bool editButton = false;    // an ellipsis button in the current row's cell
+    bool editButton = false;    // an ellipsis button in the current row's cell; Ctrl+Enter presses it
+    // A title over the adjacent columns of the same group, in a row above their own
+    // titles; columns without a group have their title over both rows.
+    QString group;
+};
+
+// The events of one column, for the handlers of that column alone.
+class GridColumnEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void editButtonClick();
+    // A value typed into a cell of the column was written to its field.
+    void updateData();
 };
 
 struct SortMarker {
@@ -61,6 +81,9 @@ public:
     void setSortMarkers(const QList<SortMarker> &markers);
     int titleHeight() const;
     int filterRowHeight() const;
+    int groupRowHeight() const; // 0 when no column has a group
+    // Lines of the column titles (1 by default); longer titles wrap onto them.
+    void setTitleLines(int lines);
     void layoutCells();
 
     QSize sizeHint() const override;
@@ -78,12 +101,15 @@ protected:
 
 private:
     bool inFilterRow(const QPoint &pos) const;
+    // The visible columns of the column's group around it.
+    std::pair<int, int> groupSpan(int column) const;
     // The filter cell that is or holds w; null when none.
     QWidget *cellOf(const QWidget *w) const;
     // How much wider a filter cell must be to show its whole text.
     static int filterTextOverflow(const QWidget *cell);
 
     DataGrid *m_grid;
+    int m_titleLines = 1;
     bool m_filterVisible = false;
     QList<QWidget *> m_cells;
     QList<SortMarker> m_markers;
@@ -94,7 +120,8 @@ private:
 // The data grid: a table view over a data source with caller-defined columns, whole-row
 // selection, title sorting through a named index of the dataset, a filter row that
 // writes the dataset's filter, footers, Enter navigation for editing grids and a find
-// dialog.
+// dialog. The owner's key handlers see the keys of the grid and of its cell editor first;
+// Ctrl+Tab is left to the pages around the grid.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -110,6 +137,8 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &gridColumns() const { return m_columns; }
     int columnOfField(const QString &field) const; // -1 when absent
+    // Widens each column whose title (and sort marker) does not fit in the title font.
+    void fitColumnsToTitles();
 
     // Read-only grids never edit; editing grids open the editor of the current cell.
     void setReadOnly(bool readOnly);
@@ -130,6 +159,12 @@ public:
 
     int currentColumn() const;
     void setCurrentColumn(int column);
+
+    // The keys pressed in the grid and in its cell editor, before either takes them; Enter
+    // in an editor once the editor has written its text.
+    ControlEvents *events() const { return m_events; }
+    // The events of a column, made on first use.
+    GridColumnEvents *columnEvents(int column);
 
     // --- sorting by titles -----------------------------------------------------
     void setTitleSorting(bool on) { m_titleSorting = on; }
@@ -185,6 +220,8 @@ protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The editor hidden by a reset of the rows leaves the focus in the grid, on its cell.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class GridFooter;
@@ -213,8 +250,16 @@ private:
     bool m_layingOut = false;
     int m_currentColumn = 0;
     std::function<void()> m_addRow;
+    ControlEvents *m_events = nullptr;
+    QHash<int, GridColumnEvents *> m_columnEvents;
+    QPointer<QWidget> m_enterEditor; // the editor in which Enter was pressed
+    Qt::KeyboardModifiers m_enterModifiers;
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;
 };
+
+// Colours a grid by the scheme: fixed cells and titles in the button colours, the cells
+// in the window colours.
+void applySkinToGrid(QTableView *grid, const SkinData &skin);
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "datasetmodel.h"
+#include "platform/widgets/datasetmodel.h"
 
 #include "platform/dataset/values.h"
 #include "platform/skin/messageboxes.h"
@@ -308,8 +308,13 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
-        if (role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
-            return m_columns[section].title;
+        if (section >= 0 && section < m_columns.size()) {
+            const ModelColumn &c = m_columns[section];
+            if (role == Qt::DisplayRole)
+                return c.title;
+            if (role == Qt::AccessibleTextRole && !c.group.isEmpty())
+                return c.group + QStringLiteral(": ") + c.title;
+        }
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (role == Qt::DisplayRole || role == RowIndicatorRole) {

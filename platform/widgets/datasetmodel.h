@@ -20,6 +20,7 @@ struct ModelColumn {
     bool readOnly = false;
     Qt::Alignment alignment{};  // empty: numbers right, the rest left
     QColor background;          // invalid: the view's colour
+    QString group;              // announced before the title
 };
 
 // Per-cell overrides asked of the owner while a cell is shown or edited.

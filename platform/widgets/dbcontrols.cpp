@@ -1,4 +1,4 @@
-#include "dbcontrols.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include "platform/dataset/values.h"
 #include "platform/skin/messageboxes.h"
@@ -219,11 +219,90 @@ bool DBEdit::updateRecord()
 }
 
 // =================================================================================
+// DBComboBox
+// =================================================================================
+
+DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(&m_link, &FieldDataLink::dataChanged, this, &DBComboBox::refresh);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &DBComboBox::write);
+    connect(this, &QComboBox::activated, this, [this](int index) { write(itemText(index)); });
+    refresh();
+}
+
+void DBComboBox::setDataSource(DataSource *source)
+{
+    m_link.setDataSource(source);
+}
+
+void DBComboBox::setDataField(const QString &field)
+{
+    m_link.setFieldName(field);
+}
+
+void DBComboBox::setFieldReadOnly(bool readOnly)
+{
+    m_ownReadOnly = readOnly;
+    refresh();
+}
+
+bool DBComboBox::isFieldReadOnly() const
+{
+    return m_ownReadOnly || !m_link.isActive();
+}
+
+void DBComboBox::showPopup()
+{
+    if (!isFieldReadOnly())
+        QComboBox::showPopup();
+}
+
+void DBComboBox::refresh()
+{
+    if (m_writing)
+        return;
+    const Field *f = m_link.field();
+    const bool active = m_link.isActive();
+    lineEdit()->setReadOnly(isFieldReadOnly());
+    lineEdit()->setMaxLength(f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767);
+    const QString value = active ? f->asString() : QString();
+    if (value != currentText()) {
+        const QSignalBlocker block(this);
+        setCurrentIndex(findText(value));
+        setEditText(value);
+    }
+}
+
+void DBComboBox::write(const QString &text)
+{
+    Field *f = m_link.field();
+    // The arrow keys and the wheel choose from the list even when nothing may be written.
+    if (!f || isFieldReadOnly()) {
+        refresh();
+        return;
+    }
+    bool ok = false;
+    {
+        FlagGuard guard(m_writing);
+        ok = runHandler([&] {
+            m_link.edit();
+            f->setAsString(text);
+        });
+    }
+    if (!ok)
+        refresh();
+}
+
+// =================================================================================
 // DBMemo
 // =================================================================================
 
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Tab goes on to the next control, as in the other edits.
+    setTabChangesFocus(true);
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBMemo::refresh);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
     refresh();
@@ -583,7 +662,12 @@ void LookupCombo::showPopup()
 
 void LookupCombo::hidePopup()
 {
+    // The combo hides its list also when it is hidden itself (another sheet of a page
+    // shown, the window hidden): with no list open nothing closes up.
+    const bool open = view()->isVisible();
     QComboBox::hidePopup();
+    if (!open)
+        return;
     // A choice follows at once (activated) and sends closeUp itself; otherwise it is
     // sent when control returns to the event loop.
     m_closeUpPending = true;

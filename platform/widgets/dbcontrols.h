@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datasetmodel.h"
+#include "platform/widgets/datasetmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,7 +72,7 @@ private:
     bool m_ownReadOnly = false;
 };
 
-// A multi-line text bound to a text or memo field.
+// A multi-line text bound to a text or memo field; Tab leaves it.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -106,6 +106,29 @@ private:
 
     FieldDataLink m_link;
     bool m_writing = false;
+};
+
+// A combo box bound to a text field: a value chosen from a fixed list or typed. Only the
+// user's choice or typing writes.
+class DBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source);
+    void setDataField(const QString &field);
+    Field *field() const { return m_link.field(); }
+    void setFieldReadOnly(bool readOnly); // the control's own read-only switch
+    bool isFieldReadOnly() const;
+
+    void showPopup() override; // not while read-only
+
+private:
+    void refresh();
+    void write(const QString &text);
+
+    FieldDataLink m_link;
+    bool m_writing = false;
+    bool m_ownReadOnly = false;
 };
 
 // A date edit bound to a Date or DateTime field; an empty value shows an empty box.

@@ -1,3 +1,4 @@
+#include "tests/support/tables.h"
 #include "app/programstart.h"
 
 #include "data/archive.h"
@@ -5,7 +6,14 @@
 #include "data/dm.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
+#include "desk/about.h"
+#include "desk/findgaz.h"
+#include "desk/remont_to.h"
+#include "desk/sprav.h"
+#include "desk/tip.h"
 #include "desk/zurnal.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/skin/hints.h"
 #include "platform/skin/skindata.h"
@@ -19,6 +27,8 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -35,13 +45,10 @@
 
 namespace {
 
+using fixtures::u;
+
 using platform::MessageButton;
 using platform::testing::ScriptedUi;
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QStringList kFiles{
     u("List_Cars.cds"),    u("Spravka_Cars.cds"), u("Spravka_Dispet4er.cds"), u("Firma_client.cds"),
@@ -52,11 +59,7 @@ const QStringList kFiles{
 
 QList<int> numbers(const platform::Dataset &t)
 {
-    QList<int> out;
-    const int f = t.fieldByName(QStringLiteral("N_Car_List"))->index();
-    for (int i = 0; i < t.recordCount(); ++i)
-        out << t.valueAt(i, f).toInt();
-    return out;
+    return fixtures::intColumn(t, "N_Car_List");
 }
 
 // A program folder with the shipped tables, the journal holding waybills 5, 12 and 7.
@@ -163,6 +166,8 @@ TEST_F(StartupTest, TheJournalOpensWithTheHighestNumberOnTopAndTheDescendingMark
     ASSERT_TRUE(program.zurnal && program.dm);
     EXPECT_EQ(Zurnal, program.zurnal.get());
     EXPECT_EQ(data::DM, program.dm.get());
+    EXPECT_EQ(Sprav, program.sprav.get());
+    EXPECT_EQ(Find_Gaz, program.findGaz.get());
 
     app::StartupHooks hooks;
     app::runStartupSteps(hooks);
@@ -174,6 +179,62 @@ TEST_F(StartupTest, TheJournalOpensWithTheHighestNumberOnTopAndTheDescendingMark
     EXPECT_EQ(grid->sortMarkers(), QList<platform::SortMarker>({{0, true}}));
     EXPECT_EQ(journal.indexName(), grid->sortIndexName());
     EXPECT_FALSE(program.dm->ChangedSinceFile(&program.dm->clFirma_own)); // loading is no change
+}
+
+TEST_F(StartupTest, TheQuestionnaireAndItsLookupsAreCreatedOnceAndHidden)
+{
+    app::Program program;
+    app::createWindows(program);
+    const QList<std::pair<QWidget *, const char *>> windows{
+        {fuel::F_1, "Оценка инфраструктуры."},
+        {fuel::F_2, "Оценка качества дорог."},
+        {fuel::F_3, "Оценка общих условий."},
+        {fuel::F_4, "Оценка условий эксплуатации"},
+        {fuel::Find_Zima, "Поиск наименования региона России"},
+        {fuel::Find_Gorod, "Поиск названия города"},
+    };
+    const QList<QWidget *> owned{program.f1.get(), program.f2.get(), program.f3.get(),
+                                 program.f4.get(), program.findZima.get(), program.findGorod.get()};
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        ASSERT_NE(windows[i].first, nullptr) << windows[i].second;
+        EXPECT_EQ(windows[i].first, owned[i]);
+        EXPECT_EQ(windows[i].first->windowTitle(), u(windows[i].second));
+        EXPECT_FALSE(windows[i].first->isVisible());
+    }
+}
+
+// The service log picks its car from the reference books, which write the car into the
+// log's current row.
+TEST_F(StartupTest, TheServiceLogPicksItsCarFromTheReferenceBooks)
+{
+    app::Program program;
+    app::createWindows(program);
+    app::runStartupSteps(app::StartupHooks());
+    data::TDM &dm = *program.dm;
+    for (const char *car : {"А123ВС", "В777ОР"}) {
+        dm.clCars.append();
+        dm.clCars.fieldByName(u("Poradk_N"))->setAsInteger(dm.clCars.totalRecordCount());
+        dm.clCars.fieldByName(u("Gos_N"))->setAsString(u(car));
+        dm.clCars.post();
+    }
+    dm.clTO.append();
+    dm.clTO.fieldByName(u("Poradk_N"))->setAsInteger(1);
+    dm.clTO.post();
+    program.remontTO->show();
+
+    QList<int> modes;
+    platform::testing::ModalDriverScope driver([&](QDialog &d) {
+        ASSERT_EQ(&d, Sprav);
+        modes << Sprav->PickMode();
+        ASSERT_TRUE(dm.clCars.locate(u("Gos_N"), u("В777ОР")));
+        Sprav->btCloseForm->click();
+    });
+    emit program.remontTO->grRemont->editButtonClicked(2);
+    EXPECT_EQ(modes, QList<int>{2});
+    EXPECT_EQ(dm.clTO.fieldByName(u("Gos_N"))->asString(), u("В777ОР"));
+    EXPECT_EQ(dm.clTO.state(), platform::DatasetState::Browse);
+    EXPECT_TRUE(program.remontTO->isVisible());
+    EXPECT_EQ(Sprav->PickMode(), 0);
 }
 
 TEST(StartupSteps, AutomaticArchiveIsDueAfterMoreThanThePeriodEitherWay)
@@ -395,6 +456,59 @@ TEST_F(StartupTest, ASecondCopyEndsAtOnceShowingAndWritingNothing)
     while (activations == 0 && wait.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(activations, 1);
+}
+
+// --- the tip of the day and the about box ---------------------------------------------------
+
+// Processes events until the condition holds or five seconds have passed.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!condition() && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
+TEST_F(StartupTest, TheTipAtTheFirstStartIsSwitchedOffForTheNextAndTheAboutBoxOpensOverTheJournal)
+{
+    int tips = 0;
+    // Whenever the tip window is up: its box ticked and the window closed.
+    QTimer answerTip;
+    QObject::connect(&answerTip, &QTimer::timeout, [&] {
+        if (!Tip_of_Day || !Tip_of_Day->isVisible())
+            return;
+        ++tips;
+        EXPECT_TRUE(Zurnal->isVisible());
+        EXPECT_EQ(Tip_of_Day->CurrentTip(), 1);
+        Tip_of_Day->Avto_Show_Tip->setChecked(true);
+        Tip_of_Day->close();
+    });
+    answerTip.start(10);
+
+    bool about = false;
+    InLoop first([&] {
+        EXPECT_TRUE(waitFor([&] { return tips > 0; }));
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(AboutBox, nullptr);
+            about = AboutBox->isVisible() && Zurnal->isVisible();
+            EXPECT_EQ(AboutBox->Name_ver->text() + AboutBox->Rez->text(), "Б_6.2");
+            AboutBox->btExit->click();
+        });
+        Zurnal->mnuAbout->trigger();
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    EXPECT_EQ(tips, 1);
+    EXPECT_TRUE(about);
+    EXPECT_EQ(ini().readString(u("ShowTip"), u("Подсказки при загрузке программы"), QString()), "false");
+
+    InLoop second([&] {
+        EXPECT_TRUE(waitFor([] { return Zurnal->isActiveWindow(); }));
+        Zurnal->close();
+    });
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    EXPECT_EQ(tips, 1);
 }
 
 } // namespace

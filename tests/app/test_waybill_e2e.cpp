@@ -1,16 +1,25 @@
 // A waybill written out through the windows of the running program, from the journal's
 // add to the table files.
-#include "tests/support/waybilldesk.h"
+#include "tests/support/referencebooks.h"
 
 #include "app/programstart.h"
 #include "data/loadfile.h"
 #include "desk/menubutton.h"
+#include "fuel/findlists.h"
+#include "fuel/questionnaire.h"
+#include "platform/richtext/richview.h"
 #include "platform/skin/testing/scriptedui.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +45,26 @@ private:
     platform::TablePacket m_packet;
 };
 
+// Runs the program; the body runs once its message loop has started, then the journal is
+// closed, which ends the program. True when the body ran to its end.
+bool runProgram(const std::function<void()> &body)
+{
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        body();
+        done = !::testing::Test::HasFatalFailure();
+        Zurnal->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(20000);
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = {}; // no tip window over the journal
+    EXPECT_EQ(app::RunProgram(hooks), 0);
+    return done;
+}
+
 TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
 {
     QTemporaryDir dir;
@@ -44,10 +73,7 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
     fixtures::writeShippedTables(dir.path());
     const auto file = [&](const char *name) { return TableFile(dir.filePath(u("Base/") + u(name))); };
 
-    bool done = false;
-    QTimer body;
-    body.setSingleShot(true);
-    QObject::connect(&body, &QTimer::timeout, [&] {
+    ASSERT_TRUE(runProgram([&] {
         data::TDM &dm = *data::DM;
         ASSERT_TRUE(Zurnal->isVisible());
         // The car and its last waybill, as the reference books and an earlier page left them.
@@ -85,17 +111,7 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
         EXPECT_EQ(file("List_Cars.cds").rows(), 2u);
         EXPECT_EQ(file("Fuel_Benzin.cds").rows(), 2u);
         EXPECT_EQ(file("Spravka_Cars.cds").rows(), 0u); // the journal's table, not the page's
-        done = true;
-        Zurnal->close();
-    });
-    body.start(0);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    watchdog.start(20000);
-
-    EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
-    ASSERT_TRUE(done);
+    }));
 
     const TableFile journal = file("List_Cars.cds");
     ASSERT_EQ(journal.rows(), 2u);
@@ -124,6 +140,176 @@ TEST(WaybillThroughTheWindows, AddChooseTheCarComputeCloseAndTheFilesHoldIt)
     EXPECT_EQ(file("Spravka_Cars.cds").rows(), 1u);
     EXPECT_EQ(platform::IniFile(platform::settingsFilePath()).readString(u("Обед"), u("Учесть обед"), QString()),
               "1");
+
+    platform::setProgramFolder(QString());
+    platform::resetTerminationRequest();
+}
+
+// The correction of a waybill through its questionnaire: the page's correction button,
+// the four steps with a city from the lookup and a typed winter surcharge, and back on
+// the page's fuel sheet with the new percentage, which the table file holds after closing.
+TEST(WaybillThroughTheWindows, TheQuestionnaireCorrectsTheNormOfTheWaybill)
+{
+    QTemporaryDir dir;
+    platform::setProgramFolder(dir.path());
+    platform::resetTerminationRequest();
+    fixtures::writeShippedTables(dir.path());
+
+    ASSERT_TRUE(runProgram([&] {
+        data::TDM &dm = *data::DM;
+        addRow(dm.clCars, {{"Poradk_N", 1}, {"Gos_N", u("А123ВС")}, {"Marka_car", u("ВАЗ-2107")},
+                           {"Norma_rasx", 9.0}, {"date_izgot", QDate::currentDate().addYears(-2)}});
+        addRow(dm.clGorod, {{"Gorod", u("Тверь")}, {"Oblast", u("Тверская область")}, {"Naselenie", 424.9}});
+        Zurnal->btAdd->click();
+        ASSERT_TRUE(CarPage->Gos_N_Combo->setText(u("А123ВС")));
+        emit CarPage->Gos_N_Combo->closeUp();
+        CarPage->PageControl1->setCurrentWidget(CarPage->Sheet_RasxTopl);
+        CarPage->make_popravka->click();
+        ASSERT_TRUE(CarPage->btKanistra->isVisible());
+
+        CarPage->btKanistra->click();
+        EXPECT_FALSE(CarPage->isVisible());
+        ASSERT_TRUE(fuel::F_1->isVisible());
+        EXPECT_EQ(fuel::F_1->CarMake, u("ВАЗ-2107"));
+        EXPECT_EQ(fuel::F_1->WaybillNumber, u("1"));
+        fuel::F_1->Hand_rigth->click();
+        ASSERT_TRUE(fuel::F_3->isVisible());
+        fuel::F_3->bsSkinButton2->click();
+        ASSERT_TRUE(fuel::Find_Gorod->isVisible());
+        fuel::Find_Gorod->Find_G->setText(u("твер"));
+        fuel::Find_Gorod->btFind_G->click();
+        fuel::Find_Gorod->btSave->click();
+        EXPECT_EQ(fuel::F_3->Urban->currentIndex(), 3);
+        fuel::F_3->Hand_rigth->click();
+        ASSERT_TRUE(fuel::F_4->isVisible());
+        fuel::F_4->Zima->click();
+        fuel::F_4->Nadbavka->setText(u("10"));
+        fuel::F_4->Hand_rigth->click();
+
+        EXPECT_FALSE(fuel::F_4->isVisible());
+        ASSERT_TRUE(CarPage->isVisible());
+        EXPECT_EQ(CarPage->PageControl1->currentWidget(), CarPage->Sheet_RasxTopl);
+        EXPECT_EQ(CarPage->ed_Koeff->text(), "25");
+        QCoreApplication::processEvents(); // what the sheets' change may have left to do
+        EXPECT_TRUE(CarPage->RichView1->content().plainText().contains(u("РАСХОД ТОПЛИВА УВЕЛИЧИЛСЯ НА:  25%")));
+
+        CarPage->bsSkinSpeedButton9->click();
+    }));
+    const TableFile journal(dir.filePath(u("Base/List_Cars.cds")));
+    ASSERT_EQ(journal.rows(), 1u);
+    EXPECT_EQ(journal.at(0, "Calc_kf"), u("А5=1;Э=1;Д=1;М2=3;З0=1;З1=10;"));
+    EXPECT_EQ(journal.at(0, "Poprav_kf"), 25.0);
+
+    platform::setProgramFolder(QString());
+    platform::resetTerminationRequest();
+}
+
+// Writes a cell of the grid's current row as the user's typing does (a Boolean: the check
+// box of the cell).
+void typeCell(platform::DataGrid *grid, const char *field, const QVariant &value)
+{
+    platform::DatasetModel *m = grid->datasetModel();
+    const QModelIndex cell = m->index(m->currentRow(), grid->columnOfField(u(field)));
+    const bool check = value.typeId() == QMetaType::Bool;
+    ASSERT_TRUE(m->setData(cell, check ? QVariant(value.toBool() ? Qt::Checked : Qt::Unchecked) : value,
+                           check ? int(Qt::CheckStateRole) : int(Qt::EditRole)))
+        << field;
+}
+
+// The reference books filled on empty tables, each row picked from a new waybill, and the
+// table files holding them when the journal closes.
+TEST(WaybillThroughTheWindows, TheReferenceBooksFilledAndPicked)
+{
+    QTemporaryDir dir;
+    platform::setProgramFolder(dir.path());
+    platform::resetTerminationRequest();
+    fixtures::writeShippedTables(dir.path());
+
+    // The books as the user works them; the gas-kind dialog closed as it opens.
+    std::function<void()> work;
+    platform::testing::ModalDriverScope driver([&](QDialog &d) {
+        if (&d == Find_Gaz) {
+            d.close();
+            return;
+        }
+        ASSERT_EQ(&d, Sprav);
+        if (work)
+            work();
+        if (Sprav->isVisible())
+            Sprav->btCloseForm->click();
+    });
+
+    ASSERT_TRUE(runProgram([&] {
+        TSprav &books = *Sprav;
+        work = [&] {
+            EXPECT_FALSE(Zurnal->isVisible());
+            EXPECT_TRUE(books.Grid_Avto->isReadOnly());
+            books.btAdd->click();
+            typeCell(books.Grid_Avto, "Gos_N", u("А123ВС"));
+            typeCell(books.Grid_Avto, "Norma_rasx", u("10"));
+            typeCell(books.Grid_Avto, "Flag_Gaz", true);
+            emit books.Grid_Avto->editButtonClicked(8);
+            books.btDriver->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Driver, "Voditel", u("Иванов И.И."));
+            books.btSotr->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Dispet, "Sotrudnik", u("Петрова А.А."));
+            typeCell(books.Grid_Dispet, "Dolzhnost", u("диспетчер"));
+            books.btFuel->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Fuel, "Marka_Fuel", u("АИ-92"));
+            typeCell(books.Grid_Fuel, "Kod_Fuel", u("92"));
+            books.btClient->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Firma, "Name_firma", u("Заря"));
+            books.btMap->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Map, "Punkt_map", u("Гараж"));
+            books.btAdd->click();
+            typeCell(books.Grid_Map, "Punkt_map", u("Склад"));
+        };
+        Zurnal->btSpravo4n->click();
+        ASSERT_TRUE(Zurnal->isVisible());
+
+        Zurnal->btAdd->click();
+        ASSERT_TRUE(CarPage->isVisible());
+        work = [&] { EXPECT_EQ(books.PageControl->currentIndex(), TSprav::PageCars); };
+        CarPage->btFind_Avto->click();
+        EXPECT_EQ(CarPage->Gos_N_Combo->text(), "А123ВС");
+        EXPECT_EQ(CarPage->lbMarka_Gaza->text(), "СПГ"); // the car choice has run
+        work = {};
+        for (QToolButton *b : {CarPage->btFind_Voditel, CarPage->btFind_Dispet, CarPage->btFind_Mexan,
+                               CarPage->btFind_Fuel, CarPage->btFind_Client})
+            b->click();
+        EXPECT_EQ(CarPage->Whom->text(), "Заря");
+        CarPage->bsSkinSpeedButton9->click();
+    }));
+
+    const auto file = [&](const char *name) { return TableFile(dir.filePath(u("Base/") + u(name))); };
+    const TableFile cars = file("Spravka_Cars.cds");
+    ASSERT_EQ(cars.rows(), 1u);
+    EXPECT_EQ(cars.at(0, "Gos_N"), "А123ВС");
+    EXPECT_EQ(cars.at(0, "Marka_Gaz"), "СПГ");
+    EXPECT_DOUBLE_EQ(cars.at(0, "Norma_rasx_Gaz").toDouble(), 11);
+    EXPECT_EQ(file("Spravka_Voditeli.cds").at(0, "Voditel"), "Иванов И.И.");
+    EXPECT_EQ(file("Spravka_Dispet4er.cds").at(0, "Dolzhnost"), "диспетчер");
+    EXPECT_EQ(file("Spravka_Fuel.cds").at(0, "Kod_Fuel"), "92");
+    EXPECT_EQ(file("Firma_client.cds").at(0, "Name_firma"), "Заря");
+    const TableFile places = file("Spravka_Map.cds");
+    ASSERT_EQ(places.rows(), 2u);
+    EXPECT_EQ((QStringList{places.at(0, "Punkt_map").toString(), places.at(1, "Punkt_map").toString()}),
+              (QStringList{u("Гараж"), u("Склад")}));
+    const TableFile journal = file("List_Cars.cds");
+    ASSERT_EQ(journal.rows(), 1u);
+    EXPECT_EQ(journal.at(0, "Gos_N"), "А123ВС");
+    EXPECT_EQ(journal.at(0, "Voditel"), "Иванов И.И.");
+    EXPECT_EQ(journal.at(0, "Dispet4er"), "Петрова А.А.");
+    EXPECT_EQ(journal.at(0, "Mexanik"), "Петрова А.А.");
+    EXPECT_EQ(journal.at(0, "kod_zakaz"), 1);
+    const TableFile petrol = file("Fuel_Benzin.cds");
+    EXPECT_EQ(petrol.at(0, "Marka_Fuel"), "АИ-92");
+    EXPECT_EQ(petrol.at(0, "Kod_Fuel"), "92");
 
     platform::setProgramFolder(QString());
     platform::resetTerminationRequest();

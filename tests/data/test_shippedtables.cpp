@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,7 +35,8 @@ TEST(ShippedTables, BuildToolWritesEveryTableWithItsFieldsAndRows)
     for (const data::TableSchema &t : data::builtInSchema()) {
         const platform::TablePacket p = platform::readTableFile(QDir(base).filePath(t.fileName));
         EXPECT_EQ(p.fields, t.fields) << t.fileName.toStdString();
-        const bool listed = t.fileName == QLatin1String("Spravka_Time.cds") || t.fileName == QLatin1String("LinkTable.cds");
+        const bool listed = t.fileName == QLatin1String("Spravka_Time.cds") || t.fileName == QLatin1String("LinkTable.cds")
+            || t.fileName == QLatin1String("Naselenie.cds");
         if (!listed) {
             EXPECT_EQ(p.rows.size(), 0u) << t.fileName.toStdString();
         }
@@ -53,10 +57,60 @@ TEST(ShippedTables, BuildToolWritesEveryTableWithItsFieldsAndRows)
     EXPECT_EQ(link.rows.back()[0].toDouble(), 399.0);
     EXPECT_FALSE(link.rows.back()[5].isValid());
 
+    // The cities of the shipped list, population in thousands; the region list is empty.
+    const auto cities = platform::readTableFile(QDir(base).filePath(QStringLiteral("Naselenie.cds")));
+    ASSERT_EQ(cities.rows.size(), 1117u);
+    EXPECT_EQ(cities.rows.front()[0].toString(), QString::fromUtf8("Адыгейск"));
+    EXPECT_EQ(cities.rows.front()[1].toString(), QString::fromUtf8("Республика Адыгея"));
+    EXPECT_DOUBLE_EQ(cities.rows.front()[2].toDouble(), 12.7);
+    const auto moscow = std::find_if(cities.rows.begin(), cities.rows.end(), [](const platform::Row &r) {
+        return r[0].toString() == QString::fromUtf8("Москва");
+    });
+    ASSERT_NE(moscow, cities.rows.end());
+    EXPECT_DOUBLE_EQ((*moscow)[2].toDouble(), 11514.3);
+
     const auto journal = platform::readTableFile(QDir(base).filePath(QStringLiteral("List_Cars.cds")));
     ASSERT_EQ(journal.fields.size(), 29);
     EXPECT_EQ(journal.fields.at(23).name, "Calc_kf");
     EXPECT_EQ(journal.fields.at(23).size, 140);
+}
+
+// The read-only lists are written again when their shipped content changed, and only then.
+TEST(ShippedTables, TheReadOnlyListsAreRewrittenOnlyWhenTheirContentChanged)
+{
+    QTemporaryDir dir;
+    const QDir base(dir.filePath(QStringLiteral("Base")));
+    ASSERT_EQ(runMakeBase(base.path()), 0);
+    const QStringList lists{QStringLiteral("Spravka_Time.cds"), QStringLiteral("Naselenie.cds"),
+                            QStringLiteral("Zima.cds")};
+    QHash<QString, QByteArray> shipped;
+    for (const QString &f : lists) {
+        QFile file(base.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        shipped[f] = file.readAll();
+    }
+
+    // Lists of an older build: a city fewer, a region that is gone, times that differ.
+    for (const QString &f : lists) {
+        platform::TablePacket p = platform::readTableFile(base.filePath(f));
+        if (p.rows.empty())
+            p.rows.push_back(platform::Row(size_t(p.fields.size()), QVariant(QStringLiteral("1"))));
+        else
+            p.rows.pop_back();
+        platform::writeTableFile(base.filePath(f), p);
+    }
+    ASSERT_EQ(runMakeBase(base.path()), 0);
+    const QDateTime old(QDate(2020, 1, 1), QTime(12, 0));
+    for (const QString &f : lists) {
+        QFile file(base.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_EQ(file.readAll(), shipped[f]) << f.toStdString();
+        file.setFileTime(old, QFileDevice::FileModificationTime);
+    }
+
+    ASSERT_EQ(runMakeBase(base.path()), 0);
+    for (const QString &f : lists)
+        EXPECT_EQ(QFileInfo(base.filePath(f)).lastModified(), old) << f.toStdString();
 }
 
 TEST(ShippedTables, AnExistingTableIsNeverOverwritten)

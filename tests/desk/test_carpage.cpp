@@ -212,6 +212,7 @@ TEST_F(CarPageTest, ThePeriodPanelTakesHalfTheFillingWidthAnd176RoundedToEven)
 class FakePicker : public desk::ReferencePicker {
 public:
     explicit FakePicker(TCarPage *page) : m_page(page) {}
+    void setPickReceiver(int, Receiver) override {}
     void pick(int mode) override
     {
         modes << mode;

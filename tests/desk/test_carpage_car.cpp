@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QToolButton>
 
 namespace {
 
@@ -175,8 +176,66 @@ TEST_F(CarChoice, TheJournalsOwnOrderAndFilterComeBack)
     EXPECT_EQ(waybill("Poradk_N"), 3);
     EXPECT_EQ(waybill("Spidometr_viezd"), 1209.0);
     EXPECT_EQ(dm->clPutevki.indexName(), order);
+    // The filter is the journal's again when the page closes.
+    page->bsSkinSpeedButton9->click();
+    EXPECT_EQ(dm->clPutevki.filter(), filter);
+    EXPECT_TRUE(dm->clPutevki.filtered());
+    EXPECT_EQ(dm->clPutevki.recordCount(), 1);
+    EXPECT_EQ(waybill("Poradk_N"), 3);
+}
+
+// A waybill changed so that the journal's filter no longer shows it stays the page's
+// own: the car choice, the number check and later edits land in it, not in another
+// waybill the filter shows.
+TEST_F(CarChoice, TheWaybillStaysThePagesOwnWhenItLeavesTheJournalsFilter)
+{
+    addFinished(1, 9, "А123ВС");
+    dm->clPutevki.edit();
+    dm->clPutevki.fieldByName(u("Date_Car_List"))->setAsDate(QDate(2008, 2, 28));
+    dm->clPutevki.post();
+    addWaybill(2, 10, "");
+    addWaybill(3, 11, "");
+    platform::DataGrid *journal = zurnal->Grid_Zurnal;
+    const int dateColumn = journal->columnOfField(u("Date_Car_List"));
+    journal->setFilterExpression(dateColumn, u("01.03.2008")); // as the calendar filters
+    ASSERT_TRUE(journal->applyFilter());
+    const QString filter = dm->clPutevki.filter();
+    ASSERT_EQ(dm->clPutevki.recordCount(), 2); // waybills 2 and 3
+    gotoWaybill(2);
+    openCurrent();
+    page->DatTim_viezd->setDate(QDate(2008, 3, 5));
+    chooseCar("А123ВС");
+    EXPECT_EQ(waybill("Poradk_N"), 2);
+    EXPECT_EQ(waybill("Spidometr_viezd"), 1209.0);
+    page->N_put_list->setFocus();
+    fixtures::type(page->N_put_list, u("12"));
+    page->N_put_listExit();
+    fixtures::type(page->dbSpid_Viezd, u("1300"));
+    EXPECT_EQ(waybill("Poradk_N"), 2);
+    page->bsSkinSpeedButton9->click();
+
+    // The journal filters again and no longer shows it; the files hold each waybill's own.
     EXPECT_EQ(dm->clPutevki.filter(), filter);
     EXPECT_EQ(dm->clPutevki.recordCount(), 1);
+    EXPECT_EQ(waybill("Poradk_N"), 3);
+    const platform::TablePacket saved = platform::readTableFile(base(u("List_Cars.cds")));
+    const auto row = [&](int key) -> const platform::Row & {
+        for (const platform::Row &r : saved.rows)
+            if (r[0].toInt() == key)
+                return r;
+        return saved.rows.front();
+    };
+    const int number = dm->clPutevki.fieldByName(u("N_Car_List"))->index();
+    const int date = dm->clPutevki.fieldByName(u("Date_Car_List"))->index();
+    const int odometer = dm->clPutevki.fieldByName(u("Spidometr_viezd"))->index();
+    const int driver = dm->clPutevki.fieldByName(u("Voditel"))->index();
+    EXPECT_EQ(row(2)[number], QVariant(12));
+    EXPECT_EQ(row(2)[date].toDate(), QDate(2008, 3, 5));
+    EXPECT_EQ(row(2)[odometer], QVariant(1300.0));
+    EXPECT_EQ(row(2)[driver].toString(), u("Иванов И.И."));
+    EXPECT_EQ(row(3)[number], QVariant(11));
+    EXPECT_FALSE(row(3)[odometer].isValid());
+    EXPECT_FALSE(row(3)[driver].isValid());
 }
 
 TEST_F(CarChoice, NoCarClearsTheCorrectionExplanationOnly)

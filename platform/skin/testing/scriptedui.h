@@ -5,8 +5,10 @@
 // answer of the wrong kind, fails the running test; answers left unused fail it when
 // the helper goes out of scope.
 
+#include "platform/skin/modalwindow.h"
 #include "platform/skin/uiseam.h"
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <gtest/gtest.h>
@@ -175,13 +177,31 @@ private:
     QList<Expected> m_queue;
 };
 
-// Installed by a test program's main: a box that no ScriptedUi expects fails the running
-// test at once instead of waiting on a real modal loop.
+// Stands in for the user in the modal windows shown while it lives: the driver works
+// each window and closes it. The driver in force before comes back afterwards.
+class ModalDriverScope {
+public:
+    explicit ModalDriverScope(ModalDriver driver) : m_previous(setModalDriver(std::move(driver))) {}
+    ~ModalDriverScope() { setModalDriver(m_previous); }
+    ModalDriverScope(const ModalDriverScope &) = delete;
+    ModalDriverScope &operator=(const ModalDriverScope &) = delete;
+
+private:
+    ModalDriver m_previous;
+};
+
+// Installed by a test program's main: a box or a modal window that no test expects fails
+// the running test at once instead of waiting on a real modal loop (the window is closed).
 inline void failOnUnexpectedUi()
 {
     setUiResponder([](const UiRequest &r) {
         ADD_FAILURE() << "Unexpected " << describe(r) << " (no ScriptedUi installed)";
         return UiAnswer{};
+    });
+    setModalDriver([](QDialog &dialog) {
+        ADD_FAILURE() << "Unexpected modal window " << dialog.objectName().toStdString()
+                      << " (no ModalDriverScope installed)";
+        dialog.close();
     });
 }
 

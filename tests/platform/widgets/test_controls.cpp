@@ -1,6 +1,7 @@
-#include "widgettest.h"
+#include "tests/platform/widgets/widgettest.h"
 
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/dbcontrols.h"
 
 #include <QSignalSpy>
@@ -152,6 +153,59 @@ TEST_F(Controls, CheckBoxMemoAndDateEdit)
     EXPECT_EQ(date.date(), QDate(2008, 3, 7));
 }
 
+// A fixed list over a text field: a choice or typing writes, the arrow keys do not
+// write while the box is read-only, an empty table gets its row from the first change.
+TEST_F(Controls, ComboBoxWithAFixedList)
+{
+    DBComboBox combo;
+    combo.addItems({u("АА"), u("ББ"), u("ВВ")});
+    combo.setDataSource(&src);
+    combo.setDataField(u("Seria_Car_List"));
+    EXPECT_EQ(combo.currentText(), "АА");
+    ds.setRecNo(3);
+    EXPECT_EQ(combo.currentText(), "ББ");
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+
+    combo.setCurrentIndex(2);
+    emit combo.activated(2);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(field("Seria_Car_List")->asString(), "ВВ");
+    ds.post();
+    combo.lineEdit()->selectAll();
+    combo.lineEdit()->insert(u("ГД"));
+    EXPECT_EQ(field("Seria_Car_List")->asString(), "ГД");
+    ds.post();
+
+    combo.setFieldReadOnly(true);
+    EXPECT_TRUE(combo.lineEdit()->isReadOnly());
+    QTest::keyClick(&combo, Qt::Key_Up);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(combo.currentText(), "ГД");
+    combo.setFieldReadOnly(false);
+
+    ds.emptyDataSet();
+    EXPECT_EQ(combo.currentText(), "");
+    combo.lineEdit()->insert(u("АА"));
+    EXPECT_EQ(ds.state(), DatasetState::Insert);
+    EXPECT_EQ(field("Seria_Car_List")->asString(), "АА");
+}
+
+// Tab leaves a memo for the next control instead of typing a tab character.
+TEST_F(Controls, TabLeavesTheMemo)
+{
+    QWidget window;
+    auto *memo = new DBMemo(&window);
+    memo->setDataSource(&src);
+    memo->setDataField(u("Voditel"));
+    auto *next = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->toPlainText(), "Иванов И.И.");
+    EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
 class LookupControls : public Controls {
 protected:
     void SetUp() override
@@ -213,6 +267,29 @@ TEST_F(LookupControls, ShowsTheFieldsRowAndWritesTheChosenKey)
     EXPECT_EQ(combo.currentIndex(), 1);
 }
 
+// Only a list that was open closes up: hiding the combo with its window or its sheet
+// does not.
+TEST_F(LookupControls, HidingTheComboWithItsListClosedSendsNoCloseUp)
+{
+    QWidget window;
+    auto *combo = new LookupCombo(&window);
+    combo->setListSource(&carSrc);
+    combo->setKeyField(u("Gos_N"));
+    window.show();
+    QSignalSpy closeUps(combo, &LookupCombo::closeUp);
+    combo->hide();
+    combo->show();
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeUps.count(), 0);
+
+    window.show();
+    combo->showPopup();
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeUps.count(), 1);
+}
+
 TEST_F(LookupControls, KeyAndShownFieldDiffer)
 {
     // The key (Poradk_N) is stored; the car's number is shown.
@@ -248,6 +325,44 @@ TEST_F(LookupControls, KeyAndShownFieldDiffer)
     EXPECT_TRUE(pick.setText(u("В777ОР")));
     EXPECT_EQ(pick.keyValue().toString(), "В777ОР");
     EXPECT_EQ(chosen.count(), 1);
+}
+
+// A control's keys reach its handler first; its exit is the focus going to another
+// control, not the window losing the activation; showing by the program is reported.
+TEST(ControlEventsTest, KeysExitAndShowing)
+{
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    auto *sheet = new QWidget(&window);
+    ControlEvents *events = ControlEvents::of(first);
+    EXPECT_EQ(ControlEvents::of(first), events);
+    QList<int> keys;
+    int exits = 0;
+    int shown = 0;
+    QObject::connect(events, &ControlEvents::keyDown, [&] {
+        keys << events->key();
+        if (events->key() == Qt::Key_A)
+            events->swallow();
+    });
+    QObject::connect(events, &ControlEvents::exit, [&] { ++exits; });
+    QObject::connect(ControlEvents::of(sheet), &ControlEvents::shown, [&] { ++shown; });
+    sheet->hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    QTest::keyClicks(first, u("ab"));
+    EXPECT_EQ(first->text(), "b");
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_Return}));
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(first, &away);
+    EXPECT_EQ(exits, 0);
+    second->setFocus();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(shown, 0);
+    sheet->show();
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-#include "widgettest.h"
+#include "tests/platform/widgets/widgettest.h"
 
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/finddialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace wt;
@@ -126,6 +128,20 @@ TEST_F(JournalGrid, AutoFitStretchesTheColumnsNotMarkedFixed)
     const int rest = grid.viewport()->width() - 78 - 61 - 99;
     EXPECT_EQ(h->sectionSize(2) + h->sectionSize(4), rest);
     EXPECT_NEAR(double(h->sectionSize(2)) / h->sectionSize(4), 115.0 / 97.0, 0.02);
+}
+
+TEST_F(JournalGrid, ColumnsFittedToTheirTitlesOnlyGrow)
+{
+    QList<GridColumn> cols = journalColumns();
+    cols[0].width = 5;
+    cols[2].width = 400;
+    grid.setColumns(cols);
+    grid.fitColumnsToTitles();
+    const QHeaderView *h = grid.horizontalHeader();
+    // Room for the title and the sort marker of a sorting grid.
+    EXPECT_EQ(grid.gridColumns()[0].width, h->sectionSizeHint(0) + 12);
+    EXPECT_EQ(h->sectionSize(0), grid.gridColumns()[0].width);
+    EXPECT_EQ(grid.gridColumns()[2].width, 400);
 }
 
 TEST_F(JournalGrid, FindDialogOpensWithThePresetTextAndMovesTheCursor)
@@ -384,6 +400,46 @@ TEST_F(EditingGrid, EditorsWriteOnlyWhatWasTyped)
     EXPECT_EQ(grid.currentIndex().row(), 0);
 }
 
+// Typing into a cell with a mask and a list fills the mask from its start.
+TEST_F(EditingGrid, TypingFillsAMaskedCellFromItsStart)
+{
+    QList<GridColumn> cols = grid.gridColumns();
+    cols[2].inputMask = u("09:99");
+    cols[2].pickList = list({"09:00", "10:30"});
+    grid.setColumns(cols);
+    grid.setCurrentColumn(2);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, u("1030"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds.fieldByName(u("Mesto"))->asString(), "10:30");
+}
+
+// Ctrl+Tab turns the pages around the grid, from a cell and from its editor.
+TEST(GridKeys, CtrlTabTurnsThePagesAroundTheGrid)
+{
+    Dataset ds;
+    loadJournal(ds, journalRows());
+    DataSource src(QString(), &ds);
+    QTabWidget pages;
+    auto *grid = new DataGrid;
+    grid->setColumns(journalColumns());
+    grid->setDataSource(&src);
+    pages.addTab(grid, u("Журнал"));
+    pages.addTab(new QWidget, u("Другое"));
+    pages.show();
+    QApplication::setActiveWindow(&pages);
+    for (const int column : {2, 0}) { // an editor open, then none
+        grid->setReadOnly(column == 0);
+        pages.setCurrentIndex(0);
+        grid->setFocus();
+        grid->setCurrentColumn(column);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages.currentIndex(), 1) << column;
+    }
+}
+
 TEST_F(EditingGrid, EditButtonClickIsReported)
 {
     QList<GridColumn> cols = grid.gridColumns();
@@ -397,6 +453,164 @@ TEST_F(EditingGrid, EditButtonClickIsReported)
     EXPECT_EQ(clicks, QList<int>{2});
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
     EXPECT_EQ(clicks, QList<int>{2});
+    // From the keyboard: Ctrl+Enter in the cell.
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, (QList<int>{2, 2}));
+    grid.setCurrentColumn(1);
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, (QList<int>{2, 2}));
+}
+
+// The owner's key handler sees the keys of the grid and of its open cell editor first,
+// each once, and may swallow them; the column handlers hear of their own column only.
+TEST_F(EditingGrid, KeyHandlersSeeTheEditorsKeysAndColumnsTheirOwnEvents)
+{
+    grid.setEnterNavigation(false);
+    ds.append();
+    ds.fieldByName(u("Mesto"))->setAsString(u("Склад"));
+    ds.post();
+    ds.first();
+    QList<int> keys;
+    QObject::connect(grid.events(), &ControlEvents::keyDown, [&] {
+        keys << grid.events()->key();
+        if (grid.events()->key() == Qt::Key_Down || (grid.events()->isEnter() && grid.currentColumn() == 2)) {
+            grid.events()->swallow();
+            if (grid.events()->isEnter())
+                grid.setCurrentColumn(3);
+        }
+    });
+    int written = 0;
+    int buttons = 0;
+    QObject::connect(grid.columnEvents(3), &GridColumnEvents::updateData, [&] { ++written; });
+    QObject::connect(grid.columnEvents(3), &GridColumnEvents::editButtonClick, [&] { ++buttons; });
+
+    grid.setCurrentColumn(1);
+    QTest::keyClick(&grid, Qt::Key_Down); // swallowed: the row stays
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    grid.setCurrentColumn(2);
+    ASSERT_NE(editor(), nullptr);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClick(cell, Qt::Key_Down);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    editor()->selectAll();
+    editor()->insert(u("Депо"));
+    QTest::keyClick(cell, Qt::Key_Return); // the handler moves on; the text is written
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(ds.fieldByName(u("Mesto"))->asString(), "Депо");
+    EXPECT_EQ(written, 0);
+
+    // Enter left to the grid in the distance column writes the typed value.
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    editor()->insert(u("12,5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(ds.fieldByName(u("Rasstoyanie"))->asFloat(), 12.5);
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Return}));
+    emit grid.editButtonClicked(2);
+    EXPECT_EQ(buttons, 0);
+    emit grid.editButtonClicked(3);
+    EXPECT_EQ(buttons, 1);
+}
+
+// Enter in an editor reaches the key handlers only after the editor's text is in the row.
+// A double click in the editor is the grid's.
+TEST_F(EditingGrid, KeyHandlerAndDoubleClickInTheEditor)
+{
+    ds.append();
+    ds.fieldByName(u("Key_Rez"))->setAsInteger(2);
+    ds.post();
+    ds.first();
+    QList<int> keys;
+    QString placeAtEnter;
+    QObject::connect(grid.events(), &ControlEvents::keyDown, [&] {
+        keys << grid.events()->key();
+        if (grid.events()->key() == Qt::Key_Return)
+            placeAtEnter = ds.fieldByName(u("Mesto"))->asString();
+        if (grid.events()->key() != Qt::Key_Right)
+            grid.events()->swallow();
+    });
+    grid.setCurrentColumn(2);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_Down);
+    EXPECT_EQ(ds.recNo(), 1);
+    editor()->selectAll();
+    editor()->insert(u("Склад"));
+    pressEnter();
+    EXPECT_EQ(placeAtEnter, "Склад");
+    EXPECT_EQ(grid.currentColumn(), 2); // handled: no move to the next column
+
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_Up}));
+
+    // An editor closed by a move to another row is no Enter.
+    grid.setEnterNavigation(true);
+    grid.setCurrentColumn(3);
+    ASSERT_NE(editor(), nullptr);
+    editor()->insert(u("1"));
+    ds.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keys.size(), 3);
+    EXPECT_EQ(grid.currentColumn(), 3);
+
+    int doubleClicks = 0;
+    QObject::connect(&grid, &QAbstractItemView::doubleClicked, [&] { ++doubleClicks; });
+    grid.setCurrentColumn(3);
+    ASSERT_NE(editor(), nullptr);
+    QTest::mouseDClick(editor(), Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+// Group titles stand over their columns in a row of their own and are announced with the
+// title of each column.
+TEST(GridGroups, GroupRowAboveTheColumnTitles)
+{
+    Dataset ds;
+    loadJournal(ds, journalRows());
+    DataSource src(QString(), &ds);
+    DataGrid grid;
+    QList<GridColumn> cols = journalColumns();
+    grid.setColumns(cols);
+    grid.setDataSource(&src);
+    grid.resize(600, 200);
+    grid.show();
+    const int plain = grid.gridHeader()->height();
+    EXPECT_EQ(grid.gridHeader()->groupRowHeight(), 0);
+
+    cols[3].group = u("Экипаж");
+    cols[4].group = u("Экипаж");
+    grid.setColumns(cols);
+    QApplication::processEvents();
+    EXPECT_GT(grid.gridHeader()->groupRowHeight(), 0);
+    EXPECT_EQ(grid.gridHeader()->height(), plain + grid.gridHeader()->groupRowHeight());
+    QAbstractItemModel *m = grid.model();
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal, Qt::AccessibleTextRole).toString(), "Экипаж: " + cols[3].title);
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), cols[3].title);
+    EXPECT_FALSE(m->headerData(2, Qt::Horizontal, Qt::AccessibleTextRole).isValid());
+    grid.grab(); // paints the split titles
+}
+
+// A reset of the rows (another order) while a cell editor has the focus: the focus stays
+// in the grid, on the cursor's row and the column that was current.
+TEST_F(EditingGrid, AResetUnderAnOpenEditorKeepsTheColumn)
+{
+    ds.append();
+    ds.fieldByName(u("Mesto"))->setAsString(u("Депо"));
+    ds.post();
+    grid.setCurrentColumn(3);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setFocus();
+    ds.setIndexFieldNames(u("Mesto"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), ds.currentPosition());
+    EXPECT_TRUE(grid.hasFocus() || grid.isAncestorOf(QApplication::focusWidget()));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "qttranslations.h"
+#include "platform/skin/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-namespace app {
+namespace platform {
 
 bool installQtTranslations()
 {
@@ -25,4 +25,4 @@ bool installQtTranslations()
     return base;
 }
 
-} // namespace app
+} // namespace platform

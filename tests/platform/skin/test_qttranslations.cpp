@@ -1,4 +1,4 @@
-#include "app/qttranslations.h"
+#include "platform/skin/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -15,7 +15,7 @@ namespace {
 // of a failed table write read in Russian.
 TEST(QtTranslations, StandardButtonsAndSystemErrorsAreRussian)
 {
-    if (!app::installQtTranslations())
+    if (!platform::installQtTranslations())
         GTEST_SKIP() << "Qt's Russian catalogues are not installed";
     struct Removed {
         ~Removed() { qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>()); }

@@ -1,0 +1,16 @@
+#include "firm_editor/editorstart.h"
+#include "firm_editor/firmeditor.h"
+
+#include "platform/skin/qttranslations.h"
+
+#include <QApplication>
+
+int EditorStart(int &argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KelvoranEdit"));
+    platform::installQtTranslations();
+    TForm1 form;
+    form.show();
+    return QApplication::exec();
+}

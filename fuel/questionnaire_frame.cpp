@@ -1,0 +1,114 @@
+// The frame common to the four steps of the questionnaire, and its opener's host.
+#include "fuel/questionnaire_p.h"
+
+#include "platform/skin/messageboxes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace fuel {
+
+namespace {
+
+QuestionnaireHost &hostSlot()
+{
+    static QuestionnaireHost host;
+    return host;
+}
+
+} // namespace
+
+void setQuestionnaireHost(QuestionnaireHost host)
+{
+    hostSlot() = std::move(host);
+}
+
+namespace questionnaire {
+
+QToolButton *pictureButton(const QString &objectName, const QString &hint, QStyle::StandardPixmap picture, int size)
+{
+    auto *b = new QToolButton;
+    b->setObjectName(objectName);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setIcon(QApplication::style()->standardIcon(picture));
+    b->setIconSize(QSize(size, size));
+    return b;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void showPage()
+{
+    if (hostSlot().showPage)
+        hostSlot().showPage();
+}
+
+QString carRegistration()
+{
+    return hostSlot().carRegistration ? hostSlot().carRegistration() : QString();
+}
+
+} // namespace questionnaire
+
+TQuestionnaireStep::TQuestionnaireStep(const QString &objectName, const QString &title)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(objectName);
+    setWindowTitle(title);
+    resize(647, 419);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(6, 6, 6, 6);
+    outer->addLayout(m_body, 1);
+
+    auto *bottom = new QFrame;
+    bottom->setObjectName(QStringLiteral("Panel1"));
+    bottom->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(bottom);
+    row->setContentsMargins(4, 2, 4, 2);
+    // Created forward first: the forward button comes first in the tab order.
+    Hand_rigth = questionnaire::pictureButton(QStringLiteral("Hand_rigth"), QStringLiteral("Далее"), QStyle::SP_ArrowForward, 32);
+    Hand_left = questionnaire::pictureButton(QStringLiteral("Hand_left"), QStringLiteral("Назад"), QStyle::SP_ArrowBack, 32);
+    Hand_rigth->setAutoRaise(true);
+    Hand_left->setAutoRaise(true);
+    row->addWidget(Hand_left);
+    row->addStretch();
+    row->addWidget(Hand_rigth);
+    outer->addWidget(bottom);
+
+    platform::connectHandler(Hand_left, &QToolButton::clicked, this, &TQuestionnaireStep::Hand_leftClick);
+    platform::connectHandler(Hand_rigth, &QToolButton::clicked, this, &TQuestionnaireStep::Hand_rigthClick);
+}
+
+TQuestionnaireStep::~TQuestionnaireStep() = default;
+
+void TQuestionnaireStep::showEvent(QShowEvent *e)
+{
+    if (!e->spontaneous())
+        questionnaire::centreOnScreen(this);
+    QWidget::showEvent(e);
+}
+
+void TQuestionnaireStep::closeEvent(QCloseEvent *e)
+{
+    // The steps are left only through their buttons.
+    e->ignore();
+    if (isVisible())
+        platform::runHandler([this] { Hand_leftClick(); });
+}
+
+} // namespace fuel

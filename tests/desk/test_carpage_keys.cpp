@@ -1,0 +1,242 @@
+// The waybill page from the keyboard: Enter through the page, the number check when the
+// number is left, the tariff boxes, emptied times, the expected return odometer.
+#include "tests/support/waybilldesk.h"
+
+#include "platform/skin/testing/scriptedui.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using fixtures::type;
+using fixtures::u;
+using platform::MessageButton;
+using platform::testing::ScriptedUi;
+
+class PageKeys : public fixtures::WaybillDesk {
+protected:
+    void SetUp() override
+    {
+        WaybillDesk::SetUp();
+        addCar({.number = "А123ВС"});
+        addCar({.number = "Г001АЗ", .gas = true, .gasKind = "СПГ", .gasNorm = 12, .cylinders = 100});
+    }
+    // Opens waybill 11 of the car (key 2), between waybills 10 and 12 of the journal.
+    void open(const char *car, std::initializer_list<std::pair<const char *, QVariant>> more = {})
+    {
+        addWaybill(1, 10, "А123ВС");
+        addWaybill(2, 11, car, more);
+        addWaybill(3, 12, "А123ВС");
+        gotoWaybill(2);
+        openCurrent();
+        QApplication::setActiveWindow(page.get());
+    }
+    QWidget *focused() const { return QApplication::focusWidget(); }
+    void pressEnter()
+    {
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Enter leads from control to control in this order.
+    void expectChain(std::initializer_list<QWidget *> chain)
+    {
+        QWidget *from = nullptr;
+        for (QWidget *w : chain) {
+            if (from) {
+                SCOPED_TRACE(from->objectName().toStdString());
+                pressEnter();
+                EXPECT_EQ(focused(), w) << (focused() ? focused()->objectName().toStdString() : "none");
+            } else {
+                w->setFocus();
+            }
+            from = w;
+        }
+    }
+};
+
+TEST_F(PageKeys, EnterLeadsAPetrolCarsWaybillFromTheDateToTheTasks)
+{
+    open("А123ВС");
+    EXPECT_EQ(focused(), page->DatTim_viezd);
+    expectChain({page->DatTim_viezd, page->btRasporaz, page->Whom, page->Gos_N_Combo, page->dbSpid_Viezd,
+                 page->Benzin_Combo, page->edList_Benzin, page->edVidano_Benzin, page->edOst_Benzin,
+                 page->Vodit_Combo, page->Dispet_Combo, page->Mexanik_Combo, page->Grid_Zadanie});
+    EXPECT_EQ(page->PageControl1->currentWidget(), page->Sheet_Zadanie);
+    EXPECT_EQ(page->Grid_Zadanie->currentColumn(), 2); // the departure time
+
+    // The date leads on only from the departure sheet.
+    page->DatTim_viezd->setFocus();
+    pressEnter();
+    EXPECT_EQ(focused(), page->DatTim_viezd);
+
+    // The arrows do not change the car behind the car choice's back.
+    page->PageControl1->setCurrentIndex(0);
+    page->Gos_N_Combo->setFocus();
+    QTest::keyClick(page->Gos_N_Combo, Qt::Key_Down);
+    QTest::keyClick(page->Gos_N_Combo, Qt::Key_Up);
+    EXPECT_EQ(waybill("Gos_N"), "А123ВС");
+}
+
+TEST_F(PageKeys, EnterLeadsAGasCarsWaybillThroughTheGasFieldsAndChecksTheCylinders)
+{
+    open("Г001АЗ");
+    ASSERT_FALSE(page->panel_GAZ->isHidden());
+    addFuel(dm->clFuel_Gaz, 2, {{"Ostatok_Fuel_viezd", 70.0}});
+    expectChain({page->dbSpid_Viezd, page->edList_Gaz, page->edVidano_Gaz});
+    type(page->edVidano_Gaz, u("40"));
+    EXPECT_TRUE(page->ErrPereliv->isHidden());
+    expectChain({page->edVidano_Gaz, page->Vodit_Combo});
+    EXPECT_FALSE(page->ErrPereliv->isHidden()); // 70 left and 40 issued overflow 100 l
+    // The petrol fields are reached by clicking; from them Enter goes on to the gas.
+    expectChain({page->edOst_Benzin, page->edList_Gaz});
+    expectChain({page->edOst_Gaz, page->Vodit_Combo});
+}
+
+TEST_F(PageKeys, EnterAfterTheReturnOdometerComputesTheFuelLeft)
+{
+    open("А123ВС", {{"Spidometr_viezd", 1000.0}});
+    addFuel(dm->clFuel_Benzin, 2, {{"Fuel_Vidano", 10.0}, {"Ostatok_Fuel_viezd", 35.0}});
+    page->PageControl1->setCurrentWidget(page->Sheet_Vozvrat);
+    EXPECT_EQ(focused(), page->dbSpidVozvr);
+    type(page->dbSpidVozvr, u("1200"));
+    pressEnter();
+    EXPECT_EQ(petrol("Ostatok_Fuel_Vozvrat"), 27.0); // 45 - 200 km at 9 l/100 km
+    EXPECT_EQ(page->ost_benzin_vozvr->text(), "27");
+    EXPECT_NE(focused(), page->dbSpidVozvr);
+}
+
+// Leaving the number finds every other waybill with it, older or newer, and never the
+// waybill itself; the journal keeps its order, filter and row.
+TEST_F(PageKeys, TheNumberIsCheckedAgainstEveryOtherWaybill)
+{
+    open("А123ВС", {{"Flag_supper", true}});
+    const QString order = dm->clPutevki.indexName();
+    const int shown = dm->clPutevki.recordCount();
+    const QString taken = u("Путевой лист с таким номером уже есть в БД.");
+    const QString noValue = u("Не указано значение (What_to_Filter),\r\nкоторое нужно отфильтровать в БД");
+    struct Case {
+        const char *number;
+        QString message;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"10", taken, "Ошибка"},      // an older waybill's
+        {"12", taken, "Ошибка"},      // a newer one's
+        {"11", QString(), ""},       // its own
+        {"13", QString(), ""},       // nobody's
+        {"", noValue, "ОШИБКА!"},    // none: the finder reports it, no duplicate message
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        page->N_put_list->setFocus();
+        type(page->N_put_list, u(c.number));
+        ScriptedUi ui;
+        if (!c.message.isEmpty())
+            ui.press(MessageButton::Ok);
+        page->ser_put_list->setFocus();
+        ASSERT_EQ(ui.count(), c.message.isEmpty() ? 0 : 1);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(ui.last().text, c.message);
+            EXPECT_EQ(ui.last().caption, u(c.caption));
+        }
+        // A taken number is reported, not reverted, and the number is to be changed.
+        EXPECT_EQ(focused(), c.message == taken ? static_cast<QWidget *>(page->N_put_list) : page->ser_put_list);
+        EXPECT_EQ(waybill("Poradk_N"), 2);
+        EXPECT_EQ(page->N_put_list->text(), u(c.number));
+        EXPECT_EQ(dm->clPutevki.indexName(), order);
+        EXPECT_EQ(dm->clPutevki.recordCount(), shown);
+    }
+    EXPECT_EQ(waybill("N_Car_List"), QVariant());
+
+    // A text that is no whole number is the edit's to report; nothing is looked for.
+    page->N_put_list->setFocus();
+    type(page->N_put_list, u("12а"));
+    {
+        ScriptedUi ui;
+        ui.press(MessageButton::Ok);
+        page->ser_put_list->setFocus();
+        ASSERT_EQ(ui.count(), 1);
+        EXPECT_NE(ui.last().text, taken);
+    }
+    EXPECT_EQ(waybill("Poradk_N"), 2);
+    EXPECT_EQ(dm->clPutevki.indexName(), order);
+    EXPECT_EQ(dm->clPutevki.recordCount(), shown);
+
+    // The page's controls do not follow the search: the lunch of this waybill stays
+    // open to the focus that goes there.
+    page->N_put_list->setFocus();
+    type(page->N_put_list, u("9"));
+    page->Begin_supper->setFocus();
+    EXPECT_EQ(focused(), page->Begin_supper);
+}
+
+TEST_F(PageKeys, TariffBoxesShowTheTariffFieldsAndRecordTheKind)
+{
+    open("А123ВС", {{"Vid_Tarifa", 1}});
+    EXPECT_TRUE(page->chTarif_4as->isChecked());
+    const QList<QWidget *> fields{page->edTarif, page->lbTarif, page->Taksir_Combo, page->lbTaksir, page->btTaksir};
+    struct Case {
+        QRadioButton *box;
+        int kind;
+    };
+    for (const Case &c : {Case{page->chTarif_No, 0}, Case{page->chTarif_km, 2}, Case{page->chTarif_4as, 1}}) {
+        SCOPED_TRACE(c.kind);
+        c.box->click();
+        EXPECT_EQ(waybill("Vid_Tarifa"), c.kind);
+        for (QWidget *w : fields)
+            EXPECT_EQ(w->isHidden(), c.kind == 0) << w->objectName().toStdString();
+        EXPECT_EQ(dm->clPutevki.state(), platform::DatasetState::Browse);
+    }
+}
+
+TEST_F(PageKeys, AnEmptiedTimeBecomesMidnight)
+{
+    open("А123ВС", {{"Time_Viezda", u("09:00")}, {"Flag_supper", true}});
+    for (platform::DBLookupCombo *time : {page->TimeViezd, page->TimeVozvrat, page->Begin_supper, page->End_supper}) {
+        SCOPED_TRACE(time->objectName().toStdString());
+        time->setFocus();
+        time->setText(QString());
+        page->N_put_list->setFocus();
+        EXPECT_EQ(time->text(), "00:00");
+    }
+    EXPECT_EQ(waybill("Time_Viezda"), "00:00");
+    EXPECT_EQ(waybill("Time_end_supper"), "00:00");
+}
+
+TEST_F(PageKeys, TheReturnSheetShowsTheOdometerTheTasksLeadToExpect)
+{
+    open("А123ВС", {{"Spidometr_viezd", 10500.0}});
+    page->PageControl1->setCurrentWidget(page->Sheet_Vozvrat);
+    EXPECT_TRUE(page->Ozidaem_pokaz_spidom->isHidden()); // no tasks
+    for (const double km : {0.0, 0.0}) {
+        page->btAdd_Z->click();
+        dm->clRez_Car.edit();
+        dm->clRez_Car.fieldByName(u("Rasstoyanie"))->setAsFloat(km);
+        dm->clRez_Car.post();
+    }
+    page->PageControl1->setCurrentIndex(0);
+    page->PageControl1->setCurrentWidget(page->Sheet_Vozvrat);
+    EXPECT_TRUE(page->Ozidaem_pokaz_spidom->isHidden()); // distances summing to 0
+
+    dm->clRez_Car.first();
+    for (const double km : {12.5, 30.0}) {
+        dm->clRez_Car.edit();
+        dm->clRez_Car.fieldByName(u("Rasstoyanie"))->setAsFloat(km);
+        dm->clRez_Car.post();
+        dm->clRez_Car.next();
+    }
+    page->N_put_list->setFocus();
+    page->PageControl1->setCurrentIndex(0);
+    page->PageControl1->setCurrentWidget(page->Sheet_Vozvrat);
+    EXPECT_FALSE(page->Ozidaem_pokaz_spidom->isHidden());
+    EXPECT_EQ(page->SummSpidVozvr1->text(), "10542,5 км.");
+    EXPECT_EQ(focused(), page->dbSpidVozvr);
+}
+
+} // namespace
