@@ -1,4 +1,4 @@
-#include "collation.h"
+#include "platform/dataset/collation.h"
 
 #include <QChar>
 #include <QString>

@@ -1,7 +1,7 @@
 // Fields, open/close/load/save, cursor and notifications of the table engine; the
 // storage layout is described in dataset_p.h.
-#include "dataset_p.h"
-#include "tablefile.h"
+#include "platform/dataset/dataset_p.h"
+#include "platform/dataset/tablefile.h"
 
 #include <QSet>
 #include <algorithm>

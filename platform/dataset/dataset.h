@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tablecolumns.h"
-#include "tablepacket.h"
-#include "../system/errors.h"
+#include "platform/dataset/tablecolumns.h"
+#include "platform/dataset/tablepacket.h"
+#include "platform/system/errors.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // Editing in the table engine: the edit buffer of the row being edited or inserted,
 // and posting, cancelling and deleting rows.
-#include "dataset_p.h"
+#include "platform/dataset/dataset_p.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Links between tables: master-detail and lookup fields.
-#include "dataset_p.h"
+#include "platform/dataset/dataset_p.h"
 
 #include <QScopedValueRollback>
 

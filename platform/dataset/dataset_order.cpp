@@ -1,7 +1,7 @@
 // Order of the table engine: sort keys, named and temporary indexes, the groups of a
 // master link, the filter view, and the caches that check unique indexes.
-#include "dataset_p.h"
-#include "collation.h"
+#include "platform/dataset/dataset_p.h"
+#include "platform/dataset/collation.h"
 
 #include <QtEndian>
 

@@ -7,10 +7,10 @@
 //   dataset_links.cpp   master-detail, lookup fields
 //   dataset_search.cpp  locate, lookup
 
-#include "dataset.h"
-#include "filterexpr.h"
-#include "tablecolumns.h"
-#include "values.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/filterexpr.h"
+#include "platform/dataset/tablecolumns.h"
+#include "platform/dataset/values.h"
 
 #include <QHash>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 // Search in the table engine: locate over the visible rows, lookup over the stored ones.
-#include "dataset_p.h"
-#include "collation.h"
+#include "platform/dataset/dataset_p.h"
+#include "platform/dataset/collation.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "filterexpr.h"
-#include "collation.h"
-#include "dataset.h"
-#include "values.h"
+#include "platform/dataset/filterexpr.h"
+#include "platform/dataset/collation.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/values.h"
 
-#include "../system/numfmt.h"
+#include "platform/system/numfmt.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablepacket.h"
+#include "platform/dataset/tablepacket.h"
 
 #include <QString>
 #include <QVariant>

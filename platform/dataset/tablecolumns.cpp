@@ -1,5 +1,5 @@
-#include "tablecolumns.h"
-#include "values.h"
+#include "platform/dataset/tablecolumns.h"
+#include "platform/dataset/values.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablepacket.h"
+#include "platform/dataset/tablepacket.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tablecolumns.h"
-#include "tablepacket.h"
+#include "platform/dataset/tablecolumns.h"
+#include "platform/dataset/tablepacket.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -44,7 +44,7 @@ QDate dayNumberToDate(int day);
 
 } // namespace platform
 
-#include "../system/errors.h"
+#include "platform/system/errors.h"
 
 namespace platform {
 class TableFileError : public FileError {

@@ -1,8 +1,8 @@
-#include "values.h"
-#include "collation.h"
+#include "platform/dataset/values.h"
+#include "platform/dataset/collation.h"
 
-#include "../system/errors.h"
-#include "../system/numfmt.h"
+#include "platform/system/errors.h"
+#include "platform/system/numfmt.h"
 
 #include <QDate>
 #include <QHashFunctions>

@@ -2,7 +2,7 @@
 
 // Helpers on field values of the table engine: comparison, key hashing, conversion.
 
-#include "tablepacket.h"
+#include "platform/dataset/tablepacket.h"
 
 #include <QDateTime>
 #include <QString>
