@@ -51,6 +51,7 @@ TCarPage::TCarPage(data::TDM *dm, QWidget *parent)
     createControls();
     bindControls();
     connectHandlers();
+    setUpReport();
     bsBusinessSkinForm1ChangeSkinData();
     CarPage = this;
 }

@@ -153,6 +153,10 @@ private:
     void writeArchivePeriod(QAction *item, int days);
     // Hides the journal and shows the maintenance window on the page.
     void openMaintenance(int page);
+    // The two items of btPrn_Lst (zurnal_print.cpp): the waybills of a period on their
+    // blank, and the list of the whole journal.
+    void printWaybillsOfPeriod();
+    void printJournal();
 
     QActionGroup *m_powerGroup = nullptr;
     QActionGroup *m_printGroup = nullptr;

@@ -4,6 +4,7 @@
 #include "carpage.h"
 #include "carpage_p.h"
 #include "menubutton.h"
+#include "severaldays.h"
 
 #include "data/recordhelpers.h"
 #include "data/settings.h"
@@ -110,8 +111,14 @@ void TZurnal::btAddClick()
 
 void TZurnal::btChangeClick()
 {
-    if (btChange->selectedCaption() == u"ИЗМЕНИТЬ")
+    const QString item = btChange->selectedCaption();
+    if (item == u"ИЗМЕНИТЬ") {
         Edit_PLExecute();
+    } else if (item == u"НА ПЕРИОД" && SeveralDays) {
+        // The batch issue shows the journal again when it closes.
+        hide();
+        SeveralDays->show();
+    }
 }
 
 void TZurnal::Edit_PLExecute()

@@ -1,5 +1,8 @@
 #include "analysisfixture.h"
 
+#include "desk/carpage.h"
+#include "desk/reportfunctions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +35,25 @@ QString pageDump(const platform::PreparedReport &report)
 
 } // namespace
 
-// Every template shipped in Reports loads and prepares over the fixture's tables.
+// Every template shipped in Reports loads and prepares over the fixture's tables, in the
+// report that prints it: the waybill page's for the blank and the correction explanation,
+// the analysis window's for the others.
 TEST_F(AnalysisTest, EveryShippedTemplateLoadsAndPrepares)
 {
+    TCarPage page(dm.get());
+    desk::registerWaybillReportFunctions(&page.frxReport1);
+    // The blank decides petrol or gas without asking.
+    data::writeSetting(*AppIni, data::settings::AskPetrolOrGas, false);
     const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
     const QStringList files = shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files);
-    ASSERT_GE(files.size(), 7);
+    ASSERT_GE(files.size(), 11);
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(analiz->frxReport2.loadFromFile(shipped.filePath(name))) << analiz->frxReport2.errorText().toStdString();
-        EXPECT_TRUE(analiz->frxReport2.prepareReport()) << errors.join(u("\n")).toStdString();
-        EXPECT_GT(analiz->frxReport2.preparedReport().pageCount(), 0);
+        platform::Report &report = name.startsWith(u("car_")) || name == u("analiz_Popravki.fr3")
+            ? page.frxReport1 : analiz->frxReport2;
+        ASSERT_TRUE(report.loadFromFile(shipped.filePath(name))) << report.errorText().toStdString();
+        EXPECT_TRUE(report.prepareReport()) << errors.join(u("\n")).toStdString();
+        EXPECT_GT(report.preparedReport().pageCount(), 0);
     }
 }
 
