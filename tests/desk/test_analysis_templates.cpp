@@ -1,39 +1,13 @@
 #include "analysisfixture.h"
+#include "pagedump.h"
 
 #include "desk/carpage.h"
 #include "desk/reportfunctions.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 using namespace analysistest;
-
-namespace {
-
-// One line per printed item: page, object, position and size (whole pixels), colour
-// and text. The footer's date of printing is left out.
-QString pageDump(const platform::PreparedReport &report)
-{
-    QString out;
-    QTextStream s(&out);
-    for (int p = 0; p < report.pageCount(); ++p)
-        for (const platform::PreparedItem &it : report.pages[p].items) {
-            if (it.name == QLatin1String("mPrinted"))
-                continue;
-            QString text = it.text;
-            text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-            s << p + 1 << ' ' << it.name << ' ' << qRound(it.rect.x()) << ',' << qRound(it.rect.y()) << ' '
-              << qRound(it.rect.width()) << 'x' << qRound(it.rect.height());
-            if (it.color != platform::clNone)
-                s << " #" << QString::number(it.color, 16);
-            s << " |" << text << "|\n";
-        }
-    return out;
-}
-
-} // namespace
 
 // Every template shipped in Reports loads and prepares over the fixture's tables, in the
 // report that prints it: the waybill page's for the blank and the correction explanation,
@@ -68,29 +42,7 @@ TEST_F(AnalysisTest, PageDumpsOfTheSevenTemplates)
         SCOPED_TRACE(name.toStdString());
         run(handler);
         ASSERT_FALSE(previews.isEmpty()) << errors.join(u("\n")).toStdString();
-        const QString dump = pageDump(previews.last().pages);
-        const QString reference = QStringLiteral(KELVORAN_DUMPS_DIR "/") + name + QStringLiteral(".txt");
-        if (qEnvironmentVariableIsSet("KELVORAN_WRITE_DUMPS")) {
-            QFile f(reference);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(dump.toUtf8());
-            continue;
-        }
-        QFile f(reference);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << reference.toStdString();
-        const QString expected = QString::fromUtf8(f.readAll());
-        if (dump != expected) {
-            QFile actual(program.path(name + QStringLiteral(".txt")));
-            if (actual.open(QIODevice::WriteOnly))
-                actual.write(dump.toUtf8());
-            const QStringList a = dump.split(QLatin1Char('\n'));
-            const QStringList e = expected.split(QLatin1Char('\n'));
-            int line = 0;
-            while (line < a.size() && line < e.size() && a[line] == e[line])
-                ++line;
-            ADD_FAILURE() << "first difference at line " << line + 1 << ":\n  expected: "
-                          << e.value(line).toStdString() << "\n  printed:  " << a.value(line).toStdString();
-        }
+        desktest::expectPageDump(previews.last().pages, name, program.path(QString()));
     }
 }
 

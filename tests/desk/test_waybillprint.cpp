@@ -1,5 +1,6 @@
 // Printing waybills on their blank: the page's print with the rules of the blank's script,
 // the journal's group print and list, and the correction explanation.
+#include "pagedump.h"
 #include "printfixture.h"
 
 #include "data/settings.h"
@@ -346,4 +347,42 @@ TEST_F(WaybillPrint, TheCorrectionExplanationPrintsTheCarAndTheText)
     EXPECT_EQ(printed("myCaption2"), QStringList{u("автомобиля ВАЗ-2107, гос.рег.знак № В777ОР")});
 }
 
+// The four templates over a waybill with a client, two legs and notes, and a journal of
+// three, compared with their checked-in page dumps.
+TEST_F(WaybillPrint, PageDumpsOfTheFourTemplates)
+{
+    addTrip(1, "А123ВС",
+            {{"Voditel", u("Иванов И.И.")}, {"kod_zakaz", 1}, {"Flag_supper", true}, {"Spidometr_viezd", 1000.0},
+             {"Spidometr_vozvrat", 1175.0}, {"Dispet4er", u("Петрова А.А.")}, {"Mexanik", u("Сидоров С.С.")},
+             {"Whom_in_firma", u("Кузнецов К.К.")}, {"Vid_Tarifa", 1}, {"Tarif", 300.0},
+             {"Taksirov", u("Сидорова А.А.")}, {"Seria_Car_List", u("АБ")}, {"Prostoi_v_puti", u("Заезд на мойку.")}},
+            {{"N_Fuel_list", u("17")}, {"Marka_Fuel", u("АИ-92")}, {"Kod_Fuel", u("92")}, {"Fuel_Vidano", 20.0},
+             {"Ostatok_Fuel_viezd", 10.0}, {"Ostatok_Fuel_Vozvrat", 12.0}});
+    addRow(dm->clRez_Car, {{"Poradk_N", 1}, {"Key_Rez", 1}, {"Mesto_otprav", u("Гараж")}, {"Mesto_Nazna4", u("Химки")},
+                           {"Time_ubit", u("09:15")}, {"Time_prib", u("10:05")}, {"Rasstoyanie", 85.5}});
+    addRow(dm->clRez_Car, {{"Poradk_N", 1}, {"Key_Rez", 2}, {"Mesto_otprav", u("Химки")}, {"Mesto_Nazna4", u("Гараж")},
+                           {"Time_ubit", u("15:00")}, {"Time_prib", u("16:10")}, {"Rasstoyanie", 89.5}});
+    addTrip(2, "В777ОР", {{"Voditel", u("Петров П.П.")}, {"Date_Car_List", QDate(2008, 3, 2)}});
+    addTrip(3, "", {{"Date_Car_List", QDate(2008, 3, 3)}});
+
+    print(1);
+    desktest::expectPageDump(previews.last().pages, u("car_A5"), dir.path());
+    data::writeSetting(*AppIni, data::settings::BlankA4, true);
+    print(1);
+    desktest::expectPageDump(previews.last().pages, u("car_A4"), dir.path());
+
+    gotoWaybill(1);
+    openCurrent();
+    page->RichView1->content().addParagraph(u("Базовая норма расхода топлива: 10 л/100 км."), 0);
+    page->RichView1->content().addParagraph(u("Поправка на работу в городе: 15 %."), 0);
+    page->bsSkinButton4->click();
+    desktest::expectPageDump(previews.last().pages, u("analiz_Popravki"), dir.path());
+    page->close();
+
+    zurnal->btPrn_Lst->setSelectedIndex(1);
+    zurnal->btPrn_Lst->click();
+    desktest::expectPageDump(previews.last().pages, u("Zurnal"), dir.path());
+}
+
 } // namespace
+
