@@ -1,4 +1,4 @@
-#include "programstart.h"
+#include "app/programstart.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"

@@ -4,7 +4,7 @@
 // launch in this process and as a program of its own (measure_startup), whose peak
 // resident memory is reported. "ReadBytes" reads the 16 table files plainly, the
 // yardstick for loading them.
-#include "startupmeasure.h"
+#include "bench/startupmeasure.h"
 
 #include "app/programstart.h"
 #include "data/dm.h"

@@ -2,7 +2,7 @@
 // starts, up to the journal painted offscreen. Prints one line: milliseconds from main()
 // to the painted journal, processor milliseconds, peak and current resident memory in kB.
 // Run by bench_startup.
-#include "startupmeasure.h"
+#include "bench/startupmeasure.h"
 
 #include "app/programstart.h"
 #include "platform/system/programfolder.h"

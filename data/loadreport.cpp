@@ -1,5 +1,5 @@
-#include "loadreport.h"
-#include "loadfile.h"
+#include "data/loadreport.h"
+#include "data/loadfile.h"
 
 #include "platform/report/report.h"
 #include "platform/system/programfolder.h"

@@ -1,4 +1,4 @@
-#include "tableschema.h"
+#include "data/tableschema.h"
 
 #include "platform/system/errors.h"
 

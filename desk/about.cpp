@@ -1,4 +1,4 @@
-#include "about.h"
+#include "desk/about.h"
 
 #include "data/archive.h"
 #include "platform/skin/messageboxes.h"

@@ -1,9 +1,8 @@
 // The waybill page's lifecycle: showing, the one-day or period layout, closing.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
-#include "gridskin.h"
-#include "zurnal.h"
+#include "desk/zurnal.h"
 
 #include "data/dm.h"
 #include "data/settings.h"
@@ -195,7 +194,7 @@ bool TCarPage::FormClose()
 
 void TCarPage::bsBusinessSkinForm1ChangeSkinData()
 {
-    desk::applySkinToGrid(Grid_Zadanie, m_dm->bsSkinData1);
+    platform::applySkinToGrid(Grid_Zadanie, m_dm->bsSkinData1);
 }
 
 bool TCarPage::eventFilter(QObject *watched, QEvent *e)

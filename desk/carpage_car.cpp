@@ -1,9 +1,9 @@
 // The waybill page's car: the choice of the car with what it carries over from the car's
 // previous waybill, the petrol brand, and the buttons that pick from the reference books.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
-#include "referencepicker.h"
+#include "desk/referencepicker.h"
 
 #include "data/dm.h"
 #include "data/recordhelpers.h"

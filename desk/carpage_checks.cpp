@@ -1,7 +1,7 @@
 // Small checks of the waybill page: the waybill number against the journal, the kind of
 // tariff, emptied times, and the return odometer the tasks lead to expect.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
 #include "data/dm.h"
 #include "data/recordhelpers.h"

@@ -1,7 +1,7 @@
 // The waybill page's fuel: the remaining fuel on return and its reverse, the correction of
 // the norm, the questionnaire, the overflow label and the colour of the remaining petrol.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
 #include "data/dm.h"
 #include "fuel/koeffrichv.h"

@@ -1,7 +1,7 @@
 // Enter through the waybill page in the order of the paper form. Each handler acts on
 // Enter alone and leaves the key to its control.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
 #include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"

@@ -1,6 +1,6 @@
 // Construction of the waybill page: its controls, their fields and lists, their handlers.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
 #include "data/dm.h"
 #include "platform/richtext/richview.h"

@@ -1,9 +1,9 @@
 // The waybill page's printing: the waybill on its blank, the correction explanation, and
 // the showing of waybills that the journal's group print and the batch issue use too.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
-#include "reportfunctions.h"
+#include "desk/reportfunctions.h"
 
 #include "data/dm.h"
 #include "data/loadreport.h"

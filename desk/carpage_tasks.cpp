@@ -1,9 +1,9 @@
 // The waybill page's tasks: adding and deleting them, their keys, the places picked from
 // the reference books and the distances between places.
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
-#include "referencepicker.h"
+#include "desk/referencepicker.h"
 
 #include "data/dm.h"
 #include "data/findrasst.h"

@@ -1,6 +1,6 @@
 // The gas-kind dialog: its controls, showing for the current car, and the close that
 // writes the car.
-#include "findgaz.h"
+#include "desk/findgaz.h"
 
 #include "data/dm.h"
 #include "platform/skin/messageboxes.h"

@@ -1,4 +1,4 @@
-#include "menubutton.h"
+#include "desk/menubutton.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "mycalendar.h"
+#include "desk/mycalendar.h"
 
 #include "platform/system/numfmt.h"
 

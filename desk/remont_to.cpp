@@ -1,8 +1,7 @@
-#include "remont_to.h"
+#include "desk/remont_to.h"
 
-#include "carpage_p.h"
-#include "gridskin.h"
-#include "zurnal.h"
+#include "desk/carpage_p.h"
+#include "desk/zurnal.h"
 
 #include "data/dm.h"
 #include "data/recordhelpers.h"
@@ -309,5 +308,5 @@ void TRemont_TO::ReceiveCar(const QString &registration)
 
 void TRemont_TO::bsBusinessSkinForm1ChangeSkinData()
 {
-    desk::applySkinToGrid(grRemont, m_dm->bsSkinData1);
+    platform::applySkinToGrid(grRemont, m_dm->bsSkinData1);
 }

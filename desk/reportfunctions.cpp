@@ -1,4 +1,4 @@
-#include "reportfunctions.h"
+#include "desk/reportfunctions.h"
 
 #include "data/dm.h"
 #include "data/settings.h"

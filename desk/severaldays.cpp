@@ -1,9 +1,9 @@
-#include "severaldays.h"
+#include "desk/severaldays.h"
 
-#include "carpage.h"
-#include "carpage_p.h"
-#include "referencepicker.h"
-#include "zurnal.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
+#include "desk/referencepicker.h"
+#include "desk/zurnal.h"
 
 #include "data/dm.h"
 #include "data/recordhelpers.h"

@@ -1,9 +1,8 @@
 // The reference books' lifecycle: showing on the page of the pick mode, closing with the
 // hand-over, the pages, the hints and the find box.
-#include "sprav.h"
+#include "desk/sprav.h"
 
-#include "gridskin.h"
-#include "zurnal.h"
+#include "desk/zurnal.h"
 
 #include "data/dm.h"
 #include "platform/skin/messageboxes.h"
@@ -342,5 +341,5 @@ void TSprav::Find_AKeyDown()
 void TSprav::bsBusinessSkinForm1ChangeSkinData()
 {
     for (platform::DataGrid *grid : grids())
-        desk::applySkinToGrid(grid, m_dm->bsSkinData1);
+        platform::applySkinToGrid(grid, m_dm->bsSkinData1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "referencepicker.h"
+#include "desk/referencepicker.h"
 
 #include <QDialog>
 #include <QList>

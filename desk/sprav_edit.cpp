@@ -1,8 +1,8 @@
 // The reference books' editing: adding and deleting rows, the keys of the grids and of
 // the licence card, the gas columns of the cars.
-#include "sprav.h"
+#include "desk/sprav.h"
 
-#include "findgaz.h"
+#include "desk/findgaz.h"
 
 #include "data/dm.h"
 #include "data/recordhelpers.h"

@@ -1,6 +1,6 @@
 // Construction of the reference books: the pages with their grids and columns, the
 // licence card of the cars, the panels and the handlers.
-#include "sprav.h"
+#include "desk/sprav.h"
 
 #include "data/dm.h"
 #include "platform/skin/messageboxes.h"

@@ -1,9 +1,9 @@
 // The reference books' hand-over to the waybill page: the chosen car, crew member, fuel,
 // client or place written into the page's controls and rows.
-#include "sprav.h"
+#include "desk/sprav.h"
 
-#include "carpage.h"
-#include "carpage_p.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
 
 #include "data/dm.h"
 #include "platform/widgets/dbcontrols.h"

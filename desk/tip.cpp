@@ -1,5 +1,5 @@
-#include "tip.h"
-#include "tipbox.h"
+#include "desk/tip.h"
+#include "desk/tipbox.h"
 
 #include "data/settings.h"
 #include "platform/skin/messageboxes.h"

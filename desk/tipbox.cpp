@@ -1,4 +1,4 @@
-#include "tipbox.h"
+#include "desk/tipbox.h"
 
 #include <QPainter>
 #include <QPainterPath>

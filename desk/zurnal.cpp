@@ -1,12 +1,11 @@
-#include "zurnal.h"
+#include "desk/zurnal.h"
 
-#include "about.h"
-#include "gridskin.h"
-#include "analiz.h"
-#include "menubutton.h"
-#include "mycalendar.h"
-#include "remont_to.h"
-#include "sprav.h"
+#include "desk/about.h"
+#include "desk/analiz.h"
+#include "desk/menubutton.h"
+#include "desk/mycalendar.h"
+#include "desk/remont_to.h"
+#include "desk/sprav.h"
 
 #include "data/convertdata.h"
 #include "data/loadfile.h"
@@ -778,5 +777,5 @@ void TZurnal::mnuShowHide_PodskazClick()
 void TZurnal::bsBusinessSkinZurnalChangeSkinData()
 {
     if (m_dm)
-        desk::applySkinToGrid(Grid_Zurnal, m_dm->bsSkinData1);
+        platform::applySkinToGrid(Grid_Zurnal, m_dm->bsSkinData1);
 }

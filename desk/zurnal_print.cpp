@@ -1,10 +1,10 @@
 // The journal's printing: the waybills of a period on their blank, and the journal list.
-#include "zurnal.h"
+#include "desk/zurnal.h"
 
-#include "analiz.h"
-#include "askanaliz.h"
-#include "carpage.h"
-#include "menubutton.h"
+#include "desk/analiz.h"
+#include "desk/askanaliz.h"
+#include "desk/carpage.h"
+#include "desk/menubutton.h"
 
 #include "data/loadreport.h"
 #include "data/recordhelpers.h"

@@ -1,10 +1,10 @@
 // The journal's waybill operations: add, copy, delete, and opening a waybill on its page.
-#include "zurnal.h"
+#include "desk/zurnal.h"
 
-#include "carpage.h"
-#include "carpage_p.h"
-#include "menubutton.h"
-#include "severaldays.h"
+#include "desk/carpage.h"
+#include "desk/carpage_p.h"
+#include "desk/menubutton.h"
+#include "desk/severaldays.h"
 
 #include "data/recordhelpers.h"
 #include "data/settings.h"

@@ -1,5 +1,5 @@
-#include "editorstart.h"
-#include "firmeditor.h"
+#include "firm_editor/editorstart.h"
+#include "firm_editor/firmeditor.h"
 
 #include "platform/skin/qttranslations.h"
 

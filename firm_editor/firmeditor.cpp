@@ -1,4 +1,4 @@
-#include "firmeditor.h"
+#include "firm_editor/firmeditor.h"
 
 #include "platform/skin/messageboxes.h"
 #include "platform/system/programfolder.h"

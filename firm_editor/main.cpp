@@ -1,4 +1,4 @@
-#include "editorstart.h"
+#include "firm_editor/editorstart.h"
 
 int main(int argc, char **argv)
 {

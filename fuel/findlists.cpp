@@ -1,7 +1,7 @@
-#include "findlists.h"
+#include "fuel/findlists.h"
 
-#include "questionnaire_p.h"
-#include "rounding.h"
+#include "fuel/questionnaire_p.h"
+#include "fuel/rounding.h"
 
 #include "data/dm.h"
 #include "platform/skin/messageboxes.h"

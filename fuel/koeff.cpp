@@ -1,6 +1,6 @@
-#include "koeff.h"
-#include "printpoprrich.h"
-#include "rounding.h"
+#include "fuel/koeff.h"
+#include "fuel/printpoprrich.h"
+#include "fuel/rounding.h"
 
 #include "platform/system/numfmt.h"
 

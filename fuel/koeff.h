@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shassi.h"
+#include "fuel/shassi.h"
 
 #include <QDate>
 #include <QString>

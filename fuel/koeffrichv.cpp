@@ -1,5 +1,5 @@
-#include "koeffrichv.h"
-#include "rounding.h"
+#include "fuel/koeffrichv.h"
+#include "fuel/rounding.h"
 
 #include "platform/richtext/richdocument.h"
 #include "platform/system/numfmt.h"

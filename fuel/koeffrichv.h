@@ -1,6 +1,6 @@
 #pragma once
 
-#include "koeff.h"
+#include "fuel/koeff.h"
 
 namespace platform {
 class RichDocument;

@@ -1,4 +1,4 @@
-#include "printpopravka.h"
+#include "fuel/printpopravka.h"
 
 #include "platform/system/numfmt.h"
 

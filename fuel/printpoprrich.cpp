@@ -1,4 +1,4 @@
-#include "printpoprrich.h"
+#include "fuel/printpoprrich.h"
 
 #include "platform/richtext/richdocument.h"
 #include "platform/system/numfmt.h"

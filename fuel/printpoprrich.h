@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printpopravka.h"
+#include "fuel/printpopravka.h"
 
 namespace platform {
 class RichDocument;

@@ -1,9 +1,9 @@
 // The answer map of the questionnaire: every answer control of the four steps with the
 // answer of the answer set it stands for and its default, defined once for loading,
 // collecting at the finish and resetting.
-#include "questionnaire_p.h"
+#include "fuel/questionnaire_p.h"
 
-#include "printpopravka.h"
+#include "fuel/printpopravka.h"
 
 #include "data/dm.h"
 #include "platform/system/numfmt.h"

@@ -1,6 +1,6 @@
 // Construction of the four steps of the questionnaire: their controls, texts, hints and
 // connections. What the controls do is in questionnaire_steps.cpp.
-#include "questionnaire_p.h"
+#include "fuel/questionnaire_p.h"
 
 #include "data/dm.h"
 #include "platform/richtext/richview.h"

@@ -1,5 +1,5 @@
 // The frame common to the four steps of the questionnaire, and its opener's host.
-#include "questionnaire_p.h"
+#include "fuel/questionnaire_p.h"
 
 #include "platform/skin/messageboxes.h"
 

@@ -2,7 +2,7 @@
 
 // Shared between the files of the questionnaire: the answer map and the opener's host.
 
-#include "questionnaire.h"
+#include "fuel/questionnaire.h"
 
 #include <QStyle>
 

@@ -1,10 +1,10 @@
 // What the four steps of the questionnaire do: the texts of steps 1 and 2, the moves
 // back and forward with the panels they show or hide, the answers that show or hide
 // their details, the lookups, and the finish.
-#include "questionnaire_p.h"
+#include "fuel/questionnaire_p.h"
 
-#include "findlists.h"
-#include "printpoprrich.h"
+#include "fuel/findlists.h"
+#include "fuel/printpoprrich.h"
 
 #include "data/dm.h"
 #include "platform/richtext/richview.h"

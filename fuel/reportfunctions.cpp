@@ -1,7 +1,7 @@
-#include "reportfunctions.h"
-#include "koeff.h"
-#include "printpopravka.h"
-#include "proverkagaz.h"
+#include "fuel/reportfunctions.h"
+#include "fuel/koeff.h"
+#include "fuel/printpopravka.h"
+#include "fuel/proverkagaz.h"
 
 #include "platform/system/numfmt.h"
 

@@ -1,4 +1,4 @@
-#include "rounding.h"
+#include "fuel/rounding.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "shassi.h"
-#include "rounding.h"
+#include "fuel/shassi.h"
+#include "fuel/rounding.h"
 
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/skinmessage.h"

@@ -1,4 +1,4 @@
-#include "richdocument.h"
+#include "platform/richtext/richdocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richstyles.h"
+#include "platform/richtext/richstyles.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "richstyles.h"
+#include "platform/richtext/richstyles.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "richview.h"
+#include "platform/richtext/richview.h"
 
 #include <QTextDocument>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richdocument.h"
+#include "platform/richtext/richdocument.h"
 
 #include <QTextEdit>
 

@@ -1,4 +1,4 @@
-#include "contrast.h"
+#include "platform/skin/contrast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "hints.h"
+#include "platform/skin/hints.h"
 
 #include <QApplication>
 #include <QEvent>

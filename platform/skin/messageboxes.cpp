@@ -1,4 +1,4 @@
-#include "messageboxes.h"
+#include "platform/skin/messageboxes.h"
 
 #include "platform/system/errors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uiseam.h"
+#include "platform/skin/uiseam.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "modalwindow.h"
+#include "platform/skin/modalwindow.h"
 
 #include <QDialog>
 

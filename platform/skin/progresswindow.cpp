@@ -1,4 +1,4 @@
-#include "progresswindow.h"
+#include "platform/skin/progresswindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "qttranslations.h"
+#include "platform/skin/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,5 +1,5 @@
-#include "schemestyle.h"
-#include "contrast.h"
+#include "platform/skin/schemestyle.h"
+#include "platform/skin/contrast.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

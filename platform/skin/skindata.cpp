@@ -1,5 +1,5 @@
-#include "skindata.h"
-#include "schemestyle.h"
+#include "platform/skin/skindata.h"
+#include "platform/skin/schemestyle.h"
 
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"

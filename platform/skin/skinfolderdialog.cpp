@@ -1,6 +1,6 @@
-#include "skinfolderdialog.h"
+#include "platform/skin/skinfolderdialog.h"
 
-#include "uiseam.h"
+#include "platform/skin/uiseam.h"
 
 #include "platform/system/programfolder.h"
 

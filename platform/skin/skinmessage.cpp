@@ -1,4 +1,4 @@
-#include "skinmessage.h"
+#include "platform/skin/skinmessage.h"
 
 namespace platform {
 

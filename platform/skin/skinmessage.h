@@ -1,8 +1,8 @@
 #pragma once
 
 // A helper uses the skinned box only when it is given both a SkinData and a SkinMessage.
-#include "skindata.h"
-#include "uiseam.h"
+#include "platform/skin/skindata.h"
+#include "platform/skin/uiseam.h"
 
 #include <QString>
 #include <QStringView>

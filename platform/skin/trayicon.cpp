@@ -1,4 +1,4 @@
-#include "trayicon.h"
+#include "platform/skin/trayicon.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,5 +1,5 @@
-#include "uiseam.h"
-#include "skinmessage.h"
+#include "platform/skin/uiseam.h"
+#include "platform/skin/skinmessage.h"
 
 #include <QApplication>
 #include <QCheckBox>

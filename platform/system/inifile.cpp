@@ -1,6 +1,6 @@
-#include "inifile.h"
-#include "cp1251.h"
-#include "errors.h"
+#include "platform/system/inifile.h"
+#include "platform/system/cp1251.h"
+#include "platform/system/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "numfmt.h"
-#include "errors.h"
+#include "platform/system/numfmt.h"
+#include "platform/system/errors.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "programfolder.h"
+#include "platform/system/programfolder.h"
 #include "version.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "recyclebin.h"
+#include "platform/system/recyclebin.h"
 
 #include <QFile>
 #include <QFileInfo>

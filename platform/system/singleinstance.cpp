@@ -1,4 +1,4 @@
-#include "singleinstance.h"
+#include "platform/system/singleinstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "terminate.h"
+#include "platform/system/terminate.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
-#include "ziparchive.h"
-#include "errors.h"
+#include "platform/system/ziparchive.h"
+#include "platform/system/errors.h"
 
 #include <quazip.h>
 #include <quazipfile.h>

@@ -1,4 +1,4 @@
-#include "controlevents.h"
+#include "platform/widgets/controlevents.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "datasetmodel.h"
+#include "platform/widgets/datasetmodel.h"
 
 #include "platform/dataset/values.h"
 #include "platform/skin/messageboxes.h"

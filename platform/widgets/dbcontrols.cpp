@@ -1,4 +1,4 @@
-#include "dbcontrols.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include "platform/dataset/values.h"
 #include "platform/skin/messageboxes.h"

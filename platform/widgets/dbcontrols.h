@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datasetmodel.h"
+#include "platform/widgets/datasetmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "finddialog.h"
-#include "datagrid.h"
+#include "platform/widgets/finddialog.h"
+#include "platform/widgets/datagrid.h"
 
 #include "platform/skin/messageboxes.h"
 

@@ -1,4 +1,4 @@
-#include "gridfilter.h"
+#include "platform/widgets/gridfilter.h"
 
 #include "platform/dataset/values.h"
 #include "platform/system/errors.h"

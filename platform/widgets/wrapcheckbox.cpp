@@ -1,4 +1,4 @@
-#include "wrapcheckbox.h"
+#include "platform/widgets/wrapcheckbox.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

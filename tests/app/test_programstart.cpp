@@ -1,3 +1,4 @@
+#include "tests/support/tables.h"
 #include "app/programstart.h"
 
 #include "data/archive.h"
@@ -44,13 +45,10 @@
 
 namespace {
 
+using fixtures::u;
+
 using platform::MessageButton;
 using platform::testing::ScriptedUi;
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QStringList kFiles{
     u("List_Cars.cds"),    u("Spravka_Cars.cds"), u("Spravka_Dispet4er.cds"), u("Firma_client.cds"),
@@ -61,11 +59,7 @@ const QStringList kFiles{
 
 QList<int> numbers(const platform::Dataset &t)
 {
-    QList<int> out;
-    const int f = t.fieldByName(QStringLiteral("N_Car_List"))->index();
-    for (int i = 0; i < t.recordCount(); ++i)
-        out << t.valueAt(i, f).toInt();
-    return out;
+    return fixtures::intColumn(t, "N_Car_List");
 }
 
 // A program folder with the shipped tables, the journal holding waybills 5, 12 and 7.

@@ -2,6 +2,7 @@
 
 // Hand-made data sets of the older versions: table files of their structures.
 
+#include "tests/support/text.h"
 #include "data/tableschema.h"
 #include "platform/dataset/tablefile.h"
 
@@ -11,15 +12,12 @@
 
 namespace olddata {
 
+using fixtures::u;
+
 using platform::FieldDef;
 using platform::FieldType;
 using platform::Row;
 using platform::TablePacket;
-
-inline QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 inline QList<FieldDef> without(QList<FieldDef> fields, const QStringList &names)
 {

@@ -1,3 +1,4 @@
+#include "tests/support/text.h"
 #include "data/archive.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using fixtures::u;
 
 TEST(VersionTag, ShortVersionTextAndTag)
 {

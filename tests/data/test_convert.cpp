@@ -1,4 +1,4 @@
-#include "olddata.h"
+#include "tests/data/olddata.h"
 
 #include "data/convertbases.h"
 #include "data/dm.h"

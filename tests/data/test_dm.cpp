@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "tests/data/fixtures.h"
 
 #include "data/loadfile.h"
 #include "data/tableschema.h"

@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "tests/data/fixtures.h"
 
 #include "data/recordhelpers.h"
 #include "platform/skin/testing/scriptedui.h"

@@ -4,6 +4,7 @@
 // folder with the shipped report templates. The previews are caught: each one records
 // the prepared pages and the state of the tables while it is open.
 
+#include "tests/support/tables.h"
 #include "desk/analiz.h"
 #include "desk/askanaliz.h"
 #include "desk/zurnal.h"
@@ -23,18 +24,8 @@
 
 namespace analysistest {
 
-inline QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-inline void addRow(platform::Dataset &t, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    t.append();
-    for (const auto &[name, value] : values)
-        t.fieldByName(u(name))->setValue(value);
-    t.post();
-}
+using fixtures::u;
+using fixtures::addRow;
 
 // What a preview saw: its pages and the table it was printed from.
 struct Preview {

@@ -39,12 +39,9 @@ protected:
         platform::setReportPreviewResponder([this](const platform::PreparedReport &r, platform::PreviewButtons) {
             Preview p;
             p.pages = r;
-            platform::Dataset &journal = dm->clPutevki;
-            p.filter = journal.filter();
-            p.filtered = journal.filtered();
-            const int number = journal.fieldByName(QStringLiteral("N_Car_List"))->index();
-            for (int i = 0; i < journal.recordCount(); ++i)
-                p.numbers << journal.valueAt(i, number).toInt();
+            p.filter = dm->clPutevki.filter();
+            p.filtered = dm->clPutevki.filtered();
+            p.numbers = intColumn(dm->clPutevki, "N_Car_List");
             p.rowsOnDisk = platform::readTableFile(base(QStringLiteral("List_Cars.cds"))).rows.size();
             previews << p;
         });

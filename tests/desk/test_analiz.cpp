@@ -1,4 +1,4 @@
-#include "analysisfixture.h"
+#include "tests/desk/analysisfixture.h"
 
 #include "platform/skin/testing/scriptedui.h"
 

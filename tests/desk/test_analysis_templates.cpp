@@ -1,5 +1,5 @@
-#include "analysisfixture.h"
-#include "pagedump.h"
+#include "tests/desk/analysisfixture.h"
+#include "tests/desk/pagedump.h"
 
 #include "desk/carpage.h"
 #include "desk/reportfunctions.h"

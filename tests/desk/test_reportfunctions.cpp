@@ -1,5 +1,5 @@
 #include "desk/reportfunctions.h"
-#include "reporttemplates.h"
+#include "tests/desk/reporttemplates.h"
 
 #include "data/dm.h"
 #include "data/loadreport.h"

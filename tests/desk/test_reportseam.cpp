@@ -1,6 +1,6 @@
 // The report engine's boxes, dialogs and preview as the UI test seam sees them.
 
-#include "reporttemplates.h"
+#include "tests/desk/reporttemplates.h"
 
 #include "platform/report/report.h"
 #include "platform/skin/testing/scriptedui.h"

@@ -1,5 +1,5 @@
 // The batch issue: one waybill per day of a range, saved, and printed when asked.
-#include "printfixture.h"
+#include "tests/desk/printfixture.h"
 
 #include "desk/menubutton.h"
 #include "desk/reportfunctions.h"

@@ -1,4 +1,5 @@
 // The tip of the day with its card, and the about box.
+#include "tests/support/text.h"
 #include "desk/about.h"
 #include "desk/tip.h"
 #include "desk/tipbox.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using fixtures::u;
 
 // The settings file of the run, as the journal opens it.
 class TipTest : public ::testing::Test {

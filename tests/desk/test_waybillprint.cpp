@@ -1,7 +1,7 @@
 // Printing waybills on their blank: the page's print with the rules of the blank's script,
 // the journal's group print and list, and the correction explanation.
-#include "pagedump.h"
-#include "printfixture.h"
+#include "tests/desk/pagedump.h"
+#include "tests/desk/printfixture.h"
 
 #include "data/settings.h"
 #include "desk/menubutton.h"

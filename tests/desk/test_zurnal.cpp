@@ -1,3 +1,4 @@
+#include "tests/support/tables.h"
 #include "desk/menubutton.h"
 #include "desk/mycalendar.h"
 #include "desk/zurnal.h"
@@ -40,31 +41,17 @@
 
 namespace {
 
+using fixtures::u;
+using fixtures::addRow;
+
 using platform::MessageButton;
 using platform::MessageSource;
 using platform::UiRequestKind;
 using platform::testing::ScriptedUi;
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-void addRow(platform::Dataset &t, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    t.append();
-    for (const auto &[name, value] : values)
-        t.fieldByName(u(name))->setValue(value);
-    t.post();
-}
-
 QList<int> numbers(const platform::Dataset &t)
 {
-    QList<int> out;
-    const int f = t.fieldByName(QStringLiteral("N_Car_List"))->index();
-    for (int i = 0; i < t.recordCount(); ++i)
-        out << t.valueAt(i, f).toInt();
-    return out;
+    return fixtures::intColumn(t, "N_Car_List");
 }
 
 QStringList texts(const QList<QAction *> &actions)

@@ -1,3 +1,4 @@
+#include "tests/support/text.h"
 #include "firm_editor/firmeditor.h"
 
 #include "platform/dataset/tablefile.h"
@@ -17,14 +18,11 @@
 
 namespace {
 
+using fixtures::u;
+
 using platform::MessageButton;
 using platform::UiRequestKind;
 using platform::testing::ScriptedUi;
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 struct Firm {
     int number;

@@ -3,6 +3,7 @@
 // The questionnaire and its lookups on a data module of their own, in a temporary
 // program folder, opened by a stand-in of the waybill page.
 
+#include "tests/support/tables.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
 
@@ -21,19 +22,6 @@
 #include <utility>
 
 namespace fixtures {
-
-inline QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-inline void addRow(platform::Dataset &t, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    t.append();
-    for (const auto &[name, value] : values)
-        t.fieldByName(u(name))->setValue(value);
-    t.post();
-}
 
 class QuestionnaireTest : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "catalogue_texts.h"
+#include "tests/fuel/catalogue_texts.h"
 
 #include "fuel/printpoprrich.h"
 

@@ -1,4 +1,4 @@
-#include "questionnairefixture.h"
+#include "tests/fuel/questionnairefixture.h"
 
 #include "data/loadfile.h"
 #include "platform/widgets/datagrid.h"

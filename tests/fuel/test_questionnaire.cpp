@@ -1,4 +1,4 @@
-#include "questionnairefixture.h"
+#include "tests/fuel/questionnairefixture.h"
 
 #include "fuel/printpopravka.h"
 #include "platform/richtext/richview.h"

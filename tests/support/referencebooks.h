@@ -4,7 +4,7 @@
 // the waybill page as its picker, as the start-up builds them; the books driven as the
 // user would while they are shown modally.
 
-#include "waybilldesk.h"
+#include "tests/support/waybilldesk.h"
 
 #include "desk/findgaz.h"
 #include "desk/sprav.h"

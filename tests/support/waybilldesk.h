@@ -3,7 +3,8 @@
 // A program folder with the shipped tables, and the journal, the data module and the
 // waybill page working on it, as the start-up builds them.
 
-#include "shippedtables.h"
+#include "tests/support/tables.h"
+#include "tests/support/shippedtables.h"
 
 #include "data/dm.h"
 #include "desk/carpage.h"
@@ -23,31 +24,7 @@
 #include <memory>
 #include <utility>
 
-// Failure messages show the values as texts.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QVariant &v, std::ostream *os)
-{
-    *os << (v.isValid() ? v.toString().toStdString() : std::string("(empty)"));
-}
-
 namespace fixtures {
-
-inline QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-// Appends and posts a row with the given values.
-inline void addRow(platform::Dataset &t, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    t.append();
-    for (const auto &[name, value] : values)
-        t.fieldByName(u(name))->setValue(value);
-    t.post();
-}
 
 // Types a text into an edit as the user would.
 inline void type(platform::DBEdit *edit, const QString &text)

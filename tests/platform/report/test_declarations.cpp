@@ -1,5 +1,5 @@
 #include "platform/report/functiondecl.h"
-#include "reporttestutil.h"
+#include "tests/platform/report/reporttestutil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "reporttestutil.h"
+#include "tests/support/text.h"
+#include "tests/platform/report/reporttestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,7 @@ using namespace reporttest;
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using fixtures::u;
 
 struct Prepared {
     Report report;

@@ -1,4 +1,4 @@
-#include "reporttestutil.h"
+#include "tests/platform/report/reporttestutil.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "widgettest.h"
+#include "tests/platform/widgets/widgettest.h"
 
 #include "platform/skin/testing/scriptedui.h"
 #include "platform/widgets/datasetmodel.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/text.h"
 #include "platform/dataset/dataset.h"
 #include "platform/widgets/datagrid.h"
 
@@ -10,12 +11,9 @@
 
 namespace wt {
 
-using namespace platform;
+using fixtures::u;
 
-inline QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using namespace platform;
 
 inline FieldDef def(const char *name, FieldType type, int size = 0)
 {
