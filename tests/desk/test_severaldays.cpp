@@ -8,8 +8,10 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -75,6 +77,37 @@ protected:
 
     std::unique_ptr<TSeveralDays> batch;
 };
+
+// Each control by its name, announced by its label, its captions or its hint.
+TEST_F(BatchIssue, ControlsAreNamedAndAnnounced)
+{
+    open();
+    const std::vector<std::pair<QWidget *, const char *>> announced = {
+        {batch->Firma_Combo, "Организация"},        {batch->Date_1, "Дата с"},
+        {batch->Date_2, "Дата по"},                 {batch->TimeViezd, "Время с"},
+        {batch->TimeVozvrat, "Время по"},           {batch->Gos_N_Combo, "Гос. № и марка авто"},
+        {batch->Vodit_Combo, "Водитель"},           {batch->Dispet_Combo, "Диспетчер"},
+        {batch->Mexanik_Combo, "Механик"},          {batch->btFind_Avto, "Поиск гос. номера автомобиля в базе данных"},
+        {batch->btFind_Voditel, "Поиск ФИО водителя в базе данных"},
+        {batch->btFind_Dispet, "Поиск ФИО диспетчера в базе данных"},
+        {batch->btFind_Mexan, "Поиск ФИО механика в базе данных"},
+        {batch->Print_PL, "Печатать путевые листы"}, {batch->btExit, "ВЫХОД"}};
+    // By its own name, else by its label, else by its text.
+    const auto announcedAs = [&](QWidget *w) {
+        if (!w->accessibleName().isEmpty())
+            return w->accessibleName();
+        for (const QLabel *label : batch->findChildren<QLabel *>())
+            if (label->buddy() == w)
+                return label->text();
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    for (const auto &[w, name] : announced) {
+        EXPECT_FALSE(w->objectName().isEmpty());
+        EXPECT_EQ(announcedAs(w), u(name)) << name;
+    }
+    EXPECT_EQ(batch->findChild<QWidget *>(u("Mexanik_Combo")), batch->Mexanik_Combo);
+    EXPECT_EQ(batch->Mexanik_Combo->toolTip(), u("Фамилия и инициалы механика"));
+}
 
 TEST_F(BatchIssue, EqualDatesIssueOneWaybillWithTheChosenCarCrewAndTimes)
 {
