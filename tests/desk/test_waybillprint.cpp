@@ -218,7 +218,9 @@ TEST_F(WaybillPrint, ThePagePrintsItsWaybillOnTheBlankOfTheSetting)
     addTrip(2, "А123ВС", {{"N_Car_List", 101}}); // the same number as waybill 1
     gotoWaybill(1);
     openCurrent();
-    type(page->dbSpid_Viezd, u("1000")); // being edited: the print posts it
+    // Being edited: the print posts the waybill and its petrol row.
+    type(page->dbSpid_Viezd, u("1010"));
+    type(page->edVidano_Benzin, u("25"));
     page->btPrint->click();
     ASSERT_EQ(previews.size(), 1);
     const platform::PreparedPage &a5 = previews.last().pages.pages.front();
@@ -227,8 +229,8 @@ TEST_F(WaybillPrint, ThePagePrintsItsWaybillOnTheBlankOfTheSetting)
     EXPECT_EQ(previews.last().pages.pageCount(), 2);
     EXPECT_EQ(previews.last().numbers, QList<int>{101});
     EXPECT_EQ(previews.last().filter, u("Poradk_N ='1'"));
-    EXPECT_EQ(printed("Probeg"), QStringList{u("175")});
-    EXPECT_EQ(printed("mZaprav_List_Litrov"), QStringList{u("20,00")});
+    EXPECT_EQ(printed("Probeg"), QStringList{u("165")});
+    EXPECT_EQ(printed("mZaprav_List_Litrov"), QStringList{u("25,00")});
     EXPECT_EQ(dm->clPutevki.state(), platform::DatasetState::Edit);
     EXPECT_EQ(waybill("Poradk_N"), 1);
     EXPECT_EQ(dm->clPutevki.indexName(), zurnal->Grid_Zurnal->sortIndexName());
@@ -242,8 +244,8 @@ TEST_F(WaybillPrint, ThePagePrintsItsWaybillOnTheBlankOfTheSetting)
     ASSERT_EQ(previews.size(), 2);
     EXPECT_EQ(previews.last().pages.pages.front().paperWidth, 210);
     EXPECT_EQ(previews.last().pages.pages.front().paperHeight, 297);
-    EXPECT_EQ(printed("Probeg"), QStringList{u("175")});
-    EXPECT_EQ(printed("mZaprav_List_Litrov"), QStringList{u("20,000")});
+    EXPECT_EQ(printed("Probeg"), QStringList{u("165")});
+    EXPECT_EQ(printed("mZaprav_List_Litrov"), QStringList{u("25,000")});
 }
 
 // A template that does not load ends the program; the print touches nothing more.
