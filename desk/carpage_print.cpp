@@ -14,7 +14,6 @@
 #include "platform/widgets/dbcontrols.h"
 
 #include <QFrame>
-#include <QPushButton>
 
 #include <array>
 

@@ -1,3 +1,5 @@
+// The batch issue: its window, the picks from the reference books, and the issue of one
+// waybill per day, saved and printed when asked.
 #include "desk/severaldays.h"
 
 #include "desk/carpage.h"
