@@ -155,7 +155,7 @@ QDate toDate(const QVariant &v)
     const double day = toReal(v);
     if (!(std::fabs(day) < 1e8)) // beyond any calendar date; also NaN
         cannotConvert(v, QStringLiteral("TDateTime"));
-    return platform::dateTimeFromDayNumber(day).date();
+    return platform::dateFromDayNumber(day);
 }
 
 // --- dispatch -----------------------------------------------------------------

@@ -5,9 +5,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <QStringList>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 
 namespace platform {
 
@@ -36,10 +38,10 @@ QString decimalText(double value, int decimals)
     decimals = std::clamp(decimals, 0, 18);
     // The exact expansion carries far enough to tell a half from a near half.
     char buf[400];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals + 30, std::fabs(value));
-    if (n <= 0 || n >= int(sizeof buf)) // too large for fixed notation to matter
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals + 30);
+    if (ec != std::errc()) // too large for fixed notation to matter
         return QString::asprintf("%.*f", decimals, std::fabs(value));
-    QByteArray s(buf, n);
+    QByteArray s(buf, end - buf);
     const int dot = s.indexOf('.');
     const int cut = dot + 1 + decimals; // first digit dropped
     const bool up = s.at(cut) >= '5';
@@ -111,6 +113,15 @@ QString scientificText(double value, int digits)
     return mantissa + QLatin1Char('E') + sign + exponent;
 }
 
+// The general number format; a whole number below 10^15, the most printed, is just its
+// digits.
+QString generalNumber(double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return formatGeneral(value);
+}
+
 } // namespace
 
 double dayNumber(const QDate &date)
@@ -120,19 +131,19 @@ double dayNumber(const QDate &date)
     return double(kDayZero.daysTo(date));
 }
 
-double dayNumber(const QDateTime &dateTime)
-{
-    if (!dateTime.isValid())
-        return 0;
-    const double days = dayNumber(dateTime.date());
-    const double frac = dateTime.time().msecsSinceStartOfDay() / kMsPerDay;
-    return days < 0 ? days - frac : days + frac;
-}
+namespace {
 
-QDateTime dateTimeFromDayNumber(double day)
+// A day number as the date and the time of day it stands for, the time to the millisecond.
+// The local clock plays no part, so no time zone is looked up.
+struct DayParts {
+    QDate date;
+    QTime time;
+};
+
+DayParts dayParts(double day)
 {
     if (!std::isfinite(day))
-        return QDateTime(kDayZero, QTime(0, 0));
+        return {kDayZero, QTime(0, 0)};
     const double whole = std::trunc(day);
     qint64 ms = qint64(std::llround(std::fabs(day - whole) * kMsPerDay));
     QDate date = kDayZero.addDays(qint64(whole));
@@ -140,19 +151,60 @@ QDateTime dateTimeFromDayNumber(double day)
         ms -= qint64(kMsPerDay);
         date = date.addDays(day < 0 ? -1 : 1);
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return {date, QTime::fromMSecsSinceStartOfDay(int(ms))};
+}
+
+double partsDayNumber(const DayParts &parts)
+{
+    if (!parts.date.isValid())
+        return 0;
+    const double days = dayNumber(parts.date);
+    const double frac = parts.time.msecsSinceStartOfDay() / kMsPerDay;
+    return days < 0 ? days - frac : days + frac;
+}
+
+} // namespace
+
+double dayNumber(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return 0;
+    return partsDayNumber({dateTime.date(), dateTime.time()});
+}
+
+// A local time costs a look at the time zone, and the program asks for the same few dates
+// over and over (the dates of one waybill): the last few are kept.
+QDateTime dateTimeFromDayNumber(double day)
+{
+    struct Kept {
+        double day = std::numeric_limits<double>::quiet_NaN();
+        QDateTime dateTime;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local size_t next = 0;
+    for (const Kept &k : kept)
+        if (k.day == day)
+            return k.dateTime;
+    const DayParts parts = dayParts(day);
+    Kept &k = kept[next++ % kept.size()];
+    k = {day, QDateTime(parts.date, parts.time)};
+    return k.dateTime;
+}
+
+QDate dateFromDayNumber(double day)
+{
+    return dayParts(day).date;
 }
 
 QString dayNumberText(double day)
 {
-    const QDateTime dt = dateTimeFromDayNumber(day);
-    const bool hasTime = dt.time() != QTime(0, 0);
-    if (!hasTime)
-        return shortDateText(dt.date());
-    const QString time = dt.time().toString(QStringLiteral("hh:mm:ss"));
+    const DayParts parts = dayParts(day);
+    if (parts.time == QTime(0, 0))
+        return shortDateText(parts.date);
+    const QString time = parts.time.toString(QStringLiteral("hh:mm:ss"));
     if (std::trunc(day) == 0)
         return time;
-    return shortDateText(dt.date()) + QLatin1Char(' ') + time;
+    return shortDateText(parts.date) + QLatin1Char(' ') + time;
 }
 
 QString formatPrintf(const QString &format, double value)
@@ -344,9 +396,9 @@ QString formatDateTimeMask(const QString &mask, double day)
 {
     if (mask.isEmpty())
         return dayNumberText(day);
-    const QDateTime dt = dateTimeFromDayNumber(day);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    const DayParts parts = dayParts(day);
+    const QDate d = parts.date;
+    const QTime t = parts.time;
     const QLocale loc;
     QString dateSep = QStringLiteral(".");
     {
@@ -442,30 +494,37 @@ QString formatDateTimeMask(const QString &mask, double day)
     return out;
 }
 
+QString formatDisplayDate(double day, const DisplayFormat &format)
+{
+    day = partsDayNumber(dayParts(day));
+    switch (format.kind) {
+    case DisplayFormat::Numeric: return formatPrintf(format.formatStr, day);
+    case DisplayFormat::DateTime: return formatDateTimeMask(format.formatStr, day);
+    case DisplayFormat::Boolean:
+    case DisplayFormat::Text: break;
+    }
+    return dayNumberText(day);
+}
+
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     const int type = value.typeId();
-    const bool isDate = type == QMetaType::QDate || type == QMetaType::QDateTime;
+    if (type == QMetaType::QDate)
+        return formatDisplayDate(dayNumber(value.toDate()), format);
+    if (type == QMetaType::QDateTime)
+        return formatDisplayDate(dayNumber(value.toDateTime()), format);
     const bool isBool = type == QMetaType::Bool;
     const bool isText = type == QMetaType::QString;
-    const bool isNumber = !isDate && !isBool && !isText && value.canConvert<double>();
-
-    auto day = [&]() {
-        return type == QMetaType::QDate ? dayNumber(value.toDate()) : dayNumber(value.toDateTime());
-    };
+    const bool isNumber = !isBool && !isText && value.canConvert<double>();
 
     switch (format.kind) {
     case DisplayFormat::Numeric:
         if (isNumber)
             return formatPrintf(format.formatStr, value.toDouble());
-        if (isDate)
-            return formatPrintf(format.formatStr, day());
         break;
     case DisplayFormat::DateTime:
-        if (isDate)
-            return formatDateTimeMask(format.formatStr, day());
         if (isNumber)
             return formatDateTimeMask(format.formatStr, value.toDouble());
         break;
@@ -482,11 +541,9 @@ QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
         break;
     }
     if (isNumber)
-        return formatGeneral(value.toDouble());
+        return generalNumber(value.toDouble());
     if (isBool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (isDate)
-        return dayNumberText(day());
     return value.toString();
 }
 

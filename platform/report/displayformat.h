@@ -21,6 +21,8 @@ struct DisplayFormat {
 double dayNumber(const QDate &date);
 double dayNumber(const QDateTime &dateTime);
 QDateTime dateTimeFromDayNumber(double day);
+// The calendar date of a day number, without a look at the time zone.
+QDate dateFromDayNumber(double day);
 // The date alone when there is no time of day, the time alone when there is no date
 // part, otherwise both (short date format, "hh:mm:ss").
 QString dayNumberText(double day);
@@ -43,5 +45,7 @@ QString formatDateTimeMask(const QString &mask, double day);
 // otherwise as numbers in the general format, dates in the short date format and
 // Booleans as "True"/"False".
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format);
+// The text of a date value given by its day number, as formatDisplayValue writes it.
+QString formatDisplayDate(double day, const DisplayFormat &format);
 
 } // namespace platform

@@ -3,11 +3,11 @@
 #include "platform/report/reportobjects.h"
 
 #include <QImage>
-#include <QLineF>
 #include <QList>
 #include <QRectF>
 #include <QString>
-#include <QVariant>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -15,35 +15,42 @@ class QPainter;
 namespace platform {
 
 // One printed object on a prepared page. Positions are in pixels at 96 dpi from the
-// top-left corner of the paper.
+// top-left corner of the paper. What seldom changes from row to row is in its look, which
+// the items printed from one view share.
 struct PreparedItem {
-    enum class Kind { Text, Line, Shape, Picture };
+    enum class Kind : quint8 { Text, Line, Shape, Picture };
+    struct Look {
+        ReportFrame frame;
+        // Text
+        DisplayFormat format;
+        HAlign hAlign = HAlign::Left;
+        VAlign vAlign = VAlign::Top;
+        bool wordWrap = true;
+        double gapX = 2;
+        double gapY = 1;
+        // Shape
+        ShapeView::Shape shape = ShapeView::Shape::Rectangle;
+        // Picture
+        QImage picture;
+        bool stretched = true;
+        bool keepAspectRatio = true;
+        bool center = false;
+
+        bool operator==(const Look &o) const;
+    };
+
     Kind kind = Kind::Text;
-    QString name; // the template object it comes from
-    QRectF rect;
     int color = clNone; // fill
-    ReportFrame frame;
+    QString name;       // the template object it comes from
+    QRectF rect;        // a line runs from its top-left to its bottom-right corner
+    std::shared_ptr<const Look> look = defaultLook();
 
     // Text
     QString text;
-    QVariant value; // the number printed when the text is one numeric expression
-    DisplayFormat format;
+    std::optional<double> value; // the number printed when the text is one numeric expression
     ReportFont font;
-    HAlign hAlign = HAlign::Left;
-    VAlign vAlign = VAlign::Top;
-    bool wordWrap = true;
-    double gapX = 2;
-    double gapY = 1;
 
-    // Line
-    QLineF line;
-    // Shape
-    ShapeView::Shape shape = ShapeView::Shape::Rectangle;
-    // Picture
-    QImage picture;
-    bool stretched = true;
-    bool keepAspectRatio = true;
-    bool center = false;
+    static const std::shared_ptr<const Look> &defaultLook();
 };
 
 struct PreparedPage {

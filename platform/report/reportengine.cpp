@@ -3,10 +3,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/report/reportdatasets.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
-#include <QImage>
 #include <memory>
 #include <utility>
 
@@ -208,12 +205,13 @@ double ReportEngine::bodyBottom() const
     return bottom;
 }
 
-void ReportEngine::startPage(bool first)
+void ReportEngine::startPage(bool first, size_t itemsExpected)
 {
     PreparedPage page;
     page.paperWidth = m_reportPage->paperWidth;
     page.paperHeight = m_reportPage->paperHeight;
     page.landscape = m_reportPage->landscape;
+    page.items.reserve(itemsExpected);
     m_out->pages.push_back(std::move(page));
     m_states.push_back({0, false, m_reportPage});
     m_pageIndex = m_out->pageCount() - 1;
@@ -241,7 +239,11 @@ void ReportEngine::newPage()
         return;
     }
     finishPage(m_pageIndex, false);
-    startPage(false);
+    // The pages are kept to their size and a new one starts with room for as many items.
+    std::vector<PreparedItem> &done = m_out->pages[m_pageIndex].items;
+    done.shrink_to_fit();
+    const size_t itemsBefore = done.size();
+    startPage(false, itemsBefore);
 }
 
 void ReportEngine::finishPage(int index, bool last)
@@ -316,87 +318,68 @@ void ReportEngine::restoreState(const QList<SavedState> &saved)
     }
 }
 
-namespace {
-
-// Height of a text box's text at the width of the box, in pixels at 96 dpi. A short text
-// on one line is told apart without laying it out.
-double textHeight(const PreparedItem &it)
+// The look of an item printed from the view: the one of its last item while the view looks
+// the same.
+std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView *v)
 {
-    if (it.text.isEmpty())
-        return 0;
-    struct Metrics {
-        QFontMetricsF fm;
-        double lineHeight;
-        double widest;
-    };
-    static QImage device = [] {
-        QImage img(1, 1, QImage::Format_RGB32);
-        img.setDotsPerMeterX(3780); // 96 dpi
-        img.setDotsPerMeterY(3780);
-        return img;
-    }();
-    static QHash<QString, std::shared_ptr<Metrics>> cache;
-    const QString key = QStringLiteral("%1|%2|%3").arg(it.font.name).arg(it.font.height).arg(it.font.style);
-    std::shared_ptr<Metrics> &m = cache[key];
-    if (!m) {
-        QFont font(it.font.name);
-        font.setPointSizeF(it.font.pointSize());
-        font.setBold(it.font.style & fsBold);
-        font.setItalic(it.font.style & fsItalic);
-        QFontMetricsF fm(font, &device);
-        m = std::make_shared<Metrics>(Metrics{fm, fm.height(), fm.maxWidth()});
+    PreparedItem::Look look;
+    look.frame = v->frame();
+    switch (v->kind()) {
+    case ReportComponent::Kind::Memo: {
+        auto *m = static_cast<const MemoView *>(v);
+        look.format = m->displayFormat();
+        look.hAlign = m->hAlign();
+        look.vAlign = m->vAlign();
+        look.wordWrap = m->wordWrap();
+        look.gapX = m->gapX;
+        look.gapY = m->gapY;
+        break;
     }
-    const double width = std::max(1.0, it.rect.width() - 2 * it.gapX);
-    if (!it.text.contains(QLatin1Char('\n'))
-        && (it.text.size() * m->widest <= width || m->fm.horizontalAdvance(it.text) <= width))
-        return m->lineHeight + 2 * it.gapY;
-    const int flags = it.wordWrap ? int(Qt::TextWordWrap) : 0;
-    return m->fm.boundingRect(QRectF(0, 0, width, 1e6), flags, it.text).height() + 2 * it.gapY;
+    case ReportComponent::Kind::Shape:
+        look.shape = static_cast<const ShapeView *>(v)->shape;
+        break;
+    case ReportComponent::Kind::Picture: {
+        auto *p = static_cast<const PictureView *>(v);
+        look.picture = p->picture;
+        look.stretched = p->stretched;
+        look.keepAspectRatio = p->keepAspectRatio;
+        look.center = p->center;
+        break;
+    }
+    default:
+        break;
+    }
+    std::shared_ptr<const PreparedItem::Look> &last = m_looks[v];
+    if (!last || !(*last == look))
+        last = std::make_shared<const PreparedItem::Look>(std::move(look));
+    return last;
 }
-
-} // namespace
 
 bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
 {
+    switch (v->kind()) {
+    case ReportComponent::Kind::Memo: it.kind = PreparedItem::Kind::Text; break;
+    case ReportComponent::Kind::Line: it.kind = PreparedItem::Kind::Line; break;
+    case ReportComponent::Kind::Shape: it.kind = PreparedItem::Kind::Shape; break;
+    case ReportComponent::Kind::Picture: it.kind = PreparedItem::Kind::Picture; break;
+    default: return false;
+    }
     it.name = v->name();
     it.rect = QRectF(bandX + v->left(), v->top(), v->width(), v->height());
     it.color = v->color();
-    it.frame = v->frame();
-    switch (v->kind()) {
-    case ReportComponent::Kind::Memo: {
+    it.look = lookOf(v);
+    if (it.kind == PreparedItem::Kind::Text) {
         auto *m = static_cast<MemoView *>(v);
-        it.kind = PreparedItem::Kind::Text;
+        const PreparedItem::Look &look = *it.look;
         it.font = m->font();
-        it.format = m->displayFormat();
-        it.hAlign = m->hAlign();
-        it.vAlign = m->vAlign();
-        it.wordWrap = m->wordWrap();
-        it.gapX = m->gapX;
-        it.gapY = m->gapY;
         it.text = m_script.memoText(m, &it.value);
-        if (m->stretch != MemoView::Stretch::DontStretch)
-            it.rect.setHeight(std::max(v->height(), textHeight(it)));
-        return true;
+        if (m->stretch != MemoView::Stretch::DontStretch && !it.text.isEmpty()) {
+            const double width = std::max(1.0, it.rect.width() - 2 * look.gapX);
+            const double height = m_measure.height(it.font, it.text, width, look.wordWrap) + 2 * look.gapY;
+            it.rect.setHeight(std::max(v->height(), height));
+        }
     }
-    case ReportComponent::Kind::Line:
-        it.kind = PreparedItem::Kind::Line;
-        return true;
-    case ReportComponent::Kind::Shape:
-        it.kind = PreparedItem::Kind::Shape;
-        it.shape = static_cast<ShapeView *>(v)->shape;
-        return true;
-    case ReportComponent::Kind::Picture: {
-        auto *p = static_cast<PictureView *>(v);
-        it.kind = PreparedItem::Kind::Picture;
-        it.picture = p->picture;
-        it.stretched = p->stretched;
-        it.keepAspectRatio = p->keepAspectRatio;
-        it.center = p->center;
-        return true;
-    }
-    default:
-        return false;
-    }
+    return true;
 }
 
 void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
@@ -456,8 +439,6 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
         if (band->stretched && v->kind() == ReportComponent::Kind::Memo
             && static_cast<const MemoView *>(v)->stretch == MemoView::Stretch::MaxHeight)
             it.rect.setHeight(std::max(it.rect.height(), image.height - it.rect.top()));
-        if (it.kind == PreparedItem::Kind::Line)
-            it.line = QLineF(it.rect.topLeft(), it.rect.bottomRight());
     }
 }
 
@@ -487,7 +468,6 @@ void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bo
     auto &items = m_out->pages[m_pageIndex].items;
     for (PreparedItem &it : image.items) {
         it.rect.translate(0, y);
-        it.line.translate(0, y);
         items.push_back(std::move(it));
     }
     m_y = y + image.height;
@@ -556,7 +536,7 @@ void ReportEngine::runNode(DataNode &node, double x)
         if (groups > 0) {
             QVariantList values;
             for (int c : std::as_const(node.conditions))
-                values.append(m_script.conditionValue(c, node.band->name() + QStringLiteral(": группа")));
+                values.append(m_script.conditionValue(c, node.band->name()));
             int changed = -1;
             for (int g = 0; g < groups && changed < 0; ++g)
                 if (row == 0 || values.at(g) != last.at(g))

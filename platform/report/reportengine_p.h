@@ -4,6 +4,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportobjects.h"
 #include "platform/report/reportscript_p.h"
+#include "platform/report/textmeasure_p.h"
 
 #include <QHash>
 #include <QPointer>
@@ -91,7 +92,7 @@ private:
     double px(double mm) const;
     double bodyBottom() const;
     void runReportPage(ReportPage *page);
-    void startPage(bool first);
+    void startPage(bool first, size_t itemsExpected = 0);
     void newPage();
     void finishPage(int index, bool last);
     static QList<SavedState> saveState(ReportBand *band);
@@ -101,6 +102,7 @@ private:
     void printBand(ReportBand *band, double x, Placement placement, bool firstInRun = false);
     void layoutBand(ReportBand *band, double bandX, BandImage &image);
     bool layoutView(ReportView *view, double bandX, PreparedItem &item);
+    std::shared_ptr<const PreparedItem::Look> lookOf(const ReportView *view);
     void runSubreports(const BandImage &image, double x, double y);
     void runNode(DataNode &node, double x);
     void printFooters(DataNode &node, int innermost, int outermost, double x);
@@ -109,6 +111,8 @@ private:
     ReportTemplate *m_tpl;
     const ReportDatasets *m_datasets;
     ReportScript m_script;
+    TextMeasure m_measure;
+    QHash<const ReportView *, std::shared_ptr<const PreparedItem::Look>> m_looks;
 
     std::vector<PagePlan> m_plans;
     QHash<ReportPage *, PagePlan *> m_planOf;

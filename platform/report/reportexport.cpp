@@ -1,14 +1,14 @@
 #include "platform/report/reportexport.h"
 
+#include "platform/report/pagerenderer_p.h"
+
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSet>
 #include <cmath>
 #include <dlfcn.h>
 #include <xlsxwriter.h>
@@ -50,13 +50,16 @@ bool exportToPdf(const PreparedReport &report, const QString &fileName, QString 
             *error = QStringLiteral("Не удалось записать файл %1").arg(fileName);
         return false;
     }
+    PageRenderer renderer(painter);
     for (int i = 0; i < report.pageCount(); ++i) {
         const PreparedPage &page = report.pages[i];
         if (i > 0) {
-            writer.setPageLayout(layoutOf(page));
+            const PreparedPage &before = report.pages[i - 1];
+            if (page.paperWidth != before.paperWidth || page.paperHeight != before.paperHeight)
+                writer.setPageLayout(layoutOf(page));
             writer.newPage();
         }
-        report.renderPage(i, painter, pageTarget(page, writer.resolution()));
+        renderer.render(page, pageTarget(page, writer.resolution()));
     }
     if (!painter.end()) {
         if (error)
@@ -86,6 +89,7 @@ bool printReport(const PreparedReport &report, QPrinter &printer)
     if (!painter.begin(&printer))
         return false;
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    PageRenderer renderer(painter);
     for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
@@ -93,7 +97,7 @@ bool printReport(const PreparedReport &report, QPrinter &printer)
         QRectF target = pageTarget(page, printer.resolution());
         const double scale = std::min({1.0, paper.width() / target.width(), paper.height() / target.height()});
         target.setSize(target.size() * scale);
-        report.renderPage(i - 1, painter, target);
+        renderer.render(page, target);
     }
     return painter.end();
 }
@@ -172,7 +176,12 @@ const XlsxApi &xlsx()
 
 struct Edges {
     QList<double> values;
-    void add(double v) { values.append(std::round(v * 2) / 2); }
+    void add(double v)
+    {
+        const double r = std::round(v * 2) / 2;
+        if (values.isEmpty() || values.last() != r)
+            values.append(r);
+    }
     void finish()
     {
         std::sort(values.begin(), values.end());
@@ -204,6 +213,28 @@ int rgbOf(int reportColor)
     return c.isValid() ? int(c.rgb() & 0xFFFFFF) : -1;
 }
 
+// What tells the format of one cell from another's.
+struct FormatKey {
+    QString fontName;
+    double fontSize;
+    int fontStyle;
+    int fontColor;
+    int fill;
+    int sides;
+    int frameColor;
+    HAlign hAlign;
+    VAlign vAlign;
+    bool wordWrap;
+    QString numberFormat;
+    bool operator==(const FormatKey &) const = default;
+};
+
+size_t qHash(const FormatKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.fontName, k.fontSize, k.fontStyle, k.fontColor, k.fill, k.sides, k.frameColor,
+                      int(k.hAlign), int(k.vAlign), k.wordWrap, k.numberFormat);
+}
+
 class FormatCache {
 public:
     explicit FormatCache(lxw_workbook *wb) : m_wb(wb) {}
@@ -211,12 +242,10 @@ public:
     lxw_format *get(const PreparedItem &it)
     {
         const XlsxApi &x = xlsx();
-        const QString num = numberFormat(it.format);
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
-                                .arg(it.font.name).arg(it.font.pointSize()).arg(it.font.style)
-                                .arg(it.font.color).arg(it.color).arg(it.frame.sides)
-                                .arg(int(it.hAlign)).arg(int(it.vAlign)).arg(it.wordWrap)
-                                .arg(num).arg(it.frame.color);
+        const PreparedItem::Look &look = *it.look;
+        const QString num = numberFormat(look.format);
+        const FormatKey key{it.font.name, it.font.pointSize(), it.font.style, it.font.color, it.color,
+                            look.frame.sides, look.frame.color, look.hAlign, look.vAlign, look.wordWrap, num};
         auto found = m_formats.constFind(key);
         if (found != m_formats.constEnd())
             return *found;
@@ -238,9 +267,9 @@ public:
             x.format_set_pattern(f, LXW_PATTERN_SOLID);
             x.format_set_bg_color(f, lxw_color_t(rgbOf(it.color)));
         }
-        const int frameColor = rgbOf(it.frame.color);
+        const int frameColor = rgbOf(look.frame.color);
         auto border = [&](int side, void (*set)(lxw_format *, uint8_t), void (*color)(lxw_format *, lxw_color_t)) {
-            if (it.frame.sides & side) {
+            if (look.frame.sides & side) {
                 set(f, LXW_BORDER_THIN);
                 if (frameColor > 0)
                     color(f, lxw_color_t(frameColor));
@@ -250,18 +279,18 @@ public:
         border(ftRight, x.format_set_right, x.format_set_right_color);
         border(ftTop, x.format_set_top, x.format_set_top_color);
         border(ftBottom, x.format_set_bottom, x.format_set_bottom_color);
-        switch (it.hAlign) {
+        switch (look.hAlign) {
         case HAlign::Left: x.format_set_align(f, LXW_ALIGN_LEFT); break;
         case HAlign::Right: x.format_set_align(f, LXW_ALIGN_RIGHT); break;
         case HAlign::Center: x.format_set_align(f, LXW_ALIGN_CENTER); break;
         case HAlign::Block: x.format_set_align(f, LXW_ALIGN_JUSTIFY); break;
         }
-        switch (it.vAlign) {
+        switch (look.vAlign) {
         case VAlign::Top: x.format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
         case VAlign::Bottom: x.format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
         case VAlign::Center: x.format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
         }
-        if (it.wordWrap)
+        if (look.wordWrap)
             x.format_set_text_wrap(f);
         if (!num.isEmpty()) {
             const QByteArray n = num.toUtf8();
@@ -273,7 +302,7 @@ public:
 
 private:
     lxw_workbook *m_wb;
-    QHash<QString, lxw_format *> m_formats;
+    QHash<FormatKey, lxw_format *> m_formats;
 };
 
 } // namespace
@@ -287,28 +316,26 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
         return false;
     }
     // The boxes, page after page down the one sheet.
-    struct Box {
-        const PreparedItem *item;
-        QRectF rect;
-    };
-    QList<Box> boxes;
-    double offset = 0;
-    Edges xs, ys;
-    for (const PreparedPage &page : report.pages) {
-        for (const PreparedItem &it : page.items) {
-            if (it.kind != PreparedItem::Kind::Text || it.rect.width() <= 0 || it.rect.height() <= 0)
-                continue;
-            if (it.text.isEmpty() && !it.frame.sides && toQColor(it.color) == QColor())
-                continue;
-            const QRectF r = it.rect.translated(0, offset);
-            boxes.append({&it, r});
-            xs.add(r.left());
-            xs.add(r.right());
-            ys.add(r.top());
-            ys.add(r.bottom());
+    auto forEachBox = [&report](auto &&use) {
+        double offset = 0;
+        for (const PreparedPage &page : report.pages) {
+            for (const PreparedItem &it : page.items) {
+                if (it.kind != PreparedItem::Kind::Text || it.rect.width() <= 0 || it.rect.height() <= 0)
+                    continue;
+                if (it.text.isEmpty() && !it.look->frame.sides && toQColor(it.color) == QColor())
+                    continue;
+                use(it, it.rect.translated(0, offset));
+            }
+            offset += page.sizePixels().height();
         }
-        offset += page.sizePixels().height();
-    }
+    };
+    Edges xs, ys;
+    forEachBox([&](const PreparedItem &, const QRectF &r) {
+        xs.add(r.left());
+        xs.add(r.right());
+        ys.add(r.top());
+        ys.add(r.bottom());
+    });
     xs.add(0);
     ys.add(0);
     xs.finish();
@@ -330,32 +357,34 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
                                  uint32_t(std::max(1.0, std::round(ys.values[r + 1] - ys.values[r]))), nullptr);
 
     FormatCache formats(wb);
-    QSet<qint64> used;
-    for (const Box &b : std::as_const(boxes)) {
-        const int c1 = xs.index(b.rect.left()), c2 = xs.index(b.rect.right()) - 1;
-        const int r1 = ys.index(b.rect.top()), r2 = ys.index(b.rect.bottom()) - 1;
+    const qsizetype columns = xs.values.size();
+    std::vector<bool> used(size_t(columns * ys.values.size()));
+    auto cell = [&](int r, int c) { return used[size_t(r * columns + c)]; };
+    forEachBox([&](const PreparedItem &it, const QRectF &rect) {
+        const int c1 = xs.index(rect.left()), c2 = xs.index(rect.right()) - 1;
+        const int r1 = ys.index(rect.top()), r2 = ys.index(rect.bottom()) - 1;
         if (c2 < c1 || r2 < r1)
-            continue;
+            return;
         bool free = true;
         for (int r = r1; r <= r2 && free; ++r)
             for (int c = c1; c <= c2 && free; ++c)
-                free = !used.contains(qint64(r) << 16 | c);
+                free = !cell(r, c);
         if (!free)
-            continue; // overlapping boxes: the first one keeps the cells
+            return; // overlapping boxes: the first one keeps the cells
         for (int r = r1; r <= r2; ++r)
             for (int c = c1; c <= c2; ++c)
-                used.insert(qint64(r) << 16 | c);
-        lxw_format *f = formats.get(*b.item);
-        const QByteArray text = b.item->text.toUtf8();
-        const bool number = b.item->value.isValid();
+                cell(r, c) = true;
+        lxw_format *f = formats.get(it);
+        const QByteArray text = it.text.toUtf8();
+        const bool number = it.value.has_value();
         if (r1 != r2 || c1 != c2)
             x.worksheet_merge_range(ws, lxw_row_t(r1), lxw_col_t(c1), lxw_row_t(r2), lxw_col_t(c2),
                                   number ? "" : text.constData(), f);
         if (number)
-            x.worksheet_write_number(ws, lxw_row_t(r1), lxw_col_t(c1), b.item->value.toDouble(), f);
+            x.worksheet_write_number(ws, lxw_row_t(r1), lxw_col_t(c1), *it.value, f);
         else if (r1 == r2 && c1 == c2)
             x.worksheet_write_string(ws, lxw_row_t(r1), lxw_col_t(c1), text.constData(), f);
-    }
+    });
     const lxw_error rc = x.workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)

@@ -5,6 +5,7 @@
 #include "platform/report/scripttranslate.h"
 #include "platform/system/numfmt.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace platform {
@@ -33,6 +34,13 @@ function __mkdate(n) {
     if (d === undefined) { d = new __RD(n); __dates[n] = d; }
     return d;
 }
+// The host's methods, fetched once: every fetch from the host object makes a new method object.
+function __bind(h) {
+    return Object.freeze({
+        field: h.field, fld: h.fld, sys: h.sys, finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
+        dateText: h.dateText, formatFloat: h.formatFloat, floatToStr: h.floatToStr, formatDateTime: h.formatDateTime
+    });
+}
 function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
 function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
 function IIF(c, a, b) { return c ? a : b; }
@@ -44,23 +52,16 @@ function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
 )JS";
 
-QString quoteJs(const QString &s)
+// A date of the scripts: an object with its day number in __day.
+bool reportDay(const QJSValue &v, double *day)
 {
-    QString out = QStringLiteral("\"");
-    for (QChar c : s) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
-bool isReportDate(const QJSValue &v)
-{
-    return v.isObject() && v.property(QStringLiteral("__day")).isNumber();
+    if (!v.isObject())
+        return false;
+    const QJSValue d = v.property(QStringLiteral("__day"));
+    if (!d.isNumber())
+        return false;
+    *day = d.toNumber();
+    return true;
 }
 
 } // namespace
@@ -69,6 +70,8 @@ ReportScript::ReportScript(ReportTemplate *tpl, const ReportDatasets *datasets, 
                            const UserFunctionHandler &handler, const ReportScriptContext &context)
     : m_tpl(tpl), m_datasets(datasets), m_functions(functions), m_handler(handler), m_context(context)
 {
+    for (const UserFunction &f : m_functions)
+        m_handlerNames.append(f.declaration.name.toUpper());
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
 
@@ -85,12 +88,19 @@ QJSValue ReportScript::compile(const QString &code, const QString &context)
     return fn;
 }
 
-QJSValue ReportScript::call(const QJSValue &fn, const QString &context, const QJSValueList &args)
+ReportScript::Expression ReportScript::compileExpression(const QString &code, const QString &context)
 {
-    QJSValue r = QJSValue(fn).call(args);
+    static const QRegularExpression fieldOnly(QStringLiteral(R"(^\s*__r\.fld\((\d+)\)\s*$)"));
+    const QRegularExpressionMatch m = fieldOnly.match(code);
+    return {compile(code, context), m.hasMatch() ? m.captured(1).toInt() : -1};
+}
+
+QJSValue ReportScript::call(const QJSValue &fn, const QString &context, QStringView suffix, const QJSValueList &args)
+{
+    QJSValue r = fn.call(args);
     if (r.isError() || m_js.hasError()) {
         const QJSValue e = m_js.hasError() ? m_js.catchError() : r;
-        throw PrepareError{QStringLiteral("%1: %2").arg(context, e.toString())};
+        throw PrepareError{context + suffix.toString() + QStringLiteral(": ") + e.toString()};
     }
     return r;
 }
@@ -122,12 +132,15 @@ void ReportScript::runEvent(ReportComponent *c, const QString &handler, const QS
     const QJSValue fn = m_js.globalObject().property(handler);
     if (!fn.isCallable())
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
-    call(m_call, c->name() + event, {fn, wrapper(c)});
+    call(m_call, c->name(), event, {fn, wrapper(c)});
 }
 
 QJSValue ReportScript::makeDate(double day)
 {
-    return m_mkdate.call({QJSValue(day)});
+    auto known = m_dates.constFind(day);
+    if (known == m_dates.constEnd())
+        known = m_dates.insert(day, m_mkdate.call({QJSValue(day)}));
+    return *known;
 }
 
 QJSValue ReportScript::variantToJs(const QVariant &v)
@@ -163,8 +176,8 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
         return v.toNumber();
     if (v.isString())
         return v.toString();
-    if (isReportDate(v))
-        return dateTimeFromDayNumber(v.property(QStringLiteral("__day")).toNumber());
+    if (double day; reportDay(v, &day))
+        return dateTimeFromDayNumber(day);
     if (v.isDate())
         return v.toDateTime();
     return v.toString();
@@ -173,17 +186,18 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
 void ReportScript::start()
 {
     m_start = QDateTime::currentDateTime();
-    m_js.globalObject().setProperty(QStringLiteral("__r"), m_js.newQObject(this));
     QJSValue r = m_js.evaluate(QString::fromUtf8(kPrelude));
     if (r.isError())
         throw PrepareError{r.toString()};
+    m_js.globalObject().setProperty(QStringLiteral("__r"),
+                                    m_js.globalObject().property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
     m_mkdate = m_js.globalObject().property(QStringLiteral("__mkdate"));
     m_call = m_js.globalObject().property(QStringLiteral("__call"));
 
-    for (const UserFunction &f : m_functions) {
-        const QString &name = f.declaration.name;
-        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, Array.prototype.slice.call(arguments)); }")
-                              .arg(name, quoteJs(name)));
+    for (int i = 0; i < m_functions.size(); ++i) {
+        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, arguments.length, arguments); }")
+                              .arg(m_functions[i].declaration.name)
+                              .arg(i));
         if (r.isError())
             throw PrepareError{r.toString()};
     }
@@ -202,14 +216,17 @@ void ReportScript::runScript()
 
 int ReportScript::compileCondition(const ReportBand *header)
 {
-    m_conditions.push_back(compile(translate(header->condition),
-                                   QStringLiteral("%1.Condition").arg(header->name())));
+    m_conditions.push_back(compileExpression(translate(header->condition),
+                                             QStringLiteral("%1.Condition").arg(header->name())));
     return int(m_conditions.size()) - 1;
 }
 
-QVariant ReportScript::conditionValue(int condition, const QString &context)
+QVariant ReportScript::conditionValue(int condition, const QString &bandName)
 {
-    return jsToVariant(call(m_conditions[condition], context));
+    const Expression &e = m_conditions[condition];
+    if (std::optional<QVariant> plain = plainField(e.field))
+        return *plain;
+    return jsToVariant(call(e.fn, bandName, u": группа"));
 }
 
 // --- what scripts call --------------------------------------------------------
@@ -265,6 +282,32 @@ QJSValue ReportScript::fld(int id)
         return v;
     }
     return readField(ref.resolved, ref.field);
+}
+
+// A field read as the script reads it, without the script: numbers as doubles, Booleans
+// and texts, empty values as 0, false or "". Nothing for a date, a field not read by the
+// script yet or one that cannot be read: the script then reads it, and tells what is wrong.
+std::optional<QVariant> ReportScript::plainField(int id)
+{
+    if (id < 0 || id >= int(m_fieldRefs.size()))
+        return std::nullopt;
+    const FieldRef &ref = m_fieldRefs[id];
+    if (!ref.table || !ref.resolved)
+        return std::nullopt;
+    try {
+        const QVariant v = ref.resolved->value();
+        switch (ref.resolved->dataType()) {
+        case FieldType::Integer:
+        case FieldType::Float: return QVariant(v.isNull() ? 0.0 : v.toDouble());
+        case FieldType::Boolean: return QVariant(v.isNull() ? false : v.toBool());
+        case FieldType::String:
+        case FieldType::Memo: return QVariant(v.isNull() ? QString() : v.toString());
+        case FieldType::Date:
+        case FieldType::DateTime: break;
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QJSValue ReportScript::readField(const Field *f, const QString &fieldName)
@@ -332,17 +375,11 @@ double ReportScript::agg(int id) const
     return 0;
 }
 
-QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
+QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
 {
-    const UserFunction *fn = nullptr;
-    for (const UserFunction &f : m_functions)
-        if (f.declaration.name.compare(name, Qt::CaseInsensitive) == 0)
-            fn = &f;
-    if (!fn) {
-        m_js.throwError(QStringLiteral("нет функции %1").arg(name));
+    if (index < 0 || index >= m_functions.size())
         return QJSValue();
-    }
-    const int count = args.property(QStringLiteral("length")).toInt();
+    const UserFunction *fn = &m_functions[index];
     const int expected = int(fn->declaration.parameters.size());
     if (count != expected) {
         m_js.throwError(QStringLiteral("функция %1 ожидает параметров: %2, передано: %3")
@@ -352,8 +389,8 @@ QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
     QVariantList values;
     for (int i = 0; i < count; ++i) {
         const QJSValue a = args.property(quint32(i));
-        if (isReportDate(a))
-            values << a.property(QStringLiteral("__day")).toNumber();
+        if (double day; reportDay(a, &day))
+            values << day;
         else if (a.isDate())
             values << dayNumber(a.toDateTime());
         else
@@ -362,7 +399,7 @@ QJSValue ReportScript::callUser(const QString &name, const QJSValue &args)
     if (!m_handler)
         return QJSValue(QJSValue::UndefinedValue);
     try {
-        return variantToJs(m_handler(fn->declaration.name.toUpper(), values));
+        return variantToJs(m_handler(m_handlerNames[index], values));
     } catch (const AppError &e) {
         m_js.throwError(e.message());
     } catch (const std::exception &e) {
@@ -398,7 +435,7 @@ const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
             const QString code = translate(seg.text, [&](const AggregateCall &c) {
                 return registerAggregate(memo, c);
             });
-            s.fn = compile(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
+            s.code = compileExpression(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
         }
         ct.segments.append(s);
     }
@@ -412,7 +449,7 @@ void ReportScript::compileTexts()
             compiledText(static_cast<MemoView *>(c));
 }
 
-QString ReportScript::memoText(MemoView *memo, QVariant *value)
+QString ReportScript::memoText(MemoView *memo, std::optional<double> *value)
 {
     if (!memo->allowExpressions())
         return memo->text();
@@ -423,9 +460,19 @@ QString ReportScript::memoText(MemoView *memo, QVariant *value)
             text += s.literal;
             continue;
         }
-        const QVariant v = jsToVariant(call(s.fn, memo->name()));
+        QVariant v;
+        if (std::optional<QVariant> plain = plainField(s.code.field)) {
+            v = *plain;
+        } else {
+            const QJSValue result = call(s.code.fn, memo->name());
+            if (double day; reportDay(result, &day)) {
+                text += formatDisplayDate(day, memo->displayFormat());
+                continue;
+            }
+            v = jsToVariant(result);
+        }
         if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double)
-            *value = v;
+            *value = v.toDouble();
         text += formatDisplayValue(v, memo->displayFormat());
     }
     return text;
@@ -449,12 +496,16 @@ int ReportScript::registerAggregate(MemoView *memo, const AggregateCall &c)
         throw PrepareError{QStringLiteral("%1: %2: не указан бэнд данных").arg(memo->name(), what)};
     Aggregate a;
     a.kind = c.kind;
-    if (c.kind != AggregateKind::Count)
-        a.fn = compile(c.expression, QStringLiteral("%1: %2(%3)").arg(memo->name(), what, c.expression));
+    if (c.kind != AggregateKind::Count) {
+        compile(c.expression, QStringLiteral("%1: %2(%3)").arg(memo->name(), what, c.expression));
+        a.expression = c.expression;
+    }
     a.container = container;
     m_aggregates.push_back(a);
     const int id = int(m_aggregates.size()) - 1;
-    m_aggregatesByBand[dataBand].append(id);
+    BandAggregates &band = m_aggregatesByBand[dataBand];
+    band.ids.append(id);
+    band.values = QJSValue();
     return id;
 }
 
@@ -464,27 +515,36 @@ void ReportScript::resetAggregates(const ReportBand *container)
         return;
     for (Aggregate &a : m_aggregates)
         if (a.container == container)
-            a = Aggregate{a.fn, a.kind, a.container};
+            a = Aggregate{a.expression, a.kind, a.container};
 }
 
 void ReportScript::resetAllAggregates()
 {
     for (Aggregate &a : m_aggregates)
-        a = Aggregate{a.fn, a.kind, a.container};
+        a = Aggregate{a.expression, a.kind, a.container};
 }
 
 void ReportScript::accumulate(const ReportBand *dataBand)
 {
-    const auto it = m_aggregatesByBand.constFind(dataBand);
-    if (it == m_aggregatesByBand.constEnd())
+    const auto it = m_aggregatesByBand.find(dataBand);
+    if (it == m_aggregatesByBand.end())
         return;
-    for (int id : *it) {
+    if (it->values.isUndefined()) {
+        QStringList values;
+        for (int id : std::as_const(it->ids))
+            if (m_aggregates[id].kind != AggregateKind::Count)
+                values << QStringLiteral("+(%1\n)").arg(m_aggregates[id].expression);
+        it->values = compile(QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'), QStringLiteral("SUM"));
+    }
+    const QJSValue values = call(it->values, QStringLiteral("SUM"));
+    quint32 next = 0;
+    for (int id : std::as_const(it->ids)) {
         Aggregate &a = m_aggregates[id];
         if (a.kind == AggregateKind::Count) {
             ++a.count;
             continue;
         }
-        const double v = call(a.fn, QStringLiteral("SUM")).toNumber();
+        const double v = values.property(next++).toNumber();
         if (!std::isfinite(v))
             continue;
         a.min = a.count == 0 ? v : std::min(a.min, v);

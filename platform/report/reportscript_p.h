@@ -10,6 +10,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -61,9 +62,9 @@ public:
     void fireAfter(ReportComponent *c); // its OnAfterPrint
     // The printed text of a text box; `value` gets the number when the whole text is one
     // numeric expression and is left alone otherwise.
-    QString memoText(MemoView *memo, QVariant *value);
+    QString memoText(MemoView *memo, std::optional<double> *value);
     int compileCondition(const ReportBand *header); // the id for conditionValue()
-    QVariant conditionValue(int condition, const QString &context);
+    QVariant conditionValue(int condition, const QString &bandName);
     void resetAggregates(const ReportBand *container); // the aggregates shown in the band start again
     void resetAllAggregates();
     void accumulate(const ReportBand *dataBand);        // the band prints a row
@@ -73,24 +74,30 @@ public:
     Q_INVOKABLE QJSValue sys(const QString &name);
     Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
-    Q_INVOKABLE QJSValue callUser(const QString &name, const QJSValue &args);
+    Q_INVOKABLE QJSValue callUser(int index, int count, const QJSValue &args);
     Q_INVOKABLE QString dateText(double day) const;
     Q_INVOKABLE QString formatFloat(const QString &mask, double value) const;
     Q_INVOKABLE QString floatToStr(double value) const;
     Q_INVOKABLE QString formatDateTime(const QString &mask, double day) const;
 
 private:
+    // An expression compiled; one that is just a field tells the field's number, so that
+    // the field can be read without running the script.
+    struct Expression {
+        QJSValue fn;
+        int field = -1;
+    };
     struct Segment {
         bool expression = false;
         QString literal;
-        QJSValue fn;
+        Expression code;
     };
     struct CompiledText {
         QString source;
         QList<Segment> segments;
     };
     struct Aggregate {
-        QJSValue fn; // not set for COUNT
+        QString expression; // translated; empty for COUNT
         AggregateKind kind = AggregateKind::Sum;
         const ReportBand *container = nullptr;
         double sum = 0;
@@ -101,7 +108,10 @@ private:
 
     void runEvent(ReportComponent *c, const QString &handler, const QString &event);
     QJSValue compile(const QString &code, const QString &context);
-    QJSValue call(const QJSValue &fn, const QString &context, const QJSValueList &args = {});
+    Expression compileExpression(const QString &code, const QString &context);
+    std::optional<QVariant> plainField(int id);
+    // Runs fn; an error stops the preparation with the context and suffix before its message.
+    QJSValue call(const QJSValue &fn, const QString &context, QStringView suffix = {}, const QJSValueList &args = {});
     QJSValue wrapper(ReportComponent *c);
     QJSValue makeDate(double day);
     QJSValue fieldValue(const Field *f);
@@ -113,6 +123,7 @@ private:
     ReportTemplate *m_tpl;
     const ReportDatasets *m_datasets;
     QList<UserFunction> m_functions;
+    QStringList m_handlerNames; // the names the handler is called with, of m_functions
     UserFunctionHandler m_handler;
     const ReportScriptContext &m_context;
     QDateTime m_start;
@@ -121,10 +132,17 @@ private:
     QJSValue m_mkdate;
     QJSValue m_call;
     QHash<ReportComponent *, QJSValue> m_wrappers;
+    QHash<double, QJSValue> m_dates; // the script's date objects by day number
     QHash<MemoView *, CompiledText> m_texts;
-    std::vector<QJSValue> m_conditions;
+    std::vector<Expression> m_conditions;
     std::vector<Aggregate> m_aggregates;
-    QHash<const ReportBand *, QList<int>> m_aggregatesByBand;
+    // The aggregates counting the rows of a data band, and one function giving the values
+    // of their expressions for a row, in their order.
+    struct BandAggregates {
+        QList<int> ids;
+        QJSValue values;
+    };
+    QHash<const ReportBand *, BandAggregates> m_aggregatesByBand;
     struct FieldRef {
         QString dataset;
         QString field;

@@ -137,6 +137,46 @@ TEST(ReportEngine, ProgramChangesPrintAndScriptChangesDoNotStay)
     EXPECT_EQ(w.report.preparedReport().textItems().size(), first.size());
 }
 
+// A text that is just a field prints what the script reads from it: empty values as 0,
+// false and the empty text; a number stays a number for the spreadsheet.
+TEST(ReportEngine, TextsOfOneFieldPrintItAsTheScriptReadsIt)
+{
+    Dataset t(QStringLiteral("t"));
+    t.setFieldDefs({{QStringLiteral("I"), FieldType::Integer}, {QStringLiteral("F"), FieldType::Float},
+                    {QStringLiteral("B"), FieldType::Boolean}, {QStringLiteral("S"), FieldType::String, 10}});
+    t.open();
+    t.append();
+    t.fieldByName(QStringLiteral("I"))->setValue(7);
+    t.fieldByName(QStringLiteral("F"))->setValue(2.5);
+    t.fieldByName(QStringLiteral("B"))->setValue(true);
+    t.fieldByName(QStringLiteral("S"))->setValue(QStringLiteral("текст"));
+    t.post();
+    t.append();
+    t.post();
+    ReportDatasets datasets;
+    datasets.add(QStringLiteral("t"), &t);
+    UiRecorder ui;
+    Report report;
+    report.setDatasets(&datasets);
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="t">
+      <TfrxMemoView Name="mI" Width="50" Height="18" Text="[&lt;t.&quot;I&quot;&gt;]"/>
+      <TfrxMemoView Name="mF" Left="50" Width="50" Height="18" Text="[t.&quot;F&quot;]"/>
+      <TfrxMemoView Name="mB" Left="100" Width="50" Height="18" Text="[ &lt;t.&quot;B&quot;&gt; ]"/>
+      <TfrxMemoView Name="mS" Left="150" Width="50" Height="18" Text="[&lt;t.&quot;S&quot;&gt;]"/>
+    </TfrxMasterData>)"))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(textsOf(report, QStringLiteral("mI")), (QStringList{"7", "0"}));
+    EXPECT_EQ(textsOf(report, QStringLiteral("mF")), (QStringList{"2,5", "0"}));
+    EXPECT_EQ(textsOf(report, QStringLiteral("mB")), (QStringList{"True", "False"}));
+    EXPECT_EQ(textsOf(report, QStringLiteral("mS")), (QStringList{QStringLiteral("текст"), ""}));
+    const auto numbers = itemsOf(report, QStringLiteral("mF"));
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_EQ(numbers[0]->value, std::optional<double>(2.5));
+    EXPECT_EQ(numbers[1]->value, std::optional<double>(0.0));
+    EXPECT_FALSE(itemsOf(report, QStringLiteral("mS"))[0]->value.has_value());
+}
+
 TEST(ReportEngine, PageBreaksRepeatHeadersAndFooters)
 {
     // Body: 200 mm (755.9 px) less header and footer of 20 px: 23 rows of 30 px a page.

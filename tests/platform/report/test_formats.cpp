@@ -74,6 +74,8 @@ TEST(DisplayFormat, DayNumbers)
     EXPECT_EQ(dayNumber(QDate(2008, 3, 5)), 39512);
     EXPECT_EQ(dayNumberText(0), QStringLiteral("30.12.1899"));
     EXPECT_EQ(dateTimeFromDayNumber(39512.75), QDateTime(QDate(2008, 3, 5), QTime(18, 0)));
+    EXPECT_EQ(dateFromDayNumber(39512.75), QDate(2008, 3, 5));
+    EXPECT_EQ(dateFromDayNumber(-1.25), QDate(1899, 12, 29)); // the fraction is the time of that day
     EXPECT_EQ(dayNumberText(0.5), QStringLiteral("12:00:00")); // a time alone
 }
 

@@ -60,6 +60,33 @@ function mCarOnBeforePrint(Sender) {
     }
 }
 
+// The alignment, wrapping and format a script gives a box for one row print with that
+// row only.
+TEST(ReportLayout, HowARowsBoxIsDrawnStaysWithThatRow)
+{
+    Tables t;
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="f3" OnBeforePrint="MDOnBeforePrint">
+      <TfrxMemoView Name="mKm" Width="100" Height="18" HAlign="haLeft" Text="[f3.&quot;Spidometr_viezd&quot;]"/>
+    </TfrxMasterData>)"),
+               u(R"(function MDOnBeforePrint(Sender) {
+  if (<f3."N_Car_List"> == 2) { mKm.HAlign = haRight; mKm.WordWrap = false; mKm.DisplayFormat.Kind = fkNumeric; mKm.DisplayFormat.FormatStr = "%2.2f"; }
+})"),
+               QString(), &t.datasets);
+    ASSERT_TRUE(p.prepare());
+    EXPECT_EQ(textsOf(p.report, u("mKm")), (QStringList{u("100"), u("150,50"), u("200")}));
+    const auto items = itemsOf(p.report, u("mKm"));
+    ASSERT_EQ(items.size(), 3);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(items[i]->look->hAlign, HAlign::Left);
+        EXPECT_TRUE(items[i]->look->wordWrap);
+        EXPECT_EQ(items[i]->look->format.kind, DisplayFormat::Text);
+    }
+    EXPECT_EQ(items[1]->look->hAlign, HAlign::Right);
+    EXPECT_FALSE(items[1]->look->wordWrap);
+    EXPECT_EQ(items[1]->look->format.formatStr, u("%2.2f"));
+}
+
 // A box grows to its text, the boxes below it move down, a band grows to its tallest
 // box and a box of the band's full height follows; a band that does not stretch keeps
 // its height. The script after printing sees the height the band took.

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,5 +132,68 @@ TEST(ReportOutput, PreviewOffersTheCallersButtonsAndFindsText)
     EXPECT_TRUE(preview.saveToPdf(dir.filePath(QStringLiteral("p.pdf"))));
     if (!kSanitized) {
         EXPECT_TRUE(preview.exportToSpreadsheet(dir.filePath(QStringLiteral("p.xlsx")), false));
+    }
+}
+
+// A text prints inside its box: one that stays within the box by itself is drawn as it
+// is, and one that runs out of it, to a side, below, by its italic slant or by glyphs
+// reaching past their line in a box without gaps, is cut at the box.
+TEST(ReportOutput, TextsPrintInsideTheirBoxes)
+{
+    struct Case {
+        const char *text;
+        QRect box;
+        int fontHeight;
+        int style;
+        HAlign align;
+        bool wordWrap;
+        double gap;
+    };
+    const Case cases[] = {
+        {"Склад", {40, 40, 120, 20}, -13, 0, HAlign::Center, true, 2},
+        {"Гараж - Склад - Завод - Гараж", {40, 40, 60, 20}, -13, 0, HAlign::Left, false, 2},
+        {"Гараж - Склад - Завод - Гараж", {40, 40, 60, 20}, -13, 0, HAlign::Right, false, 2},
+        {"Гараж - Склад - Завод - Гараж", {40, 40, 60, 30}, -13, 0, HAlign::Left, true, 2},
+        {"jfff", {40, 40, 30, 24}, -16, fsItalic | fsBold, HAlign::Right, false, 0},
+        {"jfff", {40, 40, 30, 24}, -16, fsItalic | fsBold, HAlign::Left, false, 0},
+        {"ЙЁgjy", {40, 40, 60, 17}, -16, 0, HAlign::Center, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        PreparedReport report;
+        report.pages.resize(1);
+        PreparedPage &page = report.pages.front();
+        page.paperWidth = 60;
+        page.paperHeight = 30;
+        PreparedItem::Look look;
+        look.hAlign = c.align;
+        look.vAlign = VAlign::Center;
+        look.wordWrap = c.wordWrap;
+        look.gapX = c.gap;
+        look.gapY = c.gap;
+        PreparedItem item;
+        item.rect = c.box;
+        item.text = QString::fromUtf8(c.text);
+        item.font.height = c.fontHeight;
+        item.font.style = c.style;
+        item.look = std::make_shared<const PreparedItem::Look>(look);
+        page.items.push_back(item);
+
+        const QSize size = page.sizePixels().toSize();
+        QImage image(size, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report.renderPage(0, painter, QRectF(QPointF(0, 0), page.sizePixels()));
+        painter.end();
+
+        int inside = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    ++(c.box.contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
     }
 }

@@ -1,0 +1,125 @@
+#include "platform/report/textmeasure_p.h"
+
+#include <QImage>
+
+namespace platform {
+
+namespace {
+
+const QPaintDevice *device96dpi()
+{
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(3780);
+        img.setDotsPerMeterY(3780);
+        return img;
+    }();
+    return &device;
+}
+
+// Characters that end a line or are laid out apart from the text around them.
+bool oneLine(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QFont deviceFont(const ReportFont &f, const QPaintDevice *device)
+{
+    QFont font(f.name);
+    // The painter works in 96-dpi pixels; the font size is taken at the device's dpi.
+    const int dpi = device ? device->logicalDpiY() : 96;
+    font.setPointSizeF(f.pointSize() * 96.0 / (dpi > 0 ? dpi : 96));
+    font.setBold(f.style & fsBold);
+    font.setItalic(f.style & fsItalic);
+    font.setUnderline(f.style & fsUnderline);
+    font.setStrikeOut(f.style & fsStrikeOut);
+    return font;
+}
+
+TextMeasure::TextMeasure(const QPaintDevice *device) : m_device(device ? device : device96dpi()) {}
+
+TextMeasure::Font &TextMeasure::font(const ReportFont &f)
+{
+    for (const auto &known : m_fonts)
+        if (known->height == f.height && known->style == f.style && known->name == f.name)
+            return *known;
+    const QFontMetricsF fm(deviceFont(f, m_device), m_device);
+    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}, {}, {}}));
+    return *m_fonts.back();
+}
+
+double TextMeasure::width(Font &m, const QString &text)
+{
+    auto known = m.widths.constFind(text);
+    if (known == m.widths.constEnd())
+        known = m.widths.insert(text, m.metrics.horizontalAdvance(text));
+    return *known;
+}
+
+// A text on one line is told apart without laying it out: by its length at the widest
+// character, else by its width.
+double TextMeasure::height(const ReportFont &f, const QString &text, double width, bool wordWrap)
+{
+    if (text.isEmpty())
+        return 0;
+    Font &m = font(f);
+    if (!text.contains(QLatin1Char('\n')) && (text.size() * m.widest <= width || this->width(m, text) <= width))
+        return m.lineHeight;
+    const int flags = wordWrap ? int(Qt::TextWordWrap) : 0;
+    return m.metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+}
+
+// A line that fits the box less the gaps starts at its left edge or further right, and
+// its base line lies at least an ascent below its top and a descent above its bottom; its
+// ink stays in the box when it reaches past the line's advance, ascent and descent by no
+// more than the gaps. A line within half a pixel of the width may be broken in two, and
+// one ending in a space is shorter than its advance: neither is told.
+bool TextMeasure::inkStaysInside(const ReportFont &f, const QString &text, double width, double gapX, double gapY)
+{
+    if (text.isEmpty() || text.back().isSpace() || !oneLine(text))
+        return false;
+    Font &m = font(f);
+    const double advance = this->width(m, text);
+    if (advance > width - 2 * gapX - 0.5)
+        return false;
+    auto ink = m.inks.constFind(text);
+    if (ink == m.inks.constEnd())
+        ink = m.inks.insert(text, m.metrics.boundingRect(text));
+    return ink->left() >= -gapX && ink->right() <= advance + gapX && ink->top() >= -m.metrics.ascent() - gapY
+        && ink->bottom() <= m.metrics.descent() + gapY;
+}
+
+// As the painter does for a text that needs no breaking: left aligned, on a line as wide
+// as it takes, at the top of the layout. A text drawn once is not worth keeping; when many
+// are kept, they start again.
+const QTextLayout &TextMeasure::oneLineLayout(const ReportFont &f, const QFont &deviceFont,
+                                              Qt::LayoutDirection direction, const QString &text)
+{
+    constexpr qsizetype kKept = 4096;
+    Font &m = font(f);
+    std::shared_ptr<QTextLayout> &layout = m.layouts[text];
+    if (!layout) {
+        if (m.layouts.size() > kKept) {
+            m.layouts.clear();
+            return oneLineLayout(f, deviceFont, direction, text);
+        }
+        layout = std::make_shared<QTextLayout>(text, deviceFont, m_device);
+        QTextOption option(Qt::AlignLeft);
+        option.setTextDirection(direction);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+    }
+    return *layout;
+}
+
+} // namespace platform
