@@ -1,6 +1,7 @@
 // The journal's group print of 1,000 waybills on the A5 blank, three route legs each:
 // prepared (the journal written, the template loaded, the journal sorted and filtered,
 // the pages prepared with each waybill's own car, driver and client), and written as PDF.
+#include "bench/reportbench.h"
 #include "data/dm.h"
 #include "desk/askanaliz.h"
 #include "desk/carpage.h"
@@ -16,27 +17,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
+using reportbench::append;
+using reportbench::peakMegabytes;
+
 constexpr int kWaybills = 1000;
 const QDate kFirstDay(2008, 1, 1);
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-void append(platform::Dataset &t, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    t.append();
-    for (const auto &[name, value] : values)
-        t.fieldByName(QString::fromUtf8(name))->setValue(value);
-    t.post();
-}
 
 QString car(int c)
 {

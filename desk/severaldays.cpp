@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -270,8 +271,21 @@ void TSeveralDays::btExitClick()
 
 void TSeveralDays::pick(int mode)
 {
-    if (m_picker)
-        m_picker->pick(mode);
+    if (!m_picker)
+        return;
+    // The books open above this window, which stays above all the others: for the pick
+    // they belong to it.
+    auto *books = dynamic_cast<QWidget *>(m_picker);
+    QWindow *owner = nullptr;
+    if (books) {
+        books->winId();
+        winId();
+        owner = books->windowHandle()->transientParent();
+        books->windowHandle()->setTransientParent(windowHandle());
+    }
+    m_picker->pick(mode);
+    if (books)
+        books->windowHandle()->setTransientParent(owner);
 }
 
 void TSeveralDays::btFind_AvtoClick()
@@ -301,11 +315,7 @@ void TSeveralDays::btPrnPeriodClick()
     platform::Dataset &journal = m_dm->clPutevki;
     {
         data::TCDS_copy helper(this);
-        helper.setDataSource(&m_dm->dsPutevki);
-        helper.setSkinData(&m_dm->bsSkinData1);
-        helper.setSkinMessage(&m_dm->bsSkinMessage1);
-        helper.setKeyField(QStringLiteral("Poradk_N"));
-        helper.setNumberField(QStringLiteral("N_Car_List"));
+        setUpWaybillCopy(helper, *m_dm);
         for (int i = 0; i <= n; ++i) {
             helper.AddNumberedRecord();
             journal.edit();

@@ -17,6 +17,10 @@ class QToolButton;
 class TMenuButton;
 class TMyCalendar;
 
+namespace data {
+class TCDS_copy;
+}
+
 namespace platform {
 class DataGrid;
 class SingleInstance;
@@ -177,3 +181,7 @@ extern TZurnal *Zurnal;
 // Writes the working and lunch times of the settings into the current journal row, which
 // is being edited or inserted; an empty setting gives the default time.
 void FillDefaultTimes();
+
+// Sets a record helper on the journal: each new row gets the next key and the next
+// waybill number.
+void setUpWaybillCopy(data::TCDS_copy &helper, data::TDM &dm);

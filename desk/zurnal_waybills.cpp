@@ -52,6 +52,15 @@ void clearCopy(data::TDM &dm)
 
 } // namespace
 
+void setUpWaybillCopy(data::TCDS_copy &helper, data::TDM &dm)
+{
+    helper.setDataSource(&dm.dsPutevki);
+    helper.setSkinData(&dm.bsSkinData1);
+    helper.setSkinMessage(&dm.bsSkinMessage1);
+    helper.setKeyField(QStringLiteral("Poradk_N"));
+    helper.setNumberField(QStringLiteral("N_Car_List"));
+}
+
 void FillDefaultTimes()
 {
     struct Time {
@@ -79,11 +88,7 @@ void TZurnal::btAddClick()
     if (!m_dm)
         return;
     data::TCDS_copy helper(this);
-    helper.setDataSource(&m_dm->dsPutevki);
-    helper.setSkinData(&m_dm->bsSkinData1);
-    helper.setSkinMessage(&m_dm->bsSkinMessage1);
-    helper.setKeyField(QStringLiteral("Poradk_N"));
-    helper.setNumberField(QStringLiteral("N_Car_List"));
+    setUpWaybillCopy(helper, *m_dm);
     platform::Dataset &waybill = m_dm->clPutevki;
 
     const QString item = btAdd->selectedCaption();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -212,11 +213,14 @@ TEST_F(BatchIssue, PicksFromTheBooksStayForTheNextOpening)
         drive([&] { p.button->click(); },
               [&] {
                   EXPECT_EQ(sprav->PickMode(), p.mode);
+                  // Above the batch issue, which stays above the other windows.
+                  EXPECT_EQ(sprav->windowHandle()->transientParent(), batch->windowHandle());
                   platform::Dataset &table = p.mode == 3 ? dm->clCars : p.mode == 7 ? dm->clVoditeli : dm->clDispet4er;
                   ASSERT_TRUE(table.locate(u(p.table), u(p.value)));
               });
         EXPECT_EQ(p.list->text(), u(p.value));
         EXPECT_TRUE(batch->isVisible());
+        EXPECT_EQ(sprav->windowHandle()->transientParent(), nullptr);
     }
     batch->Date_1->setDate(QDate(2008, 3, 1));
     batch->btExit->click();
