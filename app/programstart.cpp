@@ -11,6 +11,7 @@
 #include "desk/carpage.h"
 #include "desk/findgaz.h"
 #include "desk/remont_to.h"
+#include "desk/severaldays.h"
 #include "desk/sprav.h"
 #include "desk/tip.h"
 #include "desk/zurnal.h"
@@ -165,6 +166,8 @@ void createWindows(Program &program)
     program.findGorod = std::make_unique<fuel::TFind_Gorod>();
     program.frmAnaliz = std::make_unique<TfrmAnaliz>();
     program.frmAskAnaliz = std::make_unique<TfrmAskAnaliz>();
+    program.severalDays = std::make_unique<TSeveralDays>(program.dm.get());
+    program.severalDays->setReferencePicker(program.sprav.get());
     program.tipOfDay = std::make_unique<TTip_of_Day>(program.zurnal.get());
     connectQuestionnaire(program.carPage.get());
 }

@@ -9,6 +9,7 @@ class TAboutBox;
 class TCarPage;
 class TFind_Gaz;
 class TRemont_TO;
+class TSeveralDays;
 class TSprav;
 class TTip_of_Day;
 class TZurnal;
@@ -71,6 +72,7 @@ struct Program {
     std::unique_ptr<fuel::TFind_Gorod> findGorod;
     std::unique_ptr<TfrmAnaliz> frmAnaliz;
     std::unique_ptr<TfrmAskAnaliz> frmAskAnaliz;
+    std::unique_ptr<TSeveralDays> severalDays;
     std::unique_ptr<TTip_of_Day> tipOfDay;
 
     Program();
@@ -85,7 +87,8 @@ struct Program {
 // order: the reference books, the waybill page with the books as its picker, the
 // questionnaire's four steps, the import's data module, the region lookup, the service log
 // picking its car from the books, the about box, the maintenance window, the gas-kind
-// dialog, the city lookup, the analysis window and its filter dialog, and the tip of the day.
+// dialog, the city lookup, the analysis window and its filter dialog, the batch issue
+// picking from the books, and the tip of the day.
 void createWindows(Program &program);
 
 // Hooks of the real program: the colour scheme loaded into the data module (a file that

@@ -1,6 +1,7 @@
 // The car report and the driver report of the analysis window over 50,000 waybills with
 // their petrol and gas rows: prepared (with the table's sort), written as PDF and as
 // .xlsx. The peak resident memory of the process is reported with each.
+#include "bench/reportbench.h"
 #include "data/dm.h"
 #include "desk/analiz.h"
 #include "platform/report/reportexport.h"
@@ -11,26 +12,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
+using reportbench::append;
+using reportbench::peakMegabytes;
+
 constexpr int kWaybills = 50000;
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-void append(platform::Dataset &t, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    t.append();
-    for (const auto &[name, value] : values)
-        t.fieldByName(QString::fromUtf8(name))->setValue(value);
-    t.post();
-}
 
 // 50 cars (every fifth on gas), 100 drivers, 20 clients; each waybill a day's trip with
 // a petrol row, and a gas row on the gas cars.

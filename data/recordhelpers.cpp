@@ -6,16 +6,10 @@ namespace data {
 
 using platform::Dataset;
 
-namespace {
-
-QString quoted(const QString &value)
+QString quotedFilterValue(QString value)
 {
-    QString v = value;
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
+    return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- TCDS_inc
 
@@ -408,7 +402,7 @@ void T_FindAvto::FindPrevious()
     m_savedIndexName = m_savedIndexPos < 0 ? QString() : t->indexDefs().at(m_savedIndexPos).name;
     t->addIndex(QStringLiteral("My_Index3"), m_fieldForIndexing, m_fieldForIndexing, true);
     t->setIndexName(QStringLiteral("My_Index3"));
-    t->setFilter(QLatin1Char('[') + m_fieldForFiltering + QStringLiteral("]=") + quoted(m_whatToFilter));
+    t->setFilter(QLatin1Char('[') + m_fieldForFiltering + QStringLiteral("]=") + quotedFilterValue(m_whatToFilter));
     t->setFiltered(true);
     t->first();
     t->locate(m_keyField, QVariant(m_zna4Key), platform::LocateCaseInsensitive);

@@ -100,6 +100,9 @@ private:
     int m_lastNumber = 0;
 };
 
+// A value for a filter expression: in single quotes, a quote inside doubled.
+QString quotedFilterValue(QString value);
+
 // Temporary filter and sort on a table, then its own filter, index and row back.
 class TSort_and_Filter {
 public:

@@ -34,11 +34,6 @@ const QList<AnalysisReport> kReports = {
     {u"itmTarif2Click", u"Reports\\analiz_Car_tarif.fr3", Table::Journal, u"Voditel;N_Car_List", Item::Driver},
 };
 
-QString quoted(QString value)
-{
-    return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 // The item conditions as they stand alone and after a period.
 QString itemCondition(Item item, bool afterPeriod)
 {
@@ -72,11 +67,11 @@ QString analysisFilter(const AnalysisReport &report, const QDate *from, const QD
     QString filter;
     if (from && to) {
         const QString field = report.table == Table::Journal ? QStringLiteral("Date_Car_List") : QStringLiteral("Date");
-        filter = field + QStringLiteral(">=") + quoted(platform::shortDateText(*from)) + QStringLiteral(" and ") + field
-            + QStringLiteral("<=") + quoted(platform::shortDateText(*to));
+        filter = field + QStringLiteral(">=") + data::quotedFilterValue(platform::shortDateText(*from)) + QStringLiteral(" and ") + field
+            + QStringLiteral("<=") + data::quotedFilterValue(platform::shortDateText(*to));
     }
     if (report.item != Item::None)
-        filter += itemCondition(report.item, !filter.isEmpty()) + quoted(item);
+        filter += itemCondition(report.item, !filter.isEmpty()) + data::quotedFilterValue(item);
     return filter;
 }
 

@@ -50,6 +50,7 @@ TCarPage::TCarPage(data::TDM *dm, QWidget *parent)
     createControls();
     bindControls();
     connectHandlers();
+    setUpReport();
     bsBusinessSkinForm1ChangeSkinData();
     CarPage = this;
 }

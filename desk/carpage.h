@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/report/report.h"
+#include "platform/report/reportdatasets.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -180,6 +183,21 @@ public:
     QPushButton *btPrint = nullptr;
     QToolButton *bsSkinSpeedButton9 = nullptr;
 
+    // The page's report: the waybill on its blank and the correction explanation. The
+    // journal's group print and the batch issue print their waybills through it too.
+    platform::Report frxReport1;
+
+    // --- printing (carpage_print.cpp) -------------------------------------------------
+    // Loads the waybill template of the paper setting and registers the report functions;
+    // false when the template could not be loaded (the program has been asked to end).
+    bool PrepareWaybillReport();
+    // Shows frxReport1, prepared anew, over the journal rows of the filter in the order of
+    // the sort fields (either may be empty); the journal's own filter, order and current
+    // row come back afterwards. Each printed waybill reads its own car, driver and client.
+    void ShowWaybills(const QString &sortFields, const QString &filterText);
+    void btPrintClick();
+    void bsSkinButton4Click();
+
     // --- handlers: layout and lifecycle (carpage.cpp) ---------------------------------
     void FormShow();
     void Period();
@@ -271,6 +289,8 @@ private:
     QWidget *createBottomStrip();
     void bindControls();
     void connectHandlers();
+    // The report's tables and the answers to its functions (carpage_print.cpp).
+    void setUpReport();
 
     // The journal's filter is off while the page is open, so that the waybill stays the
     // current row whatever is changed in it; closing gives the filter back.
@@ -308,6 +328,7 @@ private:
     void setTariffKind(int kind);
 
     data::TDM *m_dm;
+    platform::ReportDatasets m_reportDatasets;
     desk::ReferencePicker *m_picker = nullptr;
     struct JournalFilter {
         bool on;

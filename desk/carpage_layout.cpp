@@ -591,6 +591,8 @@ void TCarPage::connectHandlers()
     connectHandler(ost_gaz_vozvr, &QLineEdit::returnPressed, this, &TCarPage::ost_gaz_vozvrKeyDown);
     connectHandler(make_popravka, &QCheckBox::clicked, this, &TCarPage::make_popravkaClick);
     connectHandler(btKanistra, &QToolButton::clicked, this, &TCarPage::btKanistraClick);
+    connectHandler(bsSkinButton4, &QPushButton::clicked, this, &TCarPage::bsSkinButton4Click);
+    connectHandler(btPrint, &QPushButton::clicked, this, &TCarPage::btPrintClick);
 
     connectHandler(btAdd_Z, &QToolButton::clicked, this, &TCarPage::btAdd_ZClick);
     connectHandler(btDel_Z, &QToolButton::clicked, this, &TCarPage::btDel_ZClick);

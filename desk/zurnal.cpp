@@ -634,8 +634,6 @@ void TZurnal::mnuAboutClick()
     if (AboutBox)
         AboutBox->exec();
 }
-void TZurnal::btPrn_LstClick() {}
-
 void TZurnal::Grid_ZurnalDblClick()
 {
     Edit_PL->trigger();

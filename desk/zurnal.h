@@ -17,6 +17,10 @@ class QToolButton;
 class TMenuButton;
 class TMyCalendar;
 
+namespace data {
+class TCDS_copy;
+}
+
 namespace platform {
 class DataGrid;
 class SingleInstance;
@@ -153,6 +157,10 @@ private:
     void writeArchivePeriod(QAction *item, int days);
     // Hides the journal and shows the maintenance window on the page.
     void openMaintenance(int page);
+    // The two items of btPrn_Lst (zurnal_print.cpp): the waybills of a period on their
+    // blank, and the list of the whole journal.
+    void printWaybillsOfPeriod();
+    void printJournal();
 
     QActionGroup *m_powerGroup = nullptr;
     QActionGroup *m_printGroup = nullptr;
@@ -173,3 +181,7 @@ extern TZurnal *Zurnal;
 // Writes the working and lunch times of the settings into the current journal row, which
 // is being edited or inserted; an empty setting gives the default time.
 void FillDefaultTimes();
+
+// Sets a record helper on the journal: each new row gets the next key and the next
+// waybill number.
+void setUpWaybillCopy(data::TCDS_copy &helper, data::TDM &dm);

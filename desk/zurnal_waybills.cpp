@@ -4,6 +4,7 @@
 #include "desk/carpage.h"
 #include "desk/carpage_p.h"
 #include "desk/menubutton.h"
+#include "desk/severaldays.h"
 
 #include "data/recordhelpers.h"
 #include "data/settings.h"
@@ -51,6 +52,15 @@ void clearCopy(data::TDM &dm)
 
 } // namespace
 
+void setUpWaybillCopy(data::TCDS_copy &helper, data::TDM &dm)
+{
+    helper.setDataSource(&dm.dsPutevki);
+    helper.setSkinData(&dm.bsSkinData1);
+    helper.setSkinMessage(&dm.bsSkinMessage1);
+    helper.setKeyField(QStringLiteral("Poradk_N"));
+    helper.setNumberField(QStringLiteral("N_Car_List"));
+}
+
 void FillDefaultTimes()
 {
     struct Time {
@@ -78,11 +88,7 @@ void TZurnal::btAddClick()
     if (!m_dm)
         return;
     data::TCDS_copy helper(this);
-    helper.setDataSource(&m_dm->dsPutevki);
-    helper.setSkinData(&m_dm->bsSkinData1);
-    helper.setSkinMessage(&m_dm->bsSkinMessage1);
-    helper.setKeyField(QStringLiteral("Poradk_N"));
-    helper.setNumberField(QStringLiteral("N_Car_List"));
+    setUpWaybillCopy(helper, *m_dm);
     platform::Dataset &waybill = m_dm->clPutevki;
 
     const QString item = btAdd->selectedCaption();
@@ -110,8 +116,14 @@ void TZurnal::btAddClick()
 
 void TZurnal::btChangeClick()
 {
-    if (btChange->selectedCaption() == u"ИЗМЕНИТЬ")
+    const QString item = btChange->selectedCaption();
+    if (item == u"ИЗМЕНИТЬ") {
         Edit_PLExecute();
+    } else if (item == u"НА ПЕРИОД" && SeveralDays) {
+        // The batch issue shows the journal again when it closes.
+        hide();
+        SeveralDays->show();
+    }
 }
 
 void TZurnal::Edit_PLExecute()

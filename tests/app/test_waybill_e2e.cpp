@@ -5,15 +5,20 @@
 #include "app/programstart.h"
 #include "data/loadfile.h"
 #include "desk/menubutton.h"
+#include "desk/reportfunctions.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
+#include "platform/report/reportpreview.h"
 #include "platform/richtext/richview.h"
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/system/numfmt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -315,4 +320,132 @@ TEST(WaybillThroughTheWindows, TheReferenceBooksFilledAndPicked)
     platform::resetTerminationRequest();
 }
 
+// The main road: from empty tables through the windows to the printed waybill. The
+// reference books get a car, a driver, a client and two places; a new waybill gets them
+// by the pick buttons, two tasks with a distance and the remaining fuel; it is printed to
+// PDF from the preview, and the page and the journal are closed.
+TEST(WaybillThroughTheWindows, TheMainRoadFromEmptyTablesToTheWaybillInPdf)
+{
+    QTemporaryDir dir;
+    platform::setProgramFolder(dir.path());
+    platform::resetTerminationRequest();
+    fixtures::writeShippedTables(dir.path());
+    QDir(dir.path()).mkpath(u("Reports"));
+    const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
+    for (const QString &name : shipped.entryList({u("*.fr3")}, QDir::Files))
+        QFile::copy(shipped.filePath(name), dir.filePath(u("Reports/") + name));
+
+    // The books as the user works them in each opening.
+    std::function<void()> work;
+    platform::testing::ModalDriverScope driver([&](QDialog &d) {
+        ASSERT_EQ(&d, Sprav);
+        if (work)
+            work();
+        if (Sprav->isVisible())
+            Sprav->btCloseForm->click();
+    });
+    // The preview saves the waybill as PDF.
+    const QString pdf = dir.filePath(u("waybill.pdf"));
+    platform::setReportPreviewResponder([&](const platform::PreparedReport &r, platform::PreviewButtons b) {
+        EXPECT_FALSE(b.testFlag(platform::PreviewButton::Export));
+        platform::ReportPreview preview(r, b);
+        QString error;
+        EXPECT_TRUE(preview.saveToPdf(pdf, &error)) << error.toStdString();
+    });
+
+    ASSERT_TRUE(runProgram([&] {
+        TSprav &books = *Sprav;
+        work = [&] {
+            books.btAdd->click();
+            typeCell(books.Grid_Avto, "Gos_N", u("А123ВС"));
+            typeCell(books.Grid_Avto, "Marka_car", u("ГАЗ-3110"));
+            typeCell(books.Grid_Avto, "Norma_rasx", u("10"));
+            books.btDriver->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Driver, "Voditel", u("Иванов Иван Иванович"));
+            books.btClient->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Firma, "Name_firma", u("Заря"));
+            typeCell(books.Grid_Firma, "Adres", u("ул. Ленина, 1"));
+            books.btMap->click();
+            books.btAdd->click();
+            typeCell(books.Grid_Map, "Punkt_map", u("Гараж"));
+            books.btAdd->click();
+            typeCell(books.Grid_Map, "Punkt_map", u("Склад"));
+        };
+        Zurnal->btSpravo4n->click();
+        ASSERT_TRUE(Zurnal->isVisible());
+
+        Zurnal->btAdd->click();
+        ASSERT_TRUE(CarPage->isVisible());
+        work = {};
+        for (QToolButton *b : {CarPage->btFind_Avto, CarPage->btFind_Voditel, CarPage->btFind_Client})
+            b->click();
+        EXPECT_EQ(CarPage->Gos_N_Combo->text(), u("А123ВС"));
+        type(CarPage->dbSpid_Viezd, u("1000"));
+        type(CarPage->edVidano_Benzin, u("20"));
+        type(CarPage->edOst_Benzin, u("10"));
+
+        // Two tasks: to the store and back, the distance typed once.
+        CarPage->PageControl1->setCurrentWidget(CarPage->Sheet_Zadanie);
+        const auto pickPlace = [&](int column, const char *place) {
+            work = [&books, place] { ASSERT_TRUE(data::DM->clMap.locate(u("Punkt_map"), u(place))); };
+            emit CarPage->Grid_Zadanie->editButtonClicked(column);
+        };
+        CarPage->btAdd_Z->click();
+        pickPlace(3, "Гараж");
+        pickPlace(5, "Склад");
+        typeCell(CarPage->Grid_Zadanie, "Rasstoyanie", u("25"));
+        CarPage->btAdd_Z->click();
+        pickPlace(5, "Гараж");
+        EXPECT_EQ(CarPage->Grid_Zadanie->footerText(6), u("50"));
+
+        // The return and the fuel left: 10 + 20 - 50 km at 10 l per 100 km.
+        CarPage->PageControl1->setCurrentWidget(CarPage->Sheet_Vozvrat);
+        type(CarPage->dbSpidVozvr, u("1050"));
+        CarPage->btCalcOstFuel->click();
+        EXPECT_EQ(CarPage->ost_benzin_vozvr->text(), u("25"));
+
+        CarPage->btPrint->click();
+        CarPage->bsSkinSpeedButton9->click();
+        EXPECT_TRUE(Zurnal->isVisible());
+    }));
+    platform::setReportPreviewResponder({});
+
+    const auto file = [&](const char *name) { return TableFile(dir.filePath(u("Base/") + u(name))); };
+    const TableFile journal = file("List_Cars.cds");
+    ASSERT_EQ(journal.rows(), 1u);
+    EXPECT_EQ(journal.at(0, "N_Car_List"), 1);
+    EXPECT_EQ(journal.at(0, "Gos_N"), u("А123ВС"));
+    EXPECT_EQ(journal.at(0, "Voditel"), u("Иванов Иван Иванович"));
+    EXPECT_EQ(journal.at(0, "kod_zakaz"), 1);
+    EXPECT_EQ(journal.at(0, "Spidometr_viezd"), 1000.0);
+    EXPECT_EQ(journal.at(0, "Spidometr_vozvrat"), 1050.0);
+    const TableFile legs = file("Rez_Work_Car.cds");
+    ASSERT_EQ(legs.rows(), 2u);
+    EXPECT_EQ(legs.at(0, "Rasstoyanie"), 25.0);
+    EXPECT_EQ(legs.at(1, "Rasstoyanie"), 25.0);
+    EXPECT_EQ(legs.at(1, "Mesto_otprav"), u("Склад"));
+    const TableFile petrol = file("Fuel_Benzin.cds");
+    ASSERT_EQ(petrol.rows(), 1u);
+    EXPECT_EQ(petrol.at(0, "Ostatok_Fuel_Vozvrat"), 25.0);
+
+    // The text of the PDF, blanks and line breaks made single.
+    QProcess text;
+    text.start(u("pdftotext"), {u("-layout"), u("-enc"), u("UTF-8"), pdf, u("-")});
+    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) did not run";
+    ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString dateLine = (u("от ") + desk::MyMonth_propis(true, QDate::currentDate())).simplified();
+    for (const QString &expected :
+         {u("ПУТЕВОЙ ЛИСТ ЛЕГКОВОГО АВТОМОБИЛЯ № 1"), dateLine, u("к путевому листу № 1 ") + dateLine, u("ГАЗ-3110"),
+          u("А123ВС"), u("Иванов Иван Иванович"), u("Заря"), u("Гараж"), u("Склад"), u("25 "), u("Итого пройдено, км 50"),
+          u("20,00 10,00 25,00 5,00 5,00")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n in: " << printed.toStdString();
+
+    platform::setProgramFolder(QString());
+    platform::resetTerminationRequest();
+}
+
 } // namespace
+

@@ -1,48 +1,33 @@
 #include "tests/desk/analysisfixture.h"
+#include "tests/desk/pagedump.h"
+
+#include "desk/carpage.h"
+#include "desk/reportfunctions.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 using namespace analysistest;
 
-namespace {
-
-// One line per printed item: page, object, position and size (whole pixels), colour
-// and text. The footer's date of printing is left out.
-QString pageDump(const platform::PreparedReport &report)
-{
-    QString out;
-    QTextStream s(&out);
-    for (int p = 0; p < report.pageCount(); ++p)
-        for (const platform::PreparedItem &it : report.pages[p].items) {
-            if (it.name == QLatin1String("mPrinted"))
-                continue;
-            QString text = it.text;
-            text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-            s << p + 1 << ' ' << it.name << ' ' << qRound(it.rect.x()) << ',' << qRound(it.rect.y()) << ' '
-              << qRound(it.rect.width()) << 'x' << qRound(it.rect.height());
-            if (it.color != platform::clNone)
-                s << " #" << QString::number(it.color, 16);
-            s << " |" << text << "|\n";
-        }
-    return out;
-}
-
-} // namespace
-
-// Every template shipped in Reports loads and prepares over the fixture's tables.
+// Every template shipped in Reports loads and prepares over the fixture's tables, in the
+// report that prints it: the waybill page's for the blank and the correction explanation,
+// the analysis window's for the others.
 TEST_F(AnalysisTest, EveryShippedTemplateLoadsAndPrepares)
 {
+    TCarPage page(dm.get());
+    desk::registerWaybillReportFunctions(&page.frxReport1);
+    // The blank decides petrol or gas without asking.
+    data::writeSetting(*AppIni, data::settings::AskPetrolOrGas, false);
     const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
     const QStringList files = shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files);
-    ASSERT_GE(files.size(), 7);
+    ASSERT_GE(files.size(), 11);
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(analiz->frxReport2.loadFromFile(shipped.filePath(name))) << analiz->frxReport2.errorText().toStdString();
-        EXPECT_TRUE(analiz->frxReport2.prepareReport()) << errors.join(u("\n")).toStdString();
-        EXPECT_GT(analiz->frxReport2.preparedReport().pageCount(), 0);
+        platform::Report &report = name.startsWith(u("car_")) || name == u("analiz_Popravki.fr3")
+            ? page.frxReport1 : analiz->frxReport2;
+        ASSERT_TRUE(report.loadFromFile(shipped.filePath(name))) << report.errorText().toStdString();
+        EXPECT_TRUE(report.prepareReport()) << errors.join(u("\n")).toStdString();
+        EXPECT_GT(report.preparedReport().pageCount(), 0);
     }
 }
 
@@ -57,29 +42,7 @@ TEST_F(AnalysisTest, PageDumpsOfTheSevenTemplates)
         SCOPED_TRACE(name.toStdString());
         run(handler);
         ASSERT_FALSE(previews.isEmpty()) << errors.join(u("\n")).toStdString();
-        const QString dump = pageDump(previews.last().pages);
-        const QString reference = QStringLiteral(KELVORAN_DUMPS_DIR "/") + name + QStringLiteral(".txt");
-        if (qEnvironmentVariableIsSet("KELVORAN_WRITE_DUMPS")) {
-            QFile f(reference);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(dump.toUtf8());
-            continue;
-        }
-        QFile f(reference);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << reference.toStdString();
-        const QString expected = QString::fromUtf8(f.readAll());
-        if (dump != expected) {
-            QFile actual(program.path(name + QStringLiteral(".txt")));
-            if (actual.open(QIODevice::WriteOnly))
-                actual.write(dump.toUtf8());
-            const QStringList a = dump.split(QLatin1Char('\n'));
-            const QStringList e = expected.split(QLatin1Char('\n'));
-            int line = 0;
-            while (line < a.size() && line < e.size() && a[line] == e[line])
-                ++line;
-            ADD_FAILURE() << "first difference at line " << line + 1 << ":\n  expected: "
-                          << e.value(line).toStdString() << "\n  printed:  " << a.value(line).toStdString();
-        }
+        desktest::expectPageDump(previews.last().pages, name, program.path(QString()));
     }
 }
 
