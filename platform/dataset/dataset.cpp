@@ -78,6 +78,7 @@ void Dataset::Impl::requireEditing() const
 
 void Dataset::Impl::rebuildFieldIndex()
 {
+    fieldsStamp = nextVersion();
     fieldIndex.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         const QString key = fields[i]->fieldName().toCaseFolded();

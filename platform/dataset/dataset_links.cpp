@@ -185,12 +185,16 @@ bool Dataset::Impl::masterRowValues(std::vector<QVariant> *vals) const
     const int r = md.currentRef();
     if (r == -1)
         return false;
-    const QStringList names = splitFields(masterFieldsText);
-    if (names.size() != qsizetype(detailIdx.size()) || names.isEmpty())
+    if (masterIdxStamp != md.fieldsStamp) {
+        masterIdx.clear();
+        for (const QString &name : splitFields(masterFieldsText))
+            masterIdx.push_back(md.findFieldIndex(name));
+        masterIdxStamp = md.fieldsStamp;
+    }
+    if (masterIdx.size() != detailIdx.size() || masterIdx.empty())
         return false;
     vals->clear();
-    for (const QString &name : names) {
-        const int i = md.findFieldIndex(name);
+    for (const int i : masterIdx) {
         if (i < 0)
             return false;
         vals->push_back(md.cellOf(r, i));
@@ -317,6 +321,7 @@ void Dataset::setMasterSource(DataSource *master, const QString &masterFields, c
     d->master = master;
     d->linkSet = master != nullptr;
     d->masterFieldsText = master ? masterFields : QString();
+    d->masterIdxStamp = 0;
     d->detailFieldsText = master ? detailFields : QString();
     if (master) {
         d->srcChanged = connect(master, &DataSource::datasetChanged, this, [this] {

@@ -371,11 +371,26 @@ void Dataset::Impl::updateFull()
 int Dataset::Impl::cmpLink(int slot, const std::vector<QVariant> &vals) const
 {
     for (size_t i = 0; i < detailIdx.size(); ++i) {
-        const int c = values::compare(cellOf(slot, detailIdx[i]), vals[i], false);
+        const int c = cmpCell(slot, detailIdx[i], vals[i]);
         if (c)
             return c;
     }
     return 0;
+}
+
+int Dataset::Impl::cmpCell(int slot, int f, const QVariant &v) const
+{
+    if (slot >= 0 && f < storedCount() && !store.isNull(slot, f)) {
+        const TableColumns::Column &c = store.column(f);
+        if (c.def.type == FieldType::Integer && v.typeId() == QMetaType::Int) {
+            const int x = c.ints[size_t(slot)];
+            const int y = *static_cast<const int *>(v.constData());
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if ((c.def.type == FieldType::String || c.def.type == FieldType::Memo) && v.typeId() == QMetaType::QString)
+            return compareText(c.text(slot), values::textOf(v), false);
+    }
+    return values::compare(cellOf(slot, f), v, false);
 }
 
 bool Dataset::Impl::inCurrentGroup(int slot) const

@@ -135,6 +135,7 @@ struct Dataset::Impl {
     QList<FieldDef> defs; // stored fields
     std::vector<std::unique_ptr<Field>> fields; // stored, then lookup fields
     QHash<QString, int> fieldIndex; // case-folded name -> index
+    quint64 fieldsStamp = nextVersion(); // a new number with every new field list
     mutable std::vector<LookupCache> lookups; // per lookup field
     bool refreshingLookups = false; // a change of a lookup table is being followed
 
@@ -184,6 +185,9 @@ struct Dataset::Impl {
     QString masterFieldsText;
     QString detailFieldsText;
     QPointer<Dataset> linkedTo;
+    // The master's link fields, found in the master's field list of masterIdxStamp.
+    mutable std::vector<int> masterIdx;
+    mutable quint64 masterIdxStamp = 0;
     QMetaObject::Connection srcChanged;
     QMetaObject::Connection srcDestroyed;
     QList<QPointer<Dataset>> details;
@@ -306,6 +310,9 @@ struct Dataset::Impl {
     void updateFull();
     // Order of a row's link values against the master's.
     int cmpLink(int slot, const std::vector<QVariant> &vals) const;
+    // values::compare of a row's value with v, without a QVariant of the value where
+    // both are integers or both texts.
+    int cmpCell(int slot, int f, const QVariant &v) const;
     bool inCurrentGroup(int slot) const;
     // Puts a stored row into the order; returns its index among the visible rows of
     // the view (without a pending new row), -1 when it is not visible.

@@ -49,7 +49,7 @@ TextMeasure::Font &TextMeasure::font(const ReportFont &f)
         if (known->height == f.height && known->style == f.style && known->name == f.name)
             return *known;
     const QFontMetricsF fm(deviceFont(f, m_device), m_device);
-    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}, {}, {}}));
+    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}, {}, {}, {}}));
     return *m_fonts.back();
 }
 
@@ -62,16 +62,26 @@ double TextMeasure::width(Font &m, const QString &text)
 }
 
 // A text on one line is told apart without laying it out: by its length at the widest
-// character, else by its width.
+// character, else by its width. The heights of texts laid out are kept; when many are
+// kept, they start again.
 double TextMeasure::height(const ReportFont &f, const QString &text, double width, bool wordWrap)
 {
+    constexpr qsizetype kKept = 4096;
     if (text.isEmpty())
         return 0;
     Font &m = font(f);
     if (!text.contains(QLatin1Char('\n')) && (text.size() * m.widest <= width || this->width(m, text) <= width))
         return m.lineHeight;
-    const int flags = wordWrap ? int(Qt::TextWordWrap) : 0;
-    return m.metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+    QHash<std::pair<QString, double>, double> &laidOut = m.laidOut[wordWrap ? 1 : 0];
+    if (laidOut.size() > kKept)
+        laidOut.clear();
+    const std::pair<QString, double> key(text, width);
+    auto known = laidOut.constFind(key);
+    if (known == laidOut.constEnd()) {
+        const int flags = wordWrap ? int(Qt::TextWordWrap) : 0;
+        known = laidOut.insert(key, m.metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height());
+    }
+    return *known;
 }
 
 // A line that fits the box less the gaps starts at its left edge or further right, and

@@ -46,6 +46,7 @@ private:
         double widest;
         QHash<QString, double> widths; // of one-line texts
         QHash<QString, QRectF> inks;   // the same, from the start of their base line
+        QHash<std::pair<QString, double>, double> laidOut[2]; // heights by text and width, unbroken and broken
         QHash<QString, std::shared_ptr<QTextLayout>> layouts;
     };
     Font &font(const ReportFont &f);

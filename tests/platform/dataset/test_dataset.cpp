@@ -856,6 +856,15 @@ TEST_F(MasterDetail, FollowsKeyChangesAndReloads)
     EXPECT_EQ(journal.detailDatasets(), QList<Dataset *>{&fuel});
 }
 
+TEST_F(MasterDetail, FollowsTheMasterFieldsToTheirNewPlaces)
+{
+    journal.loadFromPacket({{def("N_Car_List", FieldType::Integer), def("Poradk_N", FieldType::Integer)},
+                            {{103, 3}, {101, 1}}});
+    EXPECT_EQ(column(tasks, "Mesto"), list({"c1"}));
+    journal.next();
+    EXPECT_EQ(column(tasks, "Mesto"), list({"a1", "a2"}));
+}
+
 TEST_F(MasterDetail, GroupsStayRightThroughEditsAndDeletes)
 {
     journal.setRecNo(2);
