@@ -160,13 +160,7 @@ void addRow(QGridLayout *grid, int row, QWidget *control, QWidget *button = null
 
 QList<platform::GridColumn> taskColumns()
 {
-    const auto column = [](const char *field, const char *title, int width) {
-        platform::GridColumn c;
-        c.field = QLatin1String(field);
-        c.title = u(title);
-        c.width = width;
-        return c;
-    };
+    const auto column = platform::gridColumn;
     QList<platform::GridColumn> cols{
         column("Poradk_N", "", 40),
         column("Key_Rez", "№ п.п.", 44),

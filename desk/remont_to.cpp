@@ -35,10 +35,7 @@ enum LogColumn { ColNumber, ColDate, ColCar, ColOdometer, ColWork, ColNote, ColS
 QList<platform::GridColumn> logColumns()
 {
     const auto column = [](const char *field, const char *title, int width, bool visible = true) {
-        platform::GridColumn c;
-        c.field = QLatin1String(field);
-        c.title = QString::fromUtf8(title);
-        c.width = width;
+        platform::GridColumn c = platform::gridColumn(field, title, width);
         c.visible = visible;
         return c;
     };

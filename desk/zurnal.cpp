@@ -47,10 +47,7 @@ enum JournalColumn { ColNumber, ColDate, ColDriver, ColCar, ColSeries };
 QList<platform::GridColumn> journalColumns(platform::DataSource *drivers, platform::DataSource *cars, double scale)
 {
     const auto column = [scale](const char *field, const char *title, int width, bool fixed) {
-        platform::GridColumn c;
-        c.field = QString::fromUtf8(field);
-        c.title = QString::fromUtf8(title);
-        c.width = int(width * scale + 0.5);
+        platform::GridColumn c = platform::gridColumn(field, title, int(width * scale + 0.5));
         c.fixedWidth = fixed;
         return c;
     };

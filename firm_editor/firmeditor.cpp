@@ -31,10 +31,7 @@ const char *const kFileName = "Sprown_car.cds";
 QList<platform::GridColumn> firmColumns()
 {
     const auto column = [](const char *field, const char *title, int width, bool centred) {
-        platform::GridColumn c;
-        c.field = QLatin1String(field);
-        c.title = u(title);
-        c.width = width;
+        platform::GridColumn c = platform::gridColumn(field, title, width);
         if (centred)
             c.alignment = Qt::AlignCenter;
         return c;

@@ -814,4 +814,13 @@ void applySkinToGrid(QTableView *grid, const SkinData &skin)
     }
 }
 
+GridColumn gridColumn(const char *field, const char *title, int width)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    return c;
+}
+
 } // namespace platform

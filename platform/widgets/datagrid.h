@@ -48,6 +48,9 @@ struct GridColumn {
     QString group;
 };
 
+// A column of a field with its title and width, the rest as above.
+GridColumn gridColumn(const char *field, const char *title, int width);
+
 // The events of one column, for the handlers of that column alone.
 class GridColumnEvents : public QObject {
     Q_OBJECT
