@@ -8,7 +8,6 @@
 #include "platform/report/reportpreview.h"
 #include "platform/system/programfolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -59,10 +58,7 @@ struct Fixture {
     Fixture()
     {
         platform::setProgramFolder(dir.path());
-        QDir(dir.path()).mkpath(QStringLiteral("Reports"));
-        const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
-        for (const QString &name : shipped.entryList({QStringLiteral("*.fr3")}))
-            QFile::copy(shipped.filePath(name), dir.filePath(QStringLiteral("Reports/") + name));
+        reportbench::installReports(dir.path());
         fill(dm);
         window = std::make_unique<TfrmAnaliz>();
         platform::setReportPreviewResponder([](const platform::PreparedReport &, platform::PreviewButtons) {});

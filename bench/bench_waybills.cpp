@@ -82,10 +82,7 @@ struct Fixture {
     {
         platform::setProgramFolder(dir.path());
         QDir(dir.path()).mkpath(QStringLiteral("Base"));
-        QDir(dir.path()).mkpath(QStringLiteral("Reports"));
-        const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
-        for (const QString &name : shipped.entryList({QStringLiteral("*.fr3")}))
-            QFile::copy(shipped.filePath(name), dir.filePath(QStringLiteral("Reports/") + name));
+        reportbench::installReports(dir.path());
         zurnal = std::make_unique<TZurnal>();
         dm = std::make_unique<data::TDM>();
         zurnal->AttachDataModule(dm.get());

@@ -1,10 +1,12 @@
 #pragma once
 
-// Shared by the report benchmarks: the peak memory of the process, and rows appended to
-// a table by field name.
+// Shared by the report benchmarks: the shipped templates installed, the peak memory of the
+// process, and rows appended to a table by field name.
 
 #include "platform/dataset/dataset.h"
 
+#include <QDir>
+#include <QFile>
 #include <QVariant>
 
 #include <initializer_list>
@@ -12,6 +14,15 @@
 #include <utility>
 
 namespace reportbench {
+
+// Copies the shipped report templates into Reports/ of a program folder.
+inline void installReports(const QString &programFolder)
+{
+    QDir(programFolder).mkpath(QStringLiteral("Reports"));
+    const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
+    for (const QString &name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+        QFile::copy(shipped.filePath(name), QDir(programFolder).filePath(QStringLiteral("Reports/") + name));
+}
 
 inline double peakMegabytes()
 {

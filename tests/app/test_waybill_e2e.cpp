@@ -1,6 +1,7 @@
 // A waybill written out through the windows of the running program, from the journal's
 // add to the table files.
 #include "tests/support/referencebooks.h"
+#include "tests/support/tempprogram.h"
 
 #include "app/programstart.h"
 #include "data/loadfile.h"
@@ -15,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -330,10 +330,7 @@ TEST(WaybillThroughTheWindows, TheMainRoadFromEmptyTablesToTheWaybillInPdf)
     platform::setProgramFolder(dir.path());
     platform::resetTerminationRequest();
     fixtures::writeShippedTables(dir.path());
-    QDir(dir.path()).mkpath(u("Reports"));
-    const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
-    for (const QString &name : shipped.entryList({u("*.fr3")}, QDir::Files))
-        QFile::copy(shipped.filePath(name), dir.filePath(u("Reports/") + name));
+    testsupport::installReports(QStringLiteral(KELVORAN_REPORTS_DIR), dir.path());
 
     // The books as the user works them in each opening.
     std::function<void()> work;

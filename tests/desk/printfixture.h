@@ -5,14 +5,13 @@
 // pages and the journal as it stood while the preview was open.
 
 #include "tests/support/referencebooks.h"
+#include "tests/support/tempprogram.h"
 
 #include "desk/analiz.h"
 #include "desk/askanaliz.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/report/reportpreview.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace fixtures {
 
@@ -30,10 +29,7 @@ protected:
     void SetUp() override
     {
         ReferenceBooksDesk::SetUp();
-        QDir(dir.path()).mkpath(QStringLiteral("Reports"));
-        const QDir shipped(QStringLiteral(KELVORAN_REPORTS_DIR));
-        for (const QString &name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files))
-            QFile::copy(shipped.filePath(name), dir.filePath(QStringLiteral("Reports/") + name));
+        testsupport::installReports(QStringLiteral(KELVORAN_REPORTS_DIR), dir.path());
         analiz = std::make_unique<TfrmAnaliz>();
         ask = std::make_unique<TfrmAskAnaliz>();
         platform::setReportPreviewResponder([this](const platform::PreparedReport &r, platform::PreviewButtons) {

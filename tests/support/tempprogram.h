@@ -14,6 +14,15 @@
 
 namespace testsupport {
 
+// Copies the report templates of a folder into Reports/ of a program folder.
+inline void installReports(const QString &sourceFolder, const QString &programFolder)
+{
+    QDir(programFolder).mkpath(QStringLiteral("Reports"));
+    const QDir source(sourceFolder);
+    for (const QString &name : source.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+        QFile::copy(source.filePath(name), QDir(programFolder).filePath(QStringLiteral("Reports/") + name));
+}
+
 class TempProgram {
 public:
     TempProgram()
@@ -41,10 +50,7 @@ public:
     // Copies the report templates of a folder into Reports/.
     void installReports(const QString &sourceFolder) const
     {
-        QDir(m_dir.path()).mkpath(QStringLiteral("Reports"));
-        const QDir source(sourceFolder);
-        for (const QString &name : source.entryList({QStringLiteral("*.fr3")}, QDir::Files))
-            QFile::copy(source.filePath(name), m_dir.filePath(QStringLiteral("Reports/") + name));
+        testsupport::installReports(sourceFolder, m_dir.path());
     }
 
 private:
