@@ -129,7 +129,7 @@ struct XlsxApi {
 #define KELVORAN_XLSX_FUNCTIONS(X) \
     X(workbook_new) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close) \
     X(lxw_strerror) X(worksheet_set_column_pixels) X(worksheet_set_row_pixels) \
-    X(worksheet_merge_range) X(worksheet_write_number) X(worksheet_write_string) \
+    X(worksheet_merge_range) X(worksheet_write_number) X(worksheet_write_string) X(worksheet_write_blank) \
     X(format_set_font_name) X(format_set_font_size) X(format_set_bold) X(format_set_italic) \
     X(format_set_underline) X(format_set_font_strikeout) X(format_set_font_color) \
     X(format_set_pattern) X(format_set_bg_color) X(format_set_left) X(format_set_right) \
@@ -216,15 +216,15 @@ int rgbOf(int reportColor)
 // What tells the format of one cell from another's.
 struct FormatKey {
     QString fontName;
-    double fontSize;
-    int fontStyle;
-    int fontColor;
-    int fill;
-    int sides;
-    int frameColor;
-    HAlign hAlign;
-    VAlign vAlign;
-    bool wordWrap;
+    double fontSize = 0;
+    int fontStyle = 0;
+    int fontColor = -1; // 0xRRGGBB, -1 none
+    int fill = -1;
+    int sides = 0;
+    int frameColor = -1;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = false;
     QString numberFormat;
     bool operator==(const FormatKey &) const = default;
 };
@@ -235,65 +235,69 @@ size_t qHash(const FormatKey &k, size_t seed = 0)
                       int(k.hAlign), int(k.vAlign), k.wordWrap, k.numberFormat);
 }
 
+// The format of a box as it prints: font, fill, frame, alignment and number format.
+FormatKey formatOf(const PreparedItem &it)
+{
+    const PreparedItem::Look &look = *it.look;
+    return FormatKey{it.font.name, it.font.pointSize(), it.font.style, rgbOf(it.font.color), rgbOf(it.color),
+                     look.frame.sides, rgbOf(look.frame.color), look.hAlign, look.vAlign, look.wordWrap,
+                     numberFormat(look.format)};
+}
+
 class FormatCache {
 public:
     explicit FormatCache(lxw_workbook *wb) : m_wb(wb) {}
 
-    lxw_format *get(const PreparedItem &it)
+    lxw_format *get(const FormatKey &key)
     {
-        const XlsxApi &x = xlsx();
-        const PreparedItem::Look &look = *it.look;
-        const QString num = numberFormat(look.format);
-        const FormatKey key{it.font.name, it.font.pointSize(), it.font.style, it.font.color, it.color,
-                            look.frame.sides, look.frame.color, look.hAlign, look.vAlign, look.wordWrap, num};
         auto found = m_formats.constFind(key);
         if (found != m_formats.constEnd())
             return *found;
+        const XlsxApi &x = xlsx();
         lxw_format *f = x.workbook_add_format(m_wb);
-        const QByteArray fontName = it.font.name.toUtf8();
+        const QByteArray fontName = key.fontName.toUtf8();
         x.format_set_font_name(f, fontName.constData());
-        x.format_set_font_size(f, it.font.pointSize());
-        if (it.font.style & fsBold)
+        x.format_set_font_size(f, key.fontSize);
+        if (key.fontStyle & fsBold)
             x.format_set_bold(f);
-        if (it.font.style & fsItalic)
+        if (key.fontStyle & fsItalic)
             x.format_set_italic(f);
-        if (it.font.style & fsUnderline)
+        if (key.fontStyle & fsUnderline)
             x.format_set_underline(f, LXW_UNDERLINE_SINGLE);
-        if (it.font.style & fsStrikeOut)
+        if (key.fontStyle & fsStrikeOut)
             x.format_set_font_strikeout(f);
-        if (rgbOf(it.font.color) > 0)
-            x.format_set_font_color(f, lxw_color_t(rgbOf(it.font.color)));
-        if (rgbOf(it.color) >= 0) {
+        if (key.fontColor > 0)
+            x.format_set_font_color(f, lxw_color_t(key.fontColor));
+        if (key.fill >= 0) {
             x.format_set_pattern(f, LXW_PATTERN_SOLID);
-            x.format_set_bg_color(f, lxw_color_t(rgbOf(it.color)));
+            x.format_set_bg_color(f, lxw_color_t(key.fill));
         }
-        const int frameColor = rgbOf(look.frame.color);
         auto border = [&](int side, void (*set)(lxw_format *, uint8_t), void (*color)(lxw_format *, lxw_color_t)) {
-            if (look.frame.sides & side) {
+            if (key.sides & side) {
                 set(f, LXW_BORDER_THIN);
-                if (frameColor > 0)
-                    color(f, lxw_color_t(frameColor));
+                if (key.frameColor > 0)
+                    color(f, lxw_color_t(key.frameColor));
             }
         };
         border(ftLeft, x.format_set_left, x.format_set_left_color);
         border(ftRight, x.format_set_right, x.format_set_right_color);
         border(ftTop, x.format_set_top, x.format_set_top_color);
         border(ftBottom, x.format_set_bottom, x.format_set_bottom_color);
-        switch (look.hAlign) {
+        switch (key.hAlign) {
         case HAlign::Left: x.format_set_align(f, LXW_ALIGN_LEFT); break;
         case HAlign::Right: x.format_set_align(f, LXW_ALIGN_RIGHT); break;
         case HAlign::Center: x.format_set_align(f, LXW_ALIGN_CENTER); break;
         case HAlign::Block: x.format_set_align(f, LXW_ALIGN_JUSTIFY); break;
         }
-        switch (look.vAlign) {
+        switch (key.vAlign) {
         case VAlign::Top: x.format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
         case VAlign::Bottom: x.format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
         case VAlign::Center: x.format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
         }
-        if (look.wordWrap)
+        if (key.wordWrap)
             x.format_set_text_wrap(f);
-        if (!num.isEmpty()) {
-            const QByteArray n = num.toUtf8();
+        if (!key.numberFormat.isEmpty()) {
+            const QByteArray n = key.numberFormat.toUtf8();
             x.format_set_num_format(f, n.constData());
         }
         m_formats.insert(key, f);
@@ -303,6 +307,228 @@ public:
 private:
     lxw_workbook *m_wb;
     QHash<FormatKey, lxw_format *> m_formats;
+};
+
+struct CellRange {
+    int r1 = 0, c1 = 0, r2 = -1, c2 = -1;
+    bool isEmpty() const { return r2 < r1 || c2 < c1; }
+    bool single() const { return r1 == r2 && c1 == c2; }
+};
+
+// A box with a text, laid into its cells.
+struct TextCell {
+    const PreparedItem *item;
+    CellRange range;
+    QString text;
+    std::optional<double> value;
+};
+
+// What the boxes without a text (a row's shading, an empty framed box) leave on a cell.
+struct CellDecor {
+    int fill = -1;                // the last fill laid over the cell
+    int sides = 0;                // frame sides on the cell's edges
+    int frameColor = -1;
+    const PreparedItem *item = nullptr; // the last box laid over the cell
+};
+
+// The layout of the boxes of every page, page after page down one sheet. A box with a
+// text takes the cells between its edges; a box without one (a row's shading under the
+// row's texts, an empty framed box) takes none: its fill and frame go onto the cells it
+// covers, those of the texts included, so a shaded row keeps its texts. Where texts
+// overlap, the later one takes the free part of its cells, or when none is left is added
+// to the text holding its first cell; no printed text is lost.
+class SheetLayout {
+public:
+    explicit SheetLayout(const PreparedReport &report)
+    {
+        double offset = 0;
+        for (const PreparedPage &page : report.pages) {
+            for (const PreparedItem &it : page.items) {
+                if (it.kind != PreparedItem::Kind::Text || it.rect.width() <= 0 || it.rect.height() <= 0)
+                    continue;
+                if (it.text.isEmpty() && !it.look->frame.sides && rgbOf(it.color) < 0)
+                    continue;
+                const QRectF r = it.rect.translated(0, offset);
+                m_boxes.push_back({&it, r});
+                xs.add(r.left());
+                xs.add(r.right());
+                ys.add(r.top());
+                ys.add(r.bottom());
+            }
+            offset += page.sizePixels().height();
+        }
+        xs.add(0);
+        ys.add(0);
+        xs.finish();
+        ys.finish();
+        m_columns = int(xs.values.size()) - 1;
+        m_rows = int(ys.values.size()) - 1;
+        m_owner.assign(size_t(std::max(0, m_rows)) * size_t(std::max(0, m_columns)), -1);
+        m_decor.resize(m_owner.size());
+        m_inPlain.assign(m_owner.size(), false);
+        for (const Box &b : m_boxes)
+            if (!b.item->text.isEmpty())
+                placeText(b);
+        for (const Box &b : m_boxes)
+            if (b.item->text.isEmpty())
+                placeDecoration(b);
+    }
+
+    Edges xs, ys;
+
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    const std::vector<TextCell> &texts() const { return m_texts; }
+    int owner(int r, int c) const { return m_owner[index(r, c)]; }
+    const CellDecor &decor(int r, int c) const { return m_decor[index(r, c)]; }
+
+    // The boxes without a text whose cells nothing else touches: each goes into the
+    // sheet whole, as one merged cell.
+    const std::vector<std::pair<const PreparedItem *, CellRange>> &plainDecorations() const { return m_plain; }
+    bool inPlainDecoration(int r, int c) const { return m_inPlain[index(r, c)]; }
+
+    // The format of a text's cells: the box's own, on the fill and frame laid under it.
+    FormatKey textFormat(const TextCell &t) const
+    {
+        FormatKey key = formatOf(*t.item);
+        const CellRange &g = t.range;
+        if (key.fill < 0)
+            key.fill = decor(g.r1, g.c1).fill;
+        const int under = (decor(g.r1, g.c1).sides & (ftLeft | ftTop)) | (decor(g.r1, g.c2).sides & ftRight)
+            | (decor(g.r2, g.c1).sides & ftBottom);
+        if (under & ~key.sides) {
+            if (!key.sides)
+                key.frameColor = decor(g.r1, g.c1).frameColor;
+            key.sides |= under;
+        }
+        return key;
+    }
+
+    // The format of a cell that only boxes without a text cover.
+    FormatKey decorFormat(int r, int c) const
+    {
+        const CellDecor &d = decor(r, c);
+        FormatKey key = formatOf(*d.item);
+        key.fill = d.fill;
+        key.sides = d.sides;
+        key.frameColor = d.frameColor;
+        key.numberFormat.clear();
+        return key;
+    }
+
+private:
+    struct Box {
+        const PreparedItem *item;
+        QRectF rect;
+    };
+
+    size_t index(int r, int c) const { return size_t(r) * size_t(m_columns) + size_t(c); }
+
+    // At least one cell, also for a box narrower than the edges tell apart.
+    CellRange rangeOf(const QRectF &r) const
+    {
+        CellRange g{ys.index(r.top()), xs.index(r.left()), ys.index(r.bottom()) - 1, xs.index(r.right()) - 1};
+        g.r1 = std::min(g.r1, m_rows - 1);
+        g.c1 = std::min(g.c1, m_columns - 1);
+        g.r2 = std::max(g.r2, g.r1);
+        g.c2 = std::max(g.c2, g.c1);
+        return g;
+    }
+
+    bool isFree(const CellRange &g) const
+    {
+        for (int r = g.r1; r <= g.r2; ++r)
+            for (int c = g.c1; c <= g.c2; ++c)
+                if (owner(r, c) >= 0)
+                    return false;
+        return true;
+    }
+
+    // The free cells of a range from its first free cell: as far right, then as far down,
+    // as they stay free.
+    CellRange freePart(const CellRange &g) const
+    {
+        for (int r = g.r1; r <= g.r2; ++r)
+            for (int c = g.c1; c <= g.c2; ++c) {
+                if (owner(r, c) >= 0)
+                    continue;
+                CellRange part{r, c, r, c};
+                while (part.c2 < g.c2 && owner(r, part.c2 + 1) < 0)
+                    ++part.c2;
+                while (part.r2 < g.r2 && isFree({part.r2 + 1, part.c1, part.r2 + 1, part.c2}))
+                    ++part.r2;
+                return part;
+            }
+        return {};
+    }
+
+    void placeText(const Box &b)
+    {
+        const CellRange whole = rangeOf(b.rect);
+        const CellRange g = isFree(whole) ? whole : freePart(whole);
+        if (g.isEmpty()) {
+            TextCell &holder = m_texts[size_t(owner(whole.r1, whole.c1))];
+            holder.text += QLatin1Char('\n') + b.item->text;
+            holder.value.reset();
+            return;
+        }
+        const int id = int(m_texts.size());
+        m_texts.push_back({b.item, g, b.item->text, b.item->value});
+        for (int r = g.r1; r <= g.r2; ++r)
+            for (int c = g.c1; c <= g.c2; ++c)
+                m_owner[index(r, c)] = id;
+    }
+
+    void placeDecoration(const Box &b)
+    {
+        const CellRange g = rangeOf(b.rect);
+        const PreparedItem &it = *b.item;
+        const int fill = rgbOf(it.color);
+        const ReportFrame &frame = it.look->frame;
+        bool touched = false;
+        for (int r = g.r1; r <= g.r2; ++r)
+            for (int c = g.c1; c <= g.c2; ++c) {
+                CellDecor &d = m_decor[index(r, c)];
+                touched = touched || d.item || owner(r, c) >= 0;
+                d.item = &it;
+                if (fill >= 0)
+                    d.fill = fill;
+                const int sides = frame.sides
+                    & ((c == g.c1 ? ftLeft : 0) | (c == g.c2 ? ftRight : 0) | (r == g.r1 ? ftTop : 0)
+                       | (r == g.r2 ? ftBottom : 0));
+                if (sides) {
+                    d.sides |= sides;
+                    d.frameColor = rgbOf(frame.color);
+                }
+            }
+        if (!touched && !g.single()) {
+            m_plain.emplace_back(&it, g);
+            for (int r = g.r1; r <= g.r2; ++r)
+                for (int c = g.c1; c <= g.c2; ++c)
+                    m_inPlain[index(r, c)] = true;
+        } else if (touched) {
+            // Another box reached these cells: they are written one by one.
+            for (auto p = m_plain.begin(); p != m_plain.end();) {
+                const CellRange &q = p->second;
+                if (q.r1 <= g.r2 && g.r1 <= q.r2 && q.c1 <= g.c2 && g.c1 <= q.c2) {
+                    for (int r = q.r1; r <= q.r2; ++r)
+                        for (int c = q.c1; c <= q.c2; ++c)
+                            m_inPlain[index(r, c)] = false;
+                    p = m_plain.erase(p);
+                } else {
+                    ++p;
+                }
+            }
+        }
+    }
+
+    std::vector<Box> m_boxes;
+    int m_rows = 0, m_columns = 0;
+    std::vector<int> m_owner; // index into m_texts, -1 for none
+    std::vector<CellDecor> m_decor;
+    std::vector<TextCell> m_texts;
+    std::vector<std::pair<const PreparedItem *, CellRange>> m_plain;
+    std::vector<bool> m_inPlain;
 };
 
 } // namespace
@@ -315,31 +541,12 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
             *error = x.error;
         return false;
     }
-    // The boxes, page after page down the one sheet.
-    auto forEachBox = [&report](auto &&use) {
-        double offset = 0;
-        for (const PreparedPage &page : report.pages) {
-            for (const PreparedItem &it : page.items) {
-                if (it.kind != PreparedItem::Kind::Text || it.rect.width() <= 0 || it.rect.height() <= 0)
-                    continue;
-                if (it.text.isEmpty() && !it.look->frame.sides && toQColor(it.color) == QColor())
-                    continue;
-                use(it, it.rect.translated(0, offset));
-            }
-            offset += page.sizePixels().height();
-        }
-    };
-    Edges xs, ys;
-    forEachBox([&](const PreparedItem &, const QRectF &r) {
-        xs.add(r.left());
-        xs.add(r.right());
-        ys.add(r.top());
-        ys.add(r.bottom());
-    });
-    xs.add(0);
-    ys.add(0);
-    xs.finish();
-    ys.finish();
+    const SheetLayout layout(report);
+    if (layout.rows() > int(LXW_ROW_MAX) || layout.columns() > int(LXW_COL_MAX)) {
+        if (error)
+            *error = QStringLiteral("Отчет не помещается на лист книги");
+        return false;
+    }
 
     const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
     lxw_workbook *wb = x.workbook_new(path.constData());
@@ -349,42 +556,37 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
         return false;
     }
     lxw_worksheet *ws = x.workbook_add_worksheet(wb, nullptr);
-    for (int c = 0; c + 1 < xs.values.size(); ++c)
+    const QList<double> &xs = layout.xs.values, &ys = layout.ys.values;
+    for (int c = 0; c < layout.columns(); ++c)
         x.worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c),
-                                    uint32_t(std::max(1.0, std::round(xs.values[c + 1] - xs.values[c]))), nullptr);
-    for (int r = 0; r + 1 < ys.values.size() && r < int(LXW_ROW_MAX); ++r)
-        x.worksheet_set_row_pixels(ws, lxw_row_t(r),
-                                 uint32_t(std::max(1.0, std::round(ys.values[r + 1] - ys.values[r]))), nullptr);
+                                      uint32_t(std::max(1.0, std::round(xs[c + 1] - xs[c]))), nullptr);
+    for (int r = 0; r < layout.rows(); ++r)
+        x.worksheet_set_row_pixels(ws, lxw_row_t(r), uint32_t(std::max(1.0, std::round(ys[r + 1] - ys[r]))),
+                                   nullptr);
 
     FormatCache formats(wb);
-    const qsizetype columns = xs.values.size();
-    std::vector<bool> used(size_t(columns * ys.values.size()));
-    auto cell = [&](int r, int c) { return used[size_t(r * columns + c)]; };
-    forEachBox([&](const PreparedItem &it, const QRectF &rect) {
-        const int c1 = xs.index(rect.left()), c2 = xs.index(rect.right()) - 1;
-        const int r1 = ys.index(rect.top()), r2 = ys.index(rect.bottom()) - 1;
-        if (c2 < c1 || r2 < r1)
-            return;
-        bool free = true;
-        for (int r = r1; r <= r2 && free; ++r)
-            for (int c = c1; c <= c2 && free; ++c)
-                free = !cell(r, c);
-        if (!free)
-            return; // overlapping boxes: the first one keeps the cells
-        for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c)
-                cell(r, c) = true;
-        lxw_format *f = formats.get(it);
-        const QByteArray text = it.text.toUtf8();
-        const bool number = it.value.has_value();
-        if (r1 != r2 || c1 != c2)
-            x.worksheet_merge_range(ws, lxw_row_t(r1), lxw_col_t(c1), lxw_row_t(r2), lxw_col_t(c2),
-                                  number ? "" : text.constData(), f);
-        if (number)
-            x.worksheet_write_number(ws, lxw_row_t(r1), lxw_col_t(c1), *it.value, f);
-        else if (r1 == r2 && c1 == c2)
-            x.worksheet_write_string(ws, lxw_row_t(r1), lxw_col_t(c1), text.constData(), f);
-    });
+    for (const TextCell &t : layout.texts()) {
+        lxw_format *f = formats.get(layout.textFormat(t));
+        const CellRange &g = t.range;
+        const QByteArray text = t.text.toUtf8();
+        if (!g.single())
+            x.worksheet_merge_range(ws, lxw_row_t(g.r1), lxw_col_t(g.c1), lxw_row_t(g.r2), lxw_col_t(g.c2),
+                                    t.value ? "" : text.constData(), f);
+        if (t.value)
+            x.worksheet_write_number(ws, lxw_row_t(g.r1), lxw_col_t(g.c1), *t.value, f);
+        else if (g.single())
+            x.worksheet_write_string(ws, lxw_row_t(g.r1), lxw_col_t(g.c1), text.constData(), f);
+    }
+    for (const auto &[item, g] : layout.plainDecorations()) {
+        FormatKey key = formatOf(*item);
+        key.numberFormat.clear();
+        x.worksheet_merge_range(ws, lxw_row_t(g.r1), lxw_col_t(g.c1), lxw_row_t(g.r2), lxw_col_t(g.c2), "",
+                                formats.get(key));
+    }
+    for (int r = 0; r < layout.rows(); ++r)
+        for (int c = 0; c < layout.columns(); ++c)
+            if (layout.owner(r, c) < 0 && layout.decor(r, c).item && !layout.inPlainDecoration(r, c))
+                x.worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), formats.get(layout.decorFormat(r, c)));
     const lxw_error rc = x.workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)

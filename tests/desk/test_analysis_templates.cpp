@@ -3,9 +3,12 @@
 
 #include "desk/carpage.h"
 #include "desk/reportfunctions.h"
+#include "platform/report/reportexport.h"
+#include "tests/support/xlsxreader.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace analysistest;
 
@@ -93,4 +96,120 @@ TEST_F(AnalysisTest, TemplateRulesHoursTariffsFuelShadingAndSideRows)
     EXPECT_DOUBLE_EQ(petrol[1].rect.height(), nums[1].rect.height());
     ASSERT_EQ(gas.size(), 1);
     EXPECT_DOUBLE_EQ(gas[0].rect.top(), nums[1].rect.top());
+}
+
+namespace {
+
+// A sheet's value or a printed text as one key: numbers by their value.
+QString numberKey(double v)
+{
+    return u("#") + QString::number(v, 'g', 15);
+}
+
+// Exports the pages, reads the workbook back and expects the texts the pages print and
+// the values of the sheet to be the same, one cell for each printed text.
+xlsxtest::Sheet expectSheetHoldsPrintedTexts(const platform::PreparedReport &report)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("report.xlsx"));
+    QString error;
+    EXPECT_TRUE(platform::exportToXlsx(report, path, &error)) << error.toStdString();
+    const xlsxtest::Sheet sheet = xlsxtest::readFirstSheet(path);
+    EXPECT_TRUE(sheet.ok) << sheet.error.toStdString();
+    QMap<QString, int> missing;
+    for (const platform::PreparedPage &page : report.pages)
+        for (const platform::PreparedItem &it : page.items)
+            if (it.kind == platform::PreparedItem::Kind::Text && !it.text.isEmpty())
+                ++missing[it.value ? numberKey(*it.value) : it.text];
+    QStringList extra;
+    for (const xlsxtest::Cell &c : sheet.valued()) {
+        const QString key = c.number ? numberKey(*c.number) : c.text;
+        if (missing.value(key) > 0)
+            --missing[key];
+        else
+            extra << key;
+    }
+    QStringList lost;
+    for (auto i = missing.cbegin(); i != missing.cend(); ++i)
+        if (i.value() > 0)
+            lost << QString::number(i.value()) + u(" × ") + i.key();
+    EXPECT_TRUE(lost.isEmpty()) << "printed but not in the sheet:\n" << lost.join(u("\n")).toStdString();
+    EXPECT_TRUE(extra.isEmpty()) << "in the sheet but not printed:\n" << extra.join(u("\n")).toStdString();
+    return sheet;
+}
+
+} // namespace
+
+// The analysis reports exported to a workbook: every text their pages print reaches the
+// sheet whole, in a cell of its own. Their waybill rows lie on a box as wide as the row
+// that shades odd rows light blue and rows without a driver or car pink; in the car
+// report each row keeps that shading as its cells' fill. 56 waybills fill more than one
+// page, and a client name as long as the table holds wraps in the narrower columns.
+TEST_F(AnalysisTest, SpreadsheetExportHoldsEveryPrintedTextShadedRowsIncluded)
+{
+    if (xlsxtest::kSanitized)
+        GTEST_SKIP() << "libxlsxwriter and QuaZip cannot share a sanitized process";
+    const QString longName = u("ООО «Очень длинное название транспортной компании»"); // 50 characters
+    addRow(dm->clFirma, {{"kod_zakaz", 3}, {"Name_firma", longName}});
+    for (int n = 61; n <= 110; ++n) {
+        const double km0 = 1000 + n * 10;
+        const QDate date = QDate(2008, 4, 1).addDays(n % 28);
+        addRow(dm->clPutevki, {{"Poradk_N", n - 54}, {"N_Car_List", n}, {"Date_Car_List", date},
+                               {"Gos_N", u(n % 2 ? "А111АА" : "В222ВВ")},
+                               {"Voditel", n % 7 == 0 ? QString() : u("Иванов Иван Иванович")}, {"kod_zakaz", n % 3 + 1},
+                               {"Time_Viezda", u("08:00")}, {"Time_Vozvrat", u("17:00")}, {"Period", 0},
+                               {"Date_Car_Vozvr", date}, {"Spidometr_viezd", km0}, {"Spidometr_vozvrat", km0 + n % 13 + 20}});
+    }
+    for (QStringView handler : {u"repPutListClick", u"itmFuel1Click", u"itmDriver1Click", u"itmClient1Click",
+                                u"itmTO1Click", u"itmTarif1Click"}) {
+        SCOPED_TRACE(handler.toString().toStdString());
+        run(handler);
+        ASSERT_FALSE(previews.isEmpty()) << errors.join(u("\n")).toStdString();
+        expectSheetHoldsPrintedTexts(previews.last().pages);
+    }
+
+    run(u"itmCar1Click");
+    ASSERT_FALSE(previews.isEmpty()) << errors.join(u("\n")).toStdString();
+    const platform::PreparedReport &report = previews.last().pages;
+    ASSERT_GE(report.pageCount(), 2);
+    const xlsxtest::Sheet sheet = expectSheetHoldsPrintedTexts(report);
+
+    // Each waybill's row: its number under "№ п/л", the row's shading on all its cells.
+    QHash<int, QString> shadeOf; // waybill number -> "RRGGBB" of its row, empty when unshaded
+    int shaded = 0, pink = 0;
+    for (const platform::PreparedPage &page : report.pages)
+        for (const platform::PreparedItem &band : page.items)
+            if (band.name == QLatin1String("mRegularColor"))
+                for (const platform::PreparedItem &it : page.items)
+                    if (it.name == QLatin1String("mN_Car_List") && qAbs(it.rect.top() - band.rect.top()) < 0.01) {
+                        const QColor c = platform::toQColor(band.color);
+                        shadeOf[it.text.toInt()] = c.isValid() ? c.name().mid(1).toUpper() : QString();
+                        shaded += c.isValid();
+                        pink += c == QColor(255, 128, 128);
+                    }
+    ASSERT_EQ(shadeOf.size(), 56);
+    EXPECT_GE(shaded, 20);
+    EXPECT_EQ(pink, 9); // 59 without a car; 60, 63, 70, ... 105 without a driver
+    int numberColumn = -1;
+    for (const xlsxtest::Cell &c : sheet.cells)
+        if (c.text == u("№ п/л"))
+            numberColumn = c.column;
+    int rows = 0;
+    for (const xlsxtest::Cell &first : sheet.cells) {
+        if (first.column != numberColumn || !first.number)
+            continue;
+        const int n = int(*first.number);
+        ASSERT_TRUE(shadeOf.contains(n)) << n;
+        ++rows;
+        QStringList row;
+        for (const xlsxtest::Cell &c : sheet.cells)
+            if (c.row == first.row) {
+                EXPECT_EQ(c.fill, shadeOf[n]) << "waybill " << n << ", column " << c.column;
+                row << c.text;
+            }
+        if (n > 60 && n % 3 == 2) {
+            EXPECT_TRUE(row.contains(longName)) << n;
+        }
+    }
+    EXPECT_EQ(rows, 56);
 }

@@ -3,6 +3,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/report/report.h"
 #include "platform/report/reportdatasets.h"
+#include "tests/support/xlsxreader.h"
 
 #include <QDate>
 #include <QStringList>
@@ -11,19 +12,7 @@ namespace reporttest {
 
 using namespace platform;
 
-// Sanitized builds cannot keep libxlsxwriter's zip functions apart from QuaZip's,
-// which these tests load to read the workbook back.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using xlsxtest::kSanitized;
 
 inline QString dataPath(const QString &name)
 {

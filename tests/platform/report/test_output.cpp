@@ -110,6 +110,81 @@ TEST(ReportOutput, SpreadsheetHoldsTheTextsAndNumbers)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// How boxes that overlap are laid into cells. A box without a text (a shading, an empty
+// framed box) takes no cells: whether it prints under the texts or after them, the texts
+// keep their cells and it leaves its fill there. A text over another text takes the free
+// part of its cells, or joins the text under it when nothing is free.
+TEST(ReportOutput, SpreadsheetLaysOverlappingBoxesWithoutLosingTexts)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "libxlsxwriter and QuaZip cannot share a sanitized process";
+    const int blue = fromRgb(244, 244, 255);
+    struct Box {
+        QRectF rect;
+        const char *text;
+        int fill;
+        int sides;
+    };
+    struct Case {
+        const char *name;
+        QList<Box> boxes;
+        QStringList cells;  // row by row, the blank ones of merged ranges included
+        QStringList fills;  // of the cells above
+        int merged;
+    };
+    const QRectF row(0, 0, 300, 20);
+    const Case cases[] = {
+        {"shading under the texts", {{row, "", blue, 0}, {{0, 0, 100, 20}, "57", clNone, ftLeft | ftRight},
+                                     {{100, 0, 200, 20}, "Ромашка", clNone, 0}},
+         {"#57", "Ромашка"}, {"F4F4FF", "F4F4FF"}, 0},
+        {"shading after the texts", {{{0, 0, 100, 20}, "57", clNone, 0}, {{100, 0, 200, 20}, "Ромашка", clNone, 0},
+                                     {row, "", blue, 0}},
+         {"#57", "Ромашка"}, {"F4F4FF", "F4F4FF"}, 0},
+        {"a text's own fill stays", {{row, "", blue, 0}, {{0, 0, 300, 20}, "Итого", fromRgb(255, 0, 0), 0}},
+         {"Итого"}, {"FF0000"}, 0},
+        {"empty framed boxes on a shading", {{row, "", blue, 0}, {{0, 0, 100, 20}, "", clNone, ftLeft},
+                                             {{100, 0, 200, 20}, "", clNone, ftLeft}},
+         {"", ""}, {"F4F4FF", "F4F4FF"}, 0},
+        {"a text partly over another", {{{0, 0, 200, 20}, "Склад", clNone, 0}, {{100, 0, 200, 20}, "Завод", clNone, 0}},
+         {"Склад", "", "Завод"}, {"", "", ""}, 1}, // Склад merged over two columns
+        {"two texts in one place", {{{0, 0, 100, 20}, "Склад", clNone, 0}, {{0, 0, 100, 20}, "Завод", clNone, 0}},
+         {"Склад\nЗавод"}, {""}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedReport report;
+        report.pages.resize(1);
+        for (const Box &b : c.boxes) {
+            PreparedItem it;
+            it.rect = b.rect;
+            it.text = QString::fromUtf8(b.text);
+            bool number = false;
+            const double v = it.text.toDouble(&number);
+            if (number)
+                it.value = v;
+            it.color = b.fill;
+            PreparedItem::Look look;
+            look.frame.sides = b.sides;
+            it.look = std::make_shared<const PreparedItem::Look>(look);
+            report.pages.front().items.push_back(it);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("boxes.xlsx"));
+        QString error;
+        ASSERT_TRUE(exportToXlsx(report, path, &error)) << error.toStdString();
+        const xlsxtest::Sheet sheet = xlsxtest::readFirstSheet(path);
+        ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+        QStringList cells, fills;
+        for (const xlsxtest::Cell &cell : sheet.cells) {
+            cells << (cell.number ? QStringLiteral("#") + QString::number(*cell.number) : cell.text);
+            fills << cell.fill;
+        }
+        EXPECT_EQ(cells.join(QLatin1Char('|')).toStdString(), QStringList(c.cells).join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(fills, c.fills);
+        EXPECT_EQ(sheet.merged.size(), c.merged);
+    }
+}
+
 TEST(ReportOutput, PreviewOffersTheCallersButtonsAndFindsText)
 {
     Prepared p;
