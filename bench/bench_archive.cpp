@@ -100,7 +100,7 @@ void Restore_Base(benchmark::State &state)
     data::SaveArchive(f.archiveFolder(), QDate(2010, 3, 16));
     const QString archive = data::joinFolder(f.archiveFolder(), data::ArchiveName(QDate(2010, 3, 16)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(data::RestoreArchive(archive).files);
+        benchmark::DoNotOptimize(data::RestoreArchive(archive));
 }
 BENCHMARK(Restore_Base)->Unit(benchmark::kMillisecond);
 
