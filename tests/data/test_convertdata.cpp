@@ -594,7 +594,9 @@ TEST_F(ImportCasesTest, AnImportReplacesOnlyTheCheckedTablesItBringsOrNothing)
         } else {
             // The data set as it was, archived before it was replaced.
             QTemporaryDir saved;
-            platform::extractAll(archiveOfToday, saved.path());
+            EXPECT_TRUE(QFileInfo::exists(archiveOfToday));
+            if (QFileInfo::exists(archiveOfToday))
+                platform::extractAll(archiveOfToday, saved.path());
             EXPECT_EQ(filesUnder(saved.path()), before);
         }
     }
