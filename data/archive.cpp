@@ -148,6 +148,14 @@ bool moveFile(const QString &from, const QString &to)
     return !error;
 }
 
+bool linkFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                                      error);
+    return !error;
+}
+
 bool existsOnDisk(const QString &path)
 {
     const QFileInfo info(path);
@@ -216,6 +224,7 @@ void replaceInBase(const QString &folder, const QStringList &names)
     if (!QDir().mkpath(base.path()))
         throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + native(base.path()));
     // The files replaced wait here, beside the staging folder, until all new ones are in.
+    QDir().mkpath(platform::programPath(QStringLiteral("Tmp")));
     QTemporaryDir aside(platform::programPath(QStringLiteral("Tmp/replaced-XXXXXX")));
     if (!aside.isValid())
         throw platform::FileError(QStringLiteral("Не удалось создать каталог в ")
@@ -231,7 +240,9 @@ void replaceInBase(const QString &folder, const QStringList &names)
         steps.append(Step{name});
         Step &step = steps.last();
         if (existsOnDisk(base.filePath(name))) {
-            if (!moveFile(base.filePath(name), aside.filePath(name))) {
+            // A second link keeps the file in Base until the new one takes its name.
+            if (!linkFile(base.filePath(name), aside.filePath(name))
+                && !moveFile(base.filePath(name), aside.filePath(name))) {
                 failed = name;
                 break;
             }

@@ -76,8 +76,9 @@ QStringList takeTablesOfSet(const QString &folder);
 void checkTableFiles(const QString &folder, const QStringList &names);
 
 // Moves the named files of `folder` into Base, replacing those of the same name, all or
-// none: the files replaced are kept aside until every new one is in place, and put back
-// when one fails. Throws platform::FileError; Base is then as it was.
+// none: the files replaced are kept aside (a second link where the file system allows
+// it, so that no table is ever missing from Base) until every new one is in place, and
+// put back when one fails. Throws platform::FileError; Base is then as it was.
 void replaceInBase(const QString &folder, const QStringList &names);
 
 // --- restoring -------------------------------------------------------------------------

@@ -168,7 +168,15 @@ void TConvert_Bases::ConvertTable(const QString &fileName, const QString &olderT
         if (!OldDM)
             throw platform::AppError(QStringLiteral("Нет модуля данных импорта"));
         platform::Dataset *container = &(OldDM->*c.container);
-        container->loadFromFile(joinFolder(SourceFolder, fileName));
+        QFile file(joinFolder(SourceFolder, fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            throw platform::FileError(QStringLiteral("Не удалось прочитать файл ") + native(file.fileName()));
+        try {
+            container->loadFromColumns(platform::parseTableColumns(file.readAll()));
+        } catch (const platform::AppError &e) {
+            throw platform::FileError(QStringLiteral("Таблица ") + fileName + QStringLiteral(" не загружается. ")
+                                      + e.message());
+        }
         setSourceTable(container);
         platform::Dataset target;
         const auto release = qScopeGuard([this] {
@@ -252,7 +260,7 @@ ImportResult ImportDataSet(const QString &zipPath, const QString &olderTag, plat
 
     result.tables = takeTablesOfSet(converted);
     if (result.tables.isEmpty())
-        throw platform::AppError(QStringLiteral("В архиве нет таблиц набора данных."));
+        throw platform::AppError(QStringLiteral("В архиве нет таблиц, которые можно импортировать."));
     // The rows of the previous journal's waybills must not attach to the imported ones.
     if (result.tables.contains(QStringLiteral("List_Cars.cds"))) {
         for (const QString &detail : {QStringLiteral("Rez_Work_Car.cds"), QStringLiteral("Fuel_Benzin.cds"),

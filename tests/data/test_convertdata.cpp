@@ -412,7 +412,7 @@ TEST_F(MaintenanceTest, ImportRefusesFilesThatAreNoOlderArchive)
     open(3);
     ui.choose(UiRequestKind::OpenFile, empty).press(MessageButton::Ok).press(MessageButton::Ok);
     window->btImport_data->click();
-    EXPECT_EQ(ui.last().text, u("Неправильный формат импортируемых данных.\nВ архиве нет таблиц набора данных."));
+    EXPECT_EQ(ui.last().text, u("Неправильный формат импортируемых данных.\nВ архиве нет таблиц, которые можно импортировать."));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(waybills(), 2);
 }
