@@ -1,11 +1,16 @@
 // Archives of the data set: the folder Base with a journal of 100,000 waybills and
 // 300,000 tasks archived, and restored from that archive (staged, every table checked,
-// moved into Base); a journal of 50,000 waybills of the "Б_5б" structure converted.
+// moved into Base); a journal of 50,000 waybills of the "Б_5б" structure converted, and
+// imported whole from its archive (staged, converted, checked, the data set archived
+// first, moved into Base).
 #include "data/archive.h"
 #include "data/convertbases.h"
+#include "data/settings.h"
 #include "data/tableschema.h"
 #include "platform/dataset/tablefile.h"
+#include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
+#include "platform/system/ziparchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,28 +64,33 @@ TablePacket filled(const QList<FieldDef> &fields, int rows)
 // A program folder: Base with the shipped tables, the journal and the tasks filled.
 struct ProgramFolder {
     QTemporaryDir dir;
-    ProgramFolder()
+    explicit ProgramFolder(int waybills = 100000)
     {
-        setProgramFolder(dir.path());
+        use();
         QDir(dir.path()).mkpath(QStringLiteral("Base"));
-        // Replaced archives go to a trash of this folder's own.
         QDir(dir.path()).mkpath(QStringLiteral("data"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
         for (const data::TableSchema &t : data::builtInSchema()) {
             TablePacket p = data::shippedTable(t);
             if (t.fileName == QLatin1String("List_Cars.cds"))
-                p = filled(t.fields, 100000);
+                p = filled(t.fields, waybills);
             else if (t.fileName == QLatin1String("Rez_Work_Car.cds"))
-                p = filled(t.fields, 300000);
+                p = filled(t.fields, 3 * waybills);
             writeTableFile(dir.filePath(QStringLiteral("Base/") + t.fileName), p);
         }
     }
     QString archiveFolder() const { return dir.filePath(QStringLiteral("BackUp")); }
+    // The program folder of the run; replaced archives go to a trash of its own.
+    void use() const
+    {
+        setProgramFolder(dir.path());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    }
 };
 
 ProgramFolder &folder()
 {
     static ProgramFolder f;
+    f.use();
     return f;
 }
 
@@ -100,7 +110,7 @@ void Restore_Base(benchmark::State &state)
     data::SaveArchive(f.archiveFolder(), QDate(2010, 3, 16));
     const QString archive = data::joinFolder(f.archiveFolder(), data::ArchiveName(QDate(2010, 3, 16)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(data::RestoreArchive(archive).files);
+        benchmark::DoNotOptimize(data::RestoreArchive(archive));
 }
 BENCHMARK(Restore_Base)->Unit(benchmark::kMillisecond);
 
@@ -139,6 +149,48 @@ void Convert_Journal5b(benchmark::State &state)
     }
 }
 BENCHMARK(Convert_Journal5b)->Unit(benchmark::kMillisecond);
+
+// The tasks of the old journal: today's fields and the client's two.
+TablePacket oldTasks(int rows)
+{
+    QList<FieldDef> fields = data::schemaFields(QStringLiteral("Rez_Work_Car.cds"));
+    fields << FieldDef{QStringLiteral("Name_Firma"), FieldType::String, 50}
+           << FieldDef{QStringLiteral("Kod_Zakaz"), FieldType::Integer, 0};
+    return filled(fields, rows);
+}
+
+// The import of a "Б_5б" archive of 50,000 waybills (with 150,000 tasks when the
+// argument says so) into a data set of the same size, as the maintenance window runs it.
+void Import_Journal5b(benchmark::State &state)
+{
+    ProgramFolder f(50000);
+    data::TOldDM oldDM;
+    IniFile settings(settingsFilePath());
+    data::writeSetting(settings, data::settings::ZipPath, f.archiveFolder());
+    QTemporaryDir old;
+    writeTableFile(old.filePath(QStringLiteral("List_Cars.cds")), oldJournal(50000));
+    if (state.range(0) > 0)
+        writeTableFile(old.filePath(QStringLiteral("Rez_Work_Car.cds")), oldTasks(int(state.range(0))));
+    const QString archive = f.dir.filePath(QStringLiteral("Б_5б_31.12.2009.zip"));
+    zipFolder(old.path(), archive);
+    // Each import meets the data set as it was.
+    const QDir base(f.dir.filePath(QStringLiteral("Base")));
+    const QDir kept(f.dir.filePath(QStringLiteral("Base.kept")));
+    QDir().mkpath(kept.path());
+    const QStringList files = base.entryList(QDir::Files);
+    for (const QString &name : files)
+        QFile::copy(base.filePath(name), kept.filePath(name));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &name : files) {
+            QFile::remove(base.filePath(name));
+            QFile::copy(kept.filePath(name), base.filePath(name));
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(data::ImportDataSet(archive, QStringLiteral("Б_5б"), settings).tables.size());
+    }
+}
+BENCHMARK(Import_Journal5b)->Arg(0)->Arg(150000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

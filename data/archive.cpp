@@ -1,7 +1,8 @@
 #include "data/archive.h"
-#include "data/dm.h"
 #include "data/settings.h"
+#include "data/tableschema.h"
 
+#include "platform/dataset/dataset.h"
 #include "platform/dataset/tablefile.h"
 #include "platform/skin/progresswindow.h"
 #include "platform/system/errors.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -99,6 +99,22 @@ int SaveArchive(const QString &folder, const QDate &day, const platform::ZipProg
     return files;
 }
 
+void ArchiveBase(platform::IniFile &settings, const QDate &today)
+{
+    QString folder = readArchiveFolder(settings, settings::ZipPath);
+    if (folder.isEmpty())
+        folder = defaultArchiveFolder();
+    if (!QDir().mkpath(pathOnDisk(folder)))
+        throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + QDir::toNativeSeparators(folder));
+    SaveArchive(folder, today);
+    try {
+        writeSetting(settings, settings::ZipPath, folder);
+        writeSetting(settings, settings::ArchiveDate, platform::shortDateText(today));
+    } catch (const platform::FileError &) {
+        // The archive is made; a settings file that cannot be written keeps its values.
+    }
+}
+
 void AutoArchiveBase(const QDate &today)
 {
     platform::ProgressWindow window;
@@ -109,56 +125,167 @@ void AutoArchiveBase(const QDate &today)
     window.show();
     platform::IniFile ini(platform::settingsFilePath());
     try {
-        QString folder = readArchiveFolder(ini, settings::ZipPath);
-        if (folder.isEmpty())
-            folder = defaultArchiveFolder();
-        if (QDir().mkpath(pathOnDisk(folder))) {
-            window.setPosition(10);
-            SaveArchive(folder, today);
-            window.setPosition(99);
-            writeSetting(ini, settings::ZipPath, folder);
-            writeSetting(ini, settings::ArchiveDate, platform::shortDateText(today));
-        }
+        window.setPosition(10);
+        ArchiveBase(ini, today);
+        window.setPosition(99);
     } catch (const std::exception &) {
         // Silent: the date keeps its old value and the next start tries again.
     }
     window.close();
 }
 
-platform::ExtractResult RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress)
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool moveFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+    return !error;
+}
+
+bool linkFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                                      error);
+    return !error;
+}
+
+bool existsOnDisk(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+std::unique_ptr<QTemporaryDir> makeStagingFolder()
 {
     const QString tmp = platform::programPath(QStringLiteral("Tmp"));
     if (!QDir().mkpath(tmp))
-        throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + QDir::toNativeSeparators(tmp));
-    QTemporaryDir staging(tmp + QStringLiteral("/restore-XXXXXX"));
-    if (!staging.isValid())
-        throw platform::FileError(QStringLiteral("Не удалось создать каталог в ") + QDir::toNativeSeparators(tmp));
-    const platform::ExtractResult result = platform::extractAll(zipPath, staging.path(), progress);
+        throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + native(tmp));
+    auto staging = std::make_unique<QTemporaryDir>(tmp + QStringLiteral("/stage-XXXXXX"));
+    if (!staging->isValid())
+        throw platform::FileError(QStringLiteral("Не удалось создать каталог в ") + native(tmp));
+    return staging;
+}
 
-    QStringList files;
-    QDirIterator it(staging.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files << QDir(staging.path()).relativeFilePath(path);
-        if (!path.endsWith(QStringLiteral(".cds"), Qt::CaseInsensitive))
+QStringList takeTablesOfSet(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList names;
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const TableSchema *table = tableOfSet(file);
+        if (!table)
             continue;
-        const platform::TablePacket packet = platform::readTableFile(path);
-        if (it.fileName().compare(QStringLiteral("Rez_Work_Car.cds"), Qt::CaseInsensitive) == 0)
-            TDM::checkRezCarFields(packet.fields);
+        if (names.contains(table->fileName))
+            throw platform::AppError(QStringLiteral("В архиве два файла таблицы ") + table->fileName + QLatin1Char('.'));
+        if (file != table->fileName && !moveFile(dir.filePath(file), dir.filePath(table->fileName)))
+            throw platform::FileError(QStringLiteral("Не удалось переименовать файл ") + native(dir.filePath(file)));
+        names << table->fileName;
     }
+    return names;
+}
+
+void checkTableFiles(const QString &folder, const QStringList &names)
+{
+    for (const QString &name : names) {
+        const TableSchema *table = tableOfSet(name);
+        if (!table)
+            throw platform::AppError(QStringLiteral("Файл ") + name + QStringLiteral(" не является таблицей набора данных."));
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw platform::FileError(QStringLiteral("Не удалось прочитать файл ") + native(file.fileName()));
+        platform::TableColumns columns;
+        try {
+            columns = platform::parseTableColumns(file.readAll());
+        } catch (const platform::AppError &e) {
+            throw platform::AppError(QStringLiteral("Таблица ") + name + QStringLiteral(" не загружается. ") + e.message());
+        }
+        checkTableFields(*table, columns.fields());
+        platform::Dataset loaded;
+        try {
+            loaded.loadFromColumns(std::move(columns));
+        } catch (const platform::AppError &e) {
+            throw platform::AppError(QStringLiteral("Таблица ") + name + QStringLiteral(" не загружается. ") + e.message());
+        }
+    }
+}
+
+void replaceInBase(const QString &folder, const QStringList &names)
+{
+    const QDir staged(folder);
     const QDir base(platform::programPath(QStringLiteral("Base")));
-    for (const QString &file : files) {
-        const QString target = base.filePath(file);
-        std::error_code error;
-        if (QDir().mkpath(QFileInfo(target).path()))
-            std::filesystem::rename(QFile::encodeName(staging.filePath(file)).toStdString(),
-                                    QFile::encodeName(target).toStdString(), error);
-        else
-            error = std::make_error_code(std::errc::io_error);
-        if (error)
-            throw platform::FileError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target));
+    if (!QDir().mkpath(base.path()))
+        throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + native(base.path()));
+    // The files replaced wait here, beside the staging folder, until all new ones are in.
+    QDir().mkpath(platform::programPath(QStringLiteral("Tmp")));
+    QTemporaryDir aside(platform::programPath(QStringLiteral("Tmp/replaced-XXXXXX")));
+    if (!aside.isValid())
+        throw platform::FileError(QStringLiteral("Не удалось создать каталог в ")
+                                  + native(platform::programPath(QStringLiteral("Tmp"))));
+    struct Step {
+        QString name;
+        bool setAside = false;
+        bool placed = false;
+    };
+    QList<Step> steps;
+    QString failed;
+    for (const QString &name : names) {
+        steps.append(Step{name});
+        Step &step = steps.last();
+        if (existsOnDisk(base.filePath(name))) {
+            // A second link keeps the file in Base until the new one takes its name.
+            if (!linkFile(base.filePath(name), aside.filePath(name))
+                && !moveFile(base.filePath(name), aside.filePath(name))) {
+                failed = name;
+                break;
+            }
+            step.setAside = true;
+        }
+        if (!moveFile(staged.filePath(name), base.filePath(name))) {
+            failed = name;
+            break;
+        }
+        step.placed = true;
     }
-    return result;
+    if (failed.isEmpty())
+        return;
+
+    bool restored = true;
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        if (step->placed && !moveFile(base.filePath(step->name), staged.filePath(step->name))
+            && !QFile::remove(base.filePath(step->name)))
+            restored = false;
+        if (step->setAside && !moveFile(aside.filePath(step->name), base.filePath(step->name)))
+            restored = false;
+    }
+    QString text = QStringLiteral("Не удалось заменить файл ") + native(base.filePath(failed));
+    if (!restored) {
+        aside.setAutoRemove(false);
+        text += QStringLiteral("\nПрежние файлы сохранены в ") + native(aside.path());
+    }
+    throw platform::FileError(text);
+}
+
+int RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress)
+{
+    const QStringList refused = platform::refusedEntries(zipPath);
+    if (!refused.isEmpty())
+        throw platform::FileError(QStringLiteral("Извлечение данных невозможно: в архиве есть записи, которые ведут "
+                                                 "за пределы каталога или не являются файлами:\n")
+                                  + refused.join(QLatin1Char('\n')));
+    const std::unique_ptr<QTemporaryDir> staging = makeStagingFolder();
+    platform::extractAll(zipPath, staging->path(), progress);
+    const QStringList tables = takeTablesOfSet(staging->path());
+    checkTableFiles(staging->path(), tables);
+    replaceInBase(staging->path(), tables);
+    return int(tables.size());
 }
 
 } // namespace data

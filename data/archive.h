@@ -4,6 +4,14 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace platform {
+class IniFile;
+}
 
 namespace data {
 
@@ -41,18 +49,46 @@ QString ImportTagOf(const QString &path);
 // its name. Throws platform::FileError; an earlier archive stays then.
 int SaveArchive(const QString &folder, const QDate &day, const platform::ZipProgress &progress = {});
 
-// The automatic archive of start-up: a progress window, the archive in [Arxiv_Path]
-// "Path_to_zip" (the default folder when absent or empty, created when missing), the
-// folder and today's date written back. Silent: a failure leaves the date as it was,
-// so that the next start tries again.
+// Archives the folder Base as the automatic archive does, without its window: into
+// [Arxiv_Path] "Path_to_zip" of `settings` (the default folder when absent or empty,
+// created when missing), then the folder and the day are written back, each as far as
+// the settings file can be written. Throws platform::FileError when the archive cannot
+// be made; the settings stay as they were then.
+void ArchiveBase(platform::IniFile &settings, const QDate &today);
+
+// The automatic archive of start-up: a progress window and ArchiveBase on the settings
+// file. Silent: a failure leaves the date as it was, so that the next start tries again.
 void AutoArchiveBase(const QDate &today = QDate::currentDate());
+
+// --- replacing tables of Base ----------------------------------------------------------
+
+// A new folder under Tmp of the program folder, removed with its content when freed.
+// Throws platform::FileError.
+std::unique_ptr<QTemporaryDir> makeStagingFolder();
+
+// Renames the files of `folder` (not of its sub-folders) that hold a table of the set,
+// matched without regard to case, to the set's names and returns those names. Two
+// files of one table throw platform::AppError.
+QStringList takeTablesOfSet(const QString &folder);
+
+// Loads each named table file of `folder` as the data module would and checks that it
+// holds its table's fields. Throws platform::AppError naming the table.
+void checkTableFiles(const QString &folder, const QStringList &names);
+
+// Moves the named files of `folder` into Base, replacing those of the same name, all or
+// none: the files replaced are kept aside (a second link where the file system allows
+// it, so that no table is ever missing from Base) until every new one is in place, and
+// put back when one fails. Throws platform::FileError; Base is then as it was.
+void replaceInBase(const QString &folder, const QStringList &names);
 
 // --- restoring -------------------------------------------------------------------------
 
-// Extracts an archive into a staging folder under Tmp, checks that every table file in
-// it loads (the tasks' table with its stored fields), and only then moves its files into
-// Base, replacing those of the same name. Throws platform::FileError or the reason a
-// table does not load; Base stays as it was then.
-platform::ExtractResult RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress = {});
+// Restores Base from an archive of this version (or the empty-tables archive). An
+// archive with an entry that would leave the folder or is no plain file is refused
+// whole. The archive is extracted into a staging folder, every table of the set in it
+// must load with its table's fields, and only then are those tables moved into Base,
+// all or none; other entries stay out of Base. Returns the number of tables restored.
+// Throws platform::FileError or the reason a table does not load; Base stays as it was.
+int RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress = {});
 
 } // namespace data

@@ -5,12 +5,14 @@
 #include "platform/dataset/tablefile.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/system/errors.h"
+#include "platform/system/programfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace data {
 
@@ -83,9 +85,6 @@ const QList<Conversion> &conversions()
 }
 
 const QStringList kOlderTags{QStringLiteral("Б_5б"), QStringLiteral("Б_6"), QStringLiteral("Б_6.1")};
-// The read-only lists, never written by the program.
-const QStringList kReadOnlyFiles{QStringLiteral("Spravka_Time.cds"), QStringLiteral("Naselenie.cds"),
-                                 QStringLiteral("Zima.cds")};
 const QString kNotFound = QStringLiteral("Файл не найден");
 
 QString native(const QString &path)
@@ -111,17 +110,28 @@ TOldDM::~TOldDM()
         OldDM = nullptr;
 }
 
+namespace {
+// The name of the table of the set a file holds, matched without regard to case; other
+// files keep their own.
+QString setName(const QString &fileName)
+{
+    const TableSchema *table = tableOfSet(fileName);
+    return table ? table->fileName : fileName;
+}
+} // namespace
+
 bool TConvert_Bases::restructures(const QString &olderTag, const QString &fileName)
 {
     return std::any_of(conversions().begin(), conversions().end(), [&](const Conversion &c) {
-        return olderTag == c.tag && fileName == c.file;
+        return olderTag == c.tag && fileName.compare(c.file, Qt::CaseInsensitive) == 0;
     });
 }
 
 bool TConvert_Bases::leavesAside(const QString &olderTag, const QString &fileName)
 {
     return (olderTag == u"Б_5б" || olderTag == u"Б_6")
-           && (fileName == u"Spravka_Time.cds" || fileName == u"LinkTable.cds");
+           && (fileName.compare(u"Spravka_Time.cds", Qt::CaseInsensitive) == 0
+               || fileName.compare(u"LinkTable.cds", Qt::CaseInsensitive) == 0);
 }
 
 void TConvert_Bases::ConvertAll(const QString &olderTag)
@@ -131,42 +141,42 @@ void TConvert_Bases::ConvertAll(const QString &olderTag)
                                              "помещать импортируемые файлы."));
         return;
     }
-    // A set without table files changes nothing.
-    if (!kOlderTags.contains(olderTag) || FindFirstTable() == kNotFound)
+    if (!kOlderTags.contains(olderTag))
         return;
-    resetTablesNotTakenOver(olderTag);
+    QStringList taken;
     for (QString name = FindFirstTable(); name != kNotFound; name = FindFirstTable()) {
         const QString source = joinFolder(SourceFolder, name);
-        if (restructures(olderTag, name))
+        const QString target = setName(name);
+        if (taken.contains(target, Qt::CaseInsensitive))
+            throw platform::AppError(QStringLiteral("В архиве два файла таблицы ") + target + QLatin1Char('.'));
+        taken << target;
+        if (restructures(olderTag, target))
             ConvertTable(name, olderTag);
-        else if (!leavesAside(olderTag, name))
-            CopyFileKeepDate(source, joinFolder(DestFolder, name));
+        else if (!leavesAside(olderTag, target))
+            CopyFileKeepDate(source, joinFolder(DestFolder, target));
         if (!QFile::remove(source))
             throw platform::FileError(QStringLiteral("Не удалось удалить файл ") + native(source));
         setFileCount(FileCount() + 1);
     }
 }
 
-void TConvert_Bases::resetTablesNotTakenOver(const QString &olderTag)
-{
-    for (const TableSchema &t : builtInSchema()) {
-        if (kReadOnlyFiles.contains(t.fileName))
-            continue;
-        if (QFileInfo::exists(joinFolder(SourceFolder, t.fileName)) && !leavesAside(olderTag, t.fileName))
-            continue;
-        platform::writeTableFile(joinFolder(DestFolder, t.fileName), shippedTable(t));
-    }
-}
-
 void TConvert_Bases::ConvertTable(const QString &fileName, const QString &olderTag)
 {
     for (const Conversion &c : conversions()) {
-        if (olderTag != c.tag || fileName != c.file)
+        if (olderTag != c.tag || fileName.compare(c.file, Qt::CaseInsensitive) != 0)
             continue;
         if (!OldDM)
             throw platform::AppError(QStringLiteral("Нет модуля данных импорта"));
         platform::Dataset *container = &(OldDM->*c.container);
-        container->loadFromFile(joinFolder(SourceFolder, fileName));
+        QFile file(joinFolder(SourceFolder, fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            throw platform::FileError(QStringLiteral("Не удалось прочитать файл ") + native(file.fileName()));
+        try {
+            container->loadFromColumns(platform::parseTableColumns(file.readAll()));
+        } catch (const platform::AppError &e) {
+            throw platform::FileError(QStringLiteral("Таблица ") + fileName + QStringLiteral(" не загружается. ")
+                                      + e.message());
+        }
         setSourceTable(container);
         platform::Dataset target;
         const auto release = qScopeGuard([this] {
@@ -179,7 +189,7 @@ void TConvert_Bases::ConvertTable(const QString &fileName, const QString &olderT
         setAddFields(&c.add);
         Run();
         setTargetFolder(DestFolder);
-        setFileName(fileName);
+        setFileName(c.file.toString());
         SaveTarget();
     }
 }
@@ -207,6 +217,64 @@ void TConvert_Bases::CopyFileKeepDate(const QString &sourcePath, const QString &
     QFile written(targetPath);
     if (written.open(QIODevice::Append))
         written.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
+}
+
+namespace {
+
+// An empty table of the structure Base's file has (the table set's when it has none).
+platform::TablePacket emptyTableLike(const QString &fileName)
+{
+    platform::TablePacket empty;
+    try {
+        empty.fields = platform::readTableColumns(platform::programPath(QStringLiteral("Base/") + fileName)).fields();
+    } catch (const platform::AppError &) {
+        empty.fields = schemaFields(fileName);
+    }
+    return empty;
+}
+
+} // namespace
+
+ImportResult ImportDataSet(const QString &zipPath, const QString &olderTag, platform::IniFile &settings,
+                           const platform::ZipProgress &progress)
+{
+    const QStringList refused = platform::refusedEntries(zipPath);
+    if (!refused.isEmpty())
+        throw platform::FileError(QStringLiteral("В архиве есть записи, которые ведут за пределы каталога или не "
+                                                 "являются файлами:\n")
+                                  + refused.join(QLatin1Char('\n')));
+    const std::unique_ptr<QTemporaryDir> staging = makeStagingFolder();
+    const QString extracted = staging->filePath(QStringLiteral("old"));
+    const QString converted = staging->filePath(QStringLiteral("new"));
+    for (const QString &folder : {extracted, converted})
+        if (!QDir().mkpath(folder))
+            throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + native(folder));
+
+    ImportResult result;
+    result.extracted = platform::extractAll(zipPath, extracted, progress).files;
+    TConvert_Bases converter;
+    converter.setSourceFolder(extracted + QLatin1Char('/'));
+    converter.setDestFolder(converted + QLatin1Char('/'));
+    converter.ConvertAll(olderTag);
+    result.taken = converter.FileCount();
+
+    result.tables = takeTablesOfSet(converted);
+    if (result.tables.isEmpty())
+        throw platform::AppError(QStringLiteral("В архиве нет таблиц, которые можно импортировать."));
+    // The rows of the previous journal's waybills must not attach to the imported ones.
+    if (result.tables.contains(QStringLiteral("List_Cars.cds"))) {
+        for (const QString &detail : {QStringLiteral("Rez_Work_Car.cds"), QStringLiteral("Fuel_Benzin.cds"),
+                                     QStringLiteral("Fuel_Gaz.cds")}) {
+            if (result.tables.contains(detail))
+                continue;
+            platform::writeTableFile(joinFolder(converted, detail), emptyTableLike(detail));
+            result.tables << detail;
+        }
+    }
+    checkTableFiles(converted, result.tables);
+    ArchiveBase(settings, QDate::currentDate());
+    replaceInBase(converted, result.tables);
+    return result;
 }
 
 } // namespace data

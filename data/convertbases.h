@@ -3,9 +3,14 @@
 #include "data/restructure.h"
 
 #include "platform/dataset/dataset.h"
+#include "platform/system/ziparchive.h"
 
 #include <QObject>
 #include <QString>
+
+namespace platform {
+class IniFile;
+}
 
 namespace data {
 
@@ -43,15 +48,14 @@ public:
     int FileCount() const { return m_fileCount; }
 
     // Converts and moves every table file of SourceFolder for the older tag ("Б_5б",
-    // "Б_6" or "Б_6.1"; any other does nothing, and so does a SourceFolder without table
-    // files). First the writable tables that the old
-    // set lacks or that are not taken over are reset in DestFolder to their shipped
-    // state, so that nothing of the previous data attaches to the imported. Each file is
-    // written beside its destination and replaces it; the source file is deleted only
-    // then. The first failure throws (the files handled stay moved, the rest stays).
+    // "Б_6" or "Б_6.1"; any other does nothing). A file of a table of the set, named in
+    // any letter case, is written under the set's name; two files of one table throw.
+    // Each file is written beside its destination and replaces it; the source file is
+    // deleted only then. The first failure throws (the files handled stay moved, the
+    // rest stays).
     void ConvertAll(const QString &olderTag);
-    // Restructures one file by the lists of its older tag into DestFolder; any other
-    // combination does nothing.
+    // Restructures one file by the lists of its older tag into DestFolder, under the
+    // set's name; any other combination does nothing.
     void ConvertTable(const QString &fileName, const QString &olderTag);
     // A table file still in SourceFolder, or "Файл не найден". A SourceFolder that does
     // not exist throws.
@@ -60,16 +64,33 @@ public:
     // Throws platform::FileError.
     static void CopyFileKeepDate(const QString &sourcePath, const QString &targetPath);
 
-    // Whether the older tag restructures the file, or leaves it aside.
+    // Whether the older tag restructures the file, or leaves it aside (names without
+    // regard to case).
     static bool restructures(const QString &olderTag, const QString &fileName);
     static bool leavesAside(const QString &olderTag, const QString &fileName);
 
 private:
-    void resetTablesNotTakenOver(const QString &olderTag);
-
     QString SourceFolder;
     QString DestFolder;
     int m_fileCount = 0;
 };
+
+struct ImportResult {
+    int extracted = 0;  // files extracted from the archive
+    int taken = 0;      // table files the conversion took from them
+    QStringList tables; // files of Base replaced
+};
+
+// Imports the data set of an older version (older tag as for ConvertAll) from an
+// archive. Everything is done in a staging folder under Tmp: the archive is extracted
+// (refused whole when an entry would leave the folder or is no plain file), converted,
+// and every table of the set that it brings is checked to load with its table's fields;
+// a journal brought without its tasks, petrol or gas rows empties those. Only then is
+// the data set archived as the automatic archive does and are those tables moved into
+// Base, all or none; the tables it does not bring keep Base's files. Throws
+// platform::AppError saying what failed (also when it brings no table of the set);
+// Base is then as it was.
+ImportResult ImportDataSet(const QString &zipPath, const QString &olderTag, platform::IniFile &settings,
+                           const platform::ZipProgress &progress = {});
 
 } // namespace data

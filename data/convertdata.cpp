@@ -273,13 +273,6 @@ bool TConvert_data::askYes(const QString &text, bool okCancel) const
     return pressed == (okCancel ? platform::MessageButton::Ok : platform::MessageButton::Yes);
 }
 
-void TConvert_data::reportRefused(const platform::ExtractResult &extracted) const
-{
-    if (!extracted.refused.isEmpty())
-        error(QStringLiteral("Не извлечены из архива (путь ведет за пределы каталога или это не файл):\n")
-              + extracted.refused.join(QLatin1Char('\n')));
-}
-
 QString TConvert_data::openDialog(const QString &title, const QString &folder, const QString &filter)
 {
     m_openFolder = folder;
@@ -377,10 +370,8 @@ void TConvert_data::Do_UnZipClick()
     }
     if (!askYes(kReplaceQuestion))
         return;
-    const platform::ExtractResult extracted =
-        RestoreArchive(pathOnDisk(path), [this](int percent) { UnZip1Progress(percent); });
-    reportRefused(extracted);
-    result(QString::number(extracted.files) + QStringLiteral(" файлов извлечено из архива."));
+    const int restored = RestoreArchive(pathOnDisk(path), [this](int percent) { UnZip1Progress(percent); });
+    result(QString::number(restored) + QStringLiteral(" файлов извлечено из архива."));
     writeSetting(*AppIni, settings::UnzipPath, ArchiveFolder(path));
     close();
 }
@@ -402,7 +393,7 @@ void TConvert_data::Cln_BookClick()
     if (!askYes(QStringLiteral("Данные будут полностью удалены из журнала путевых листов.\n"
                                "Продолжить выполнение операции?")))
         return;
-    reportRefused(RestoreArchive(clean, [this](int percent) { UnZip1Progress(percent); }));
+    RestoreArchive(clean, [this](int percent) { UnZip1Progress(percent); });
     close();
 }
 
@@ -432,31 +423,16 @@ void TConvert_data::btImport_dataClick()
         return;
     }
 
-    // Leftovers of an earlier import are never imported.
-    const QDir tmp(platform::programPath(QStringLiteral("Tmp")));
-    if (!QDir().mkpath(tmp.path()))
-        throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + QDir::toNativeSeparators(tmp.path()));
-    for (const QString &file : tmp.entryList({QStringLiteral("*.cds")}, QDir::Files | QDir::Hidden | QDir::System))
-        if (!QFile::remove(tmp.filePath(file)))
-            throw platform::FileError(QStringLiteral("Не удалось удалить файл ") + QDir::toNativeSeparators(tmp.filePath(file)));
-    const platform::ExtractResult extracted =
-        platform::extractAll(pathOnDisk(path), tmp.path(), [this](int percent) { UnZip1Progress(percent); });
-    reportRefused(extracted);
-
-    TConvert_Bases converter(this);
-    converter.setSourceFolder(tmp.path() + QLatin1Char('/'));
-    converter.setDestFolder(platform::programPath(QStringLiteral("Base")) + QLatin1Char('/'));
-    bool converted = false;
+    // Staged, checked and archived first: a failure leaves Base as it was.
     try {
-        converter.ConvertAll(olderTag);
-        if (extracted.files > 0)
-            setProgress(int(std::nearbyint(50.0 + 50.0 * converter.FileCount() / extracted.files)));
-        converted = extracted.files > 0 && converter.FileCount() > 0;
-    } catch (const std::exception &) {
-        converted = false;
+        const ImportResult imported = ImportDataSet(pathOnDisk(path), olderTag, *AppIni,
+                                                    [this](int percent) { UnZip1Progress(percent); });
+        setProgress(int(std::nearbyint(50.0 + 50.0 * imported.taken / imported.extracted)));
+    } catch (const std::exception &e) {
+        const auto *app = dynamic_cast<const platform::AppError *>(&e);
+        error(QStringLiteral("Неправильный формат импортируемых данных.\n")
+              + (app ? app->message() : QString::fromUtf8(e.what())));
     }
-    if (!converted)
-        error(QStringLiteral("Неправильный формат импортируемых данных."));
     close();
 }
 

@@ -9,10 +9,6 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
-namespace platform {
-struct ExtractResult;
-}
-
 namespace data {
 
 // The maintenance window of the data set: saves the folder Base into an archive,
@@ -80,7 +76,6 @@ private:
     void error(const QString &text) const;
     void result(const QString &text) const;
     bool askYes(const QString &text, bool okCancel = false) const;
-    void reportRefused(const platform::ExtractResult &extracted) const;
     void setProgress(int percent);
     // The open-file dialog: its file name stays from one use to the next.
     QString openDialog(const QString &title, const QString &folder, const QString &filter);

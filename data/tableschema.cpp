@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace data {
 
 QList<TableSchema> parseTableSchema(const QString &text)
@@ -78,6 +80,27 @@ QList<platform::FieldDef> schemaFields(const QString &fileName)
         if (t.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
             return t.fields;
     return {};
+}
+
+const TableSchema *tableOfSet(const QString &fileName)
+{
+    for (const TableSchema &t : builtInSchema())
+        if (t.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+void checkTableFields(const TableSchema &table, const QList<platform::FieldDef> &fields)
+{
+    for (const platform::FieldDef &want : table.fields) {
+        const auto found = std::find_if(fields.begin(), fields.end(), [&](const platform::FieldDef &f) {
+            return f.name.compare(want.name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == fields.end())
+            throw platform::AppError(QStringLiteral("В таблице %1 нет поля %2.").arg(table.fileName, want.name));
+        if (found->type != want.type)
+            throw platform::AppError(QStringLiteral("Поле %2 таблицы %1 имеет другой тип.").arg(table.fileName, want.name));
+    }
 }
 
 QList<platform::FieldDef> linkTableFields()

@@ -22,6 +22,13 @@ QList<TableSchema> parseTableSchema(const QString &text);
 const QList<TableSchema> &builtInSchema();
 // Fields of the table stored in fileName; empty when the schema does not list it.
 QList<platform::FieldDef> schemaFields(const QString &fileName);
+// The table of the set stored in a file of that name, matched without regard to case;
+// null for a file of no table of the set.
+const TableSchema *tableOfSet(const QString &fileName);
+// Checks that `fields` hold every field of the table, by name without regard to case
+// and with its type; extra fields and another order are allowed. Throws
+// platform::AppError naming the table and the first field missing or of another type.
+void checkTableFields(const TableSchema &table, const QList<platform::FieldDef> &fields);
 
 // The distance table: 400 Float fields "0" to "399".
 QList<platform::FieldDef> linkTableFields();

@@ -82,6 +82,19 @@ QString safeRelativePath(QString name)
     return parts.join(QLatin1Char('/'));
 }
 
+bool isFolderEntry(const QuaZipFileInfo64 &info)
+{
+    return info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
+}
+
+// An entry that would leave the target, or that is neither a plain file nor a folder.
+bool isRefused(const QuaZipFileInfo64 &info)
+{
+    const quint32 type = unixFileType(info);
+    const bool plain = type == 0 || type == 0100000 || (isFolderEntry(info) && type == 0040000);
+    return safeRelativePath(info.name).isEmpty() || !plain;
+}
+
 // An archive of no entries: only its end record, which the zip reader does not open.
 bool isEmptyZip(const QString &path)
 {
@@ -145,6 +158,23 @@ int zipFolder(const QString &folder, const QString &zipPath, const ZipProgress &
     return int(names.size());
 }
 
+QStringList refusedEntries(const QString &zipPath)
+{
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        if (isEmptyZip(zipPath))
+            return {};
+        throw zipError(QStringLiteral("Не удалось открыть архив "), zipPath);
+    }
+    QStringList refused;
+    for (const QuaZipFileInfo64 &info : zip.getFileInfoList64())
+        if (isRefused(info))
+            refused << info.name;
+    if (zip.getZipError() != UNZ_OK)
+        throw zipError(QStringLiteral("Архив поврежден: "), zipPath);
+    return refused;
+}
+
 ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, const ZipProgress &progress)
 {
     QuaZip zip(zipPath);
@@ -167,10 +197,8 @@ ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, co
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
         const QuaZipFileInfo64 &info = infos.at(index);
         const QString relative = safeRelativePath(info.name);
-        const quint32 type = unixFileType(info);
-        const bool folderEntry = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
-        const bool plain = type == 0 || type == 0100000 || (folderEntry && type == 0040000);
-        if (relative.isEmpty() || !plain) {
+        const bool folderEntry = isFolderEntry(info);
+        if (isRefused(info)) {
             result.refused << info.name;
             done.add(qint64(info.uncompressedSize));
             continue;

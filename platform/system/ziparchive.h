@@ -28,6 +28,10 @@ struct ExtractResult {
 // parts, absolute or drive names) and entries that are not plain files (symbolic links,
 // devices) are refused and listed. Throws FileError when the archive cannot be read or
 // a file cannot be written; the files written before stay.
+// The entries that extractAll would refuse, without extracting anything. Throws
+// FileError when the archive cannot be read.
+QStringList refusedEntries(const QString &zipPath);
+
 ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, const ZipProgress &progress = {});
 
 } // namespace platform

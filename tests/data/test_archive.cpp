@@ -151,4 +151,31 @@ TEST_F(ArchiveTest, AFailedArchiveIsSilentKeepsTheEarlierOneAndTheDate)
     EXPECT_EQ(data::readSetting(ini(), data::settings::ArchiveDate), u("01.03.2010"));
 }
 
+TEST_F(ArchiveTest, TablesReplaceThoseOfBaseAllOrNone)
+{
+    const std::unique_ptr<QTemporaryDir> staging = data::makeStagingFolder();
+    for (const auto &[name, bytes] : {std::pair{"List_Cars.cds", "new journal"}, std::pair{"Fuel_Gaz.cds", "gas"}}) {
+        QFile f(staging->filePath(u(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const auto base = [&](const char *name) {
+        QFile f(dir.filePath(u("Base/") + u(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    // The third file is missing: the two placed before it go back out.
+    EXPECT_THROW(data::replaceInBase(staging->path(), {u("List_Cars.cds"), u("Fuel_Gaz.cds"), u("Spravka_TO.cds")}),
+                 platform::FileError);
+    EXPECT_EQ(base("List_Cars.cds"), QByteArray("first"));
+    EXPECT_EQ(base("Fuel_Gaz.cds"), QByteArray("(none)"));
+    EXPECT_EQ(base("Spravka_TO.cds"), QByteArray("to"));
+
+    data::replaceInBase(staging->path(), {u("List_Cars.cds"), u("Fuel_Gaz.cds")});
+    EXPECT_EQ(base("List_Cars.cds"), QByteArray("new journal"));
+    EXPECT_EQ(base("Fuel_Gaz.cds"), QByteArray("gas"));
+    EXPECT_EQ(base("Spravka_TO.cds"), QByteArray("to"));
+    EXPECT_EQ(QDir(dir.filePath(u("Tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(staging->path()).fileName()}); // nothing set aside stays
+}
+
 } // namespace

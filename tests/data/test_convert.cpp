@@ -230,15 +230,13 @@ TEST_F(ConvertTest, A5bDataSetIsRestructuredFieldByFieldAndTheProgramLoadsIt)
     // Copied as they are, with their dates.
     EXPECT_EQ(table("Spravka_Voditeli.cds").rows.size(), 1u);
     EXPECT_LE(std::abs(QFileInfo(base(u("Spravka_Voditeli.cds"))).lastModified().secsTo(driversDate)), 1);
-    // Not taken over: the time list stays; the distances go back to their shipped state
-    // with the places replaced; the tables the old set lacks are emptied.
+    // Not taken over, and not in the old set: the destination's files stay.
     EXPECT_EQ(table("Spravka_Time.cds").rows.size(), 288u);
     const platform::TablePacket link = table("LinkTable.cds");
-    EXPECT_EQ(link.rows.size(), 399u);
-    EXPECT_FALSE(link.rows[0][3].isValid());
+    EXPECT_EQ(link.rows[0][3], QVariant(44.0));
     EXPECT_FALSE(link.rows[0][2].isValid());
-    EXPECT_TRUE(table("Fuel_Benzin.cds").rows.empty());
-    EXPECT_TRUE(table("Spravka_TO.cds").rows.empty());
+    EXPECT_EQ(table("Fuel_Benzin.cds").rows.size(), 1u);
+    EXPECT_EQ(table("Spravka_TO.cds").rows.size(), 1u);
 
     data::TDM dm;
     EXPECT_TRUE(dm.LoadAll()); // an unexpected fatal box fails the test
@@ -262,18 +260,25 @@ TEST_F(ConvertTest, A6AndA61DataSetTakeTheirLists)
     EXPECT_EQ(names(table("List_Cars.cds").fields), names(data::schemaFields(u("List_Cars.cds"))));
 }
 
-TEST_F(ConvertTest, NamesInOtherCaseAndFilesInSubFoldersAreNotConverted)
+TEST_F(ConvertTest, NamesInOtherCaseAreTheSetsTablesAndFilesInSubFoldersAreNotConverted)
 {
     QDir().mkpath(tmp() + u("/sub"));
     olddata::write(tmp() + u("/sub"), "List_Cars.cds", olddata::oldJournal(u("Б_5б"), 1));
     EXPECT_EQ(convert(u("Б_5б")), 0);
     EXPECT_TRUE(QFileInfo::exists(tmp() + u("/sub/List_Cars.cds")));
 
-    olddata::write(tmp(), "list_cars.cds", olddata::oldJournal(u("Б_5б"), 1));
-    EXPECT_EQ(convert(u("Б_5б")), 1);
-    EXPECT_EQ(names(platform::readTableFile(base(u("list_cars.cds"))).fields),
-              names(olddata::oldJournalFields(u("Б_5б"))));
+    olddata::write(tmp(), "LIST_CARS.CDS", olddata::oldJournal(u("Б_5б"), 1));
+    olddata::write(tmp(), "linktable.cds", olddata::oldJournal(u("Б_5б"), 1));
+    EXPECT_EQ(convert(u("Б_5б")), 2);
+    EXPECT_EQ(sorted(names(table("List_Cars.cds").fields)), sorted(names(data::schemaFields(u("List_Cars.cds")))));
+    EXPECT_EQ(table("LinkTable.cds").rows[0][3], QVariant(44.0)); // left aside
+    EXPECT_EQ(QDir(dir.filePath(u("Base"))).entryList({u("*.cds")}, QDir::Files).size(), 16);
     EXPECT_EQ(convert(u("Б_7")), 0);
+
+    // Two files of one table.
+    olddata::write(tmp(), "List_Cars.cds", olddata::oldJournal(u("Б_6"), 1));
+    olddata::write(tmp(), "list_cars.cds", olddata::oldJournal(u("Б_6"), 1));
+    EXPECT_THROW(convert(u("Б_6")), platform::AppError);
 }
 
 TEST_F(ConvertTest, AFailedTableStopsTheRunAndLosesNothing)

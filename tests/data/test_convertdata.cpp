@@ -15,8 +15,13 @@
 #include "platform/system/terminate.h"
 #include "platform/system/ziparchive.h"
 
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
 #include <QAccessible>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -40,6 +45,49 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Names and bytes of every file under a folder.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(folder).relativeFilePath(path)] = bytesOf(path);
+    }
+    return out;
+}
+
+struct ZipEntry {
+    QString name;
+    QByteArray bytes;
+    quint32 unixMode = 0; // 0: none stored
+};
+
+// An archive written entry by entry, names stored as given.
+void writeZip(const QString &path, const QList<ZipEntry> &entries)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const ZipEntry &e : entries) {
+        QuaZipNewInfo info(e.name);
+        info.externalAttr = e.unixMode << 16;
+        QuaZipFile out(&zip);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info));
+        out.write(e.bytes);
+        out.close();
+    }
+    zip.close();
+}
+
+QByteArray tableBytes(const char *file, int rows)
+{
+    platform::TablePacket p = data::shippedTable(u(file));
+    for (int i = 1; i <= rows; ++i)
+        p.rows.push_back(olddata::row(p.fields, {{"Poradk_N", i}, {"N_Car_List", 500 + i}}));
+    return platform::buildTablePacket(p);
 }
 
 // A program folder with the shipped tables, two waybills and the shipped empty-tables
@@ -80,6 +128,7 @@ protected:
     }
 
     QString base(const QString &file) const { return dir.filePath(u("Base/") + file); }
+    QString archives() const { return dir.filePath(u("arch/")); }
     int waybills() const { return dm->clPutevki.active() ? dm->clPutevki.recordCount() : -1; }
     void open(int page)
     {
@@ -243,27 +292,59 @@ TEST_F(MaintenanceTest, RestoringChecksNameAndVersionAndReplacesTheTables)
     EXPECT_EQ(data::readSetting(*AppIni, data::settings::UnzipPath), folder + u("/"));
 }
 
-TEST_F(MaintenanceTest, AnArchiveWithADamagedTableLeavesBaseAsItWas)
+TEST_F(MaintenanceTest, ARestoreIsRefusedWholeAndLeavesBaseByteForByte)
 {
-    const QString archive = zipOf(u("Б_6.2_02.02.2010.zip"), [](const QString &folder) {
-        olddata::write(folder, "Spravka_Cars.cds", data::shippedTable(u("Spravka_Cars.cds")));
-        QFile f(folder + u("/List_Cars.cds"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("damaged");
-    });
+    const QByteArray journal = tableBytes("List_Cars.cds", 5);
+    const QByteArray cars = tableBytes("Spravka_Cars.cds", 1);
+    const struct {
+        const char *name;
+        QList<ZipEntry> entries;
+    } cases[] = {
+        {"a damaged table", {{u("Spravka_Cars.cds"), cars}, {u("List_Cars.cds"), "damaged"}}},
+        {"a link", {{u("List_Cars.cds"), journal}, {u("lnk"), "/tmp", 0120777}, {u("lnk/Fuel_Gaz.cds"), cars}}},
+        {"an entry leaving the folder", {{u("List_Cars.cds"), journal}, {u("../List_Cars.cds"), journal}}},
+        {"an absolute entry", {{u("List_Cars.cds"), journal}, {dir.filePath(u("abs/List_Cars.cds")), journal}}},
+        {"a petrol table stored as the journal",
+         {{u("Spravka_Cars.cds"), cars}, {u("List_Cars.cds"), tableBytes("Fuel_Benzin.cds", 3)}}},
+    };
     open(1);
-    QHash<QString, QByteArray> before;
-    for (const QString &f : QDir(dir.filePath(u("Base"))).entryList(QDir::Files))
-        before[f] = bytesOf(base(f));
+    const QMap<QString, QByteArray> before = filesUnder(dir.filePath(u("Base")));
+    const QString archive = dir.filePath(u("in/Б_6.2_02.02.2010.zip"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeZip(archive, c.entries);
+        ScriptedUi ui;
+        window->Path_to_unzip->setText(archive);
+        ui.press(MessageButton::Yes).press(MessageButton::Ok);
+        window->Do_UnZip->click();
+        EXPECT_EQ(ui.last().source, MessageSource::AppError);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(filesUnder(dir.filePath(u("Base"))), before);
+        EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
+        for (const char *outside : {"abs", "List_Cars.cds", "Tmp/List_Cars.cds", "Base/lnk"})
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(u(outside)))) << outside;
+    }
+}
+
+TEST_F(MaintenanceTest, OnlyTheTablesOfTheSetAreRestoredUnderTheirNames)
+{
+    const QString archive = dir.filePath(u("in/Б_6.2_03.03.2010.zip"));
+    writeZip(archive, {{u("LIST_CARS.CDS"), tableBytes("List_Cars.cds", 5)},
+                       {u("readme.txt"), "read me"},
+                       {u("docs/"), {}, 0040755},
+                       {u("docs/Fuel_Gaz.cds"), tableBytes("Fuel_Gaz.cds", 1)},
+                       {u("Notes.cds"), tableBytes("Fuel_Gaz.cds", 1)}});
+    open(1);
+    const QStringList names = QDir(dir.filePath(u("Base"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     ScriptedUi ui;
     window->Path_to_unzip->setText(archive);
     ui.press(MessageButton::Yes).press(MessageButton::Ok);
     window->Do_UnZip->click();
-    EXPECT_EQ(ui.last().source, MessageSource::AppError);
-    EXPECT_TRUE(window->isVisible());
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        EXPECT_EQ(bytesOf(base(it.key())), it.value()) << it.key().toStdString();
-    EXPECT_EQ(QDir(dir.filePath(u("Base"))).entryList(QDir::Files).size(), before.size());
+    EXPECT_EQ(ui.last().text, u("1 файлов извлечено из архива."));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(waybills(), 5);
+    EXPECT_EQ(QDir(dir.filePath(u("Base"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), names);
+    EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
 }
 
 TEST_F(MaintenanceTest, ClearingRestoresTheEmptyTablesArchive)
@@ -331,7 +412,7 @@ TEST_F(MaintenanceTest, ImportRefusesFilesThatAreNoOlderArchive)
     open(3);
     ui.choose(UiRequestKind::OpenFile, empty).press(MessageButton::Ok).press(MessageButton::Ok);
     window->btImport_data->click();
-    EXPECT_EQ(ui.last().text, u("Неправильный формат импортируемых данных."));
+    EXPECT_EQ(ui.last().text, u("Неправильный формат импортируемых данных.\nВ архиве нет таблиц, которые можно импортировать."));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(waybills(), 2);
 }
@@ -353,8 +434,171 @@ TEST_F(MaintenanceTest, ImportOfEachOlderTagShowsTheImportedJournal)
         EXPECT_EQ(window->Gauge1->value(), 100);
         EXPECT_EQ(waybills(), 3);
         EXPECT_EQ(dm->clTO.recordCount(), 0);
-        EXPECT_TRUE(QDir(dir.filePath(u("Tmp"))).entryList({u("*.cds")}, QDir::Files).isEmpty());
+        EXPECT_EQ(filesUnder(dir.filePath(u("Tmp"))).keys(), QStringList{u("Spravka_TO.cds")});
         EXPECT_FALSE(platform::terminationRequested());
+    }
+}
+
+// --- import, case by case ------------------------------------------------------------------
+
+QVariant markerOf(const platform::FieldDef &f)
+{
+    switch (f.type) {
+    case platform::FieldType::Integer:
+        return 99;
+    case platform::FieldType::Boolean:
+        return true;
+    case platform::FieldType::Float:
+        return 1.5;
+    case platform::FieldType::Date:
+        return QDate(2011, 1, 1);
+    case platform::FieldType::DateTime:
+        return QDateTime(QDate(2011, 1, 1), QTime(9, 0));
+    case platform::FieldType::String:
+    case platform::FieldType::Memo:
+        return u("Base").left(f.type == platform::FieldType::String ? f.size : 4);
+    }
+    return {};
+}
+
+void removeAllBut(const QString &folder, const QStringList &keep)
+{
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        if (!keep.contains(f))
+            QFile::remove(QDir(folder).filePath(f));
+}
+
+void damage(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("damaged");
+}
+
+using Fill = std::function<void(const QString &folder)>;
+
+class ImportCasesTest : public MaintenanceTest {
+protected:
+    // Base with a row of its own in every table (a distance of 12.5 km in the distance
+    // table), so that any change shows in its bytes.
+    void writeMarkedBase()
+    {
+        for (const data::TableSchema &t : data::builtInSchema()) {
+            platform::TablePacket p = data::shippedTable(t);
+            if (t.fileName == u("LinkTable.cds")) {
+                p.rows[0][2] = 12.5;
+            } else if (p.rows.empty()) {
+                platform::Row r;
+                for (const platform::FieldDef &f : p.fields)
+                    r.push_back(markerOf(f));
+                p.rows.push_back(r);
+            }
+            platform::writeTableFile(base(t.fileName), p);
+        }
+    }
+    size_t rowsOf(const char *file) const { return platform::readTableFile(base(u(file))).rows.size(); }
+};
+
+TEST_F(ImportCasesTest, AnImportReplacesOnlyTheCheckedTablesItBringsOrNothing)
+{
+    const QStringList oldSet{u("Firma_client.cds"), u("Fuel_Benzin.cds"), u("Fuel_Gaz.cds"), u("List_Cars.cds"),
+                             u("Rez_Work_Car.cds"), u("Spravka_Cars.cds"), u("Spravka_Map.cds"),
+                             u("Spravka_Voditeli.cds")};
+    const QStringList journal{u("Fuel_Benzin.cds"), u("Fuel_Gaz.cds"), u("List_Cars.cds"), u("Rez_Work_Car.cds")};
+    const QStringList none;
+    const Fill strays = [](const QString &folder) {
+        olddata::write(folder, "Notes.cds", data::shippedTable(u("Fuel_Gaz.cds")));
+        QFile readme(folder + u("/readme.txt"));
+        ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    };
+    const auto old = [](const char *tag, const Fill &change = {}) -> Fill {
+        return [=](const QString &folder) {
+            olddata::writeOldDataSet(folder, u(tag));
+            if (change)
+                change(folder);
+        };
+    };
+    const struct {
+        const char *name;
+        const char *tag;
+        Fill fill;
+        QStringList changed; // files of Base that change; none: the import fails
+        size_t waybills, tasks;
+    } cases[] = {
+        {"a damaged journal", "Б_5б", old("Б_5б", [](const QString &f) { damage(f + u("/List_Cars.cds")); }), none, 1, 1},
+        {"a stray table alone", "Б_6", strays, none, 1, 1},
+        {"upper-case names", "Б_6",
+         old("Б_6",
+             [](const QString &f) {
+                 for (const QString &name : QDir(f).entryList(QDir::Files))
+                     QFile::rename(QDir(f).filePath(name), QDir(f).filePath(name.toUpper()));
+             }),
+         oldSet, 3, 3},
+        {"a damaged table of a Б_6.1 set", "Б_6.1",
+         old("Б_6.1", [](const QString &f) { damage(f + u("/Spravka_Voditeli.cds")); }), none, 1, 1},
+        {"a petrol table stored as the journal", "Б_6.1",
+         [](const QString &f) { olddata::write(f, "List_Cars.cds", data::shippedTable(u("Fuel_Benzin.cds"))); }, none,
+         1, 1},
+        {"a Б_6 journal alone empties its tasks and fuel rows", "Б_6",
+         old("Б_6", [](const QString &f) { removeAllBut(f, {u("List_Cars.cds")}); }), journal, 3, 0},
+        {"a Б_6.1 journal alone leaves the other tables", "Б_6.1",
+         old("Б_6.1", [](const QString &f) { removeAllBut(f, {u("List_Cars.cds")}); }), journal, 3, 0},
+        {"Б_5б without a journal keeps the journal", "Б_5б",
+         old("Б_5б", [](const QString &f) { QFile::remove(f + u("/List_Cars.cds")); }),
+         {u("Firma_client.cds"), u("Rez_Work_Car.cds"), u("Spravka_Cars.cds"), u("Spravka_Map.cds"),
+          u("Spravka_Voditeli.cds")},
+         1, 3},
+        {"Б_5б with strays keeps the distances and times", "Б_5б", old("Б_5б", strays), oldSet, 3, 3},
+        {"Б_6 distances and times alone bring nothing", "Б_6",
+         old("Б_6", [](const QString &f) { removeAllBut(f, {u("LinkTable.cds"), u("Spravka_Time.cds")}); }), none, 1,
+         1},
+        {"Б_6.1 takes the distances and times too", "Б_6.1", old("Б_6.1"),
+         oldSet + QStringList{u("LinkTable.cds"), u("Spravka_Time.cds")}, 3, 3},
+    };
+    data::writeSetting(*AppIni, data::settings::ZipPath, archives());
+    const QString archiveOfToday = archives() + data::ArchiveName(QDate::currentDate());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMarkedBase();
+        ASSERT_TRUE(dm->LoadAll());
+        QDir(archives()).removeRecursively();
+        const QString archive =
+            zipOf(u(c.tag) + (u(c.tag) == u("Б_5б") ? u("") : u("_")) + u("01.02.2009.zip"), c.fill);
+        open(3);
+        const QMap<QString, QByteArray> before = filesUnder(dir.filePath(u("Base")));
+
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::OpenFile, archive).press(MessageButton::Ok);
+        if (c.changed.isEmpty())
+            ui.press(MessageButton::Ok);
+        window->btImport_data->click();
+        EXPECT_FALSE(window->isVisible());
+
+        const QMap<QString, QByteArray> after = filesUnder(dir.filePath(u("Base")));
+        QStringList changed;
+        for (const QString &name : QSet<QString>(before.keyBegin(), before.keyEnd()) + QSet<QString>(after.keyBegin(), after.keyEnd()))
+            if (before.value(name) != after.value(name) || before.contains(name) != after.contains(name))
+                changed << name;
+        changed.sort();
+        QStringList expected = c.changed;
+        expected.sort();
+        EXPECT_EQ(changed, expected);
+        EXPECT_EQ(rowsOf("List_Cars.cds"), c.waybills);
+        EXPECT_EQ(rowsOf("Rez_Work_Car.cds"), c.tasks);
+        EXPECT_FALSE(platform::terminationRequested());
+        EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
+        if (c.changed.isEmpty()) {
+            EXPECT_EQ(ui.last().text.section(QLatin1Char('\n'), 0, 0), u("Неправильный формат импортируемых данных."));
+            EXPECT_FALSE(ui.last().text.section(QLatin1Char('\n'), 1).isEmpty()) << "says what failed";
+            EXPECT_FALSE(QFileInfo::exists(archiveOfToday));
+        } else {
+            // The data set as it was, archived before it was replaced.
+            QTemporaryDir saved;
+            EXPECT_TRUE(QFileInfo::exists(archiveOfToday));
+            if (QFileInfo::exists(archiveOfToday))
+                platform::extractAll(archiveOfToday, saved.path());
+            EXPECT_EQ(filesUnder(saved.path()), before);
+        }
     }
 }
 

@@ -124,6 +124,8 @@ TEST(ZipArchive, EntriesLeavingTheTargetOrNotPlainFilesAreRefused)
                           {QStringLiteral("ok.cds"), "5", 0100644},
                       });
     const QString target = dir.filePath(QStringLiteral("Base/inner"));
+    EXPECT_EQ(platform::refusedEntries(zipPath).size(), 6);
+    EXPECT_FALSE(QFileInfo::exists(target));
     const platform::ExtractResult r = platform::extractAll(zipPath, target);
     EXPECT_EQ(r.files, 1);
     EXPECT_EQ(r.refused.size(), 6);
