@@ -546,7 +546,6 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheJournalOpens
         EXPECT_FALSE(QFileInfo::exists(platform::lockFilePath()));
     }
 }
-#endif
 
 // Starts the real program in the test's program folder under a home of its own and
 // waits until it holds the folder's lock. Returns its process id, 0 on failure.
@@ -626,6 +625,7 @@ TEST_F(StartupTest, OneCopyPerProgramFolderWhoeverStartsItAndAKilledCopyBlocksNo
     EXPECT_TRUE(opened);
     EXPECT_FALSE(QFileInfo::exists(platform::lockFilePath()));
 }
+#endif
 
 // --- the tip of the day and the about box ---------------------------------------------------
 
