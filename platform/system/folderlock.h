@@ -7,7 +7,9 @@ namespace platform {
 
 // One running copy per program folder, whoever starts it: a lock file in the folder,
 // held while the program runs. A lock left by a copy that died on this computer (a crash,
-// a kill) is taken over; a lock of a live copy is never, however old it is.
+// a kill) is taken over by whoever may write the folder; a lock of a live copy, of any
+// user or computer, never, however old it is (the live copy also keeps a lock on the
+// open file, which the take-over needs).
 class FolderLock {
 public:
     enum class Result {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -19,7 +18,7 @@ using platform::FolderLock;
 
 namespace {
 
-TEST(FolderLockTest, ALiveCopyKeepsItsLockHoweverOldAndNamesItself)
+TEST(FolderLockTest, ALiveCopyKeepsItsLockAndNamesItselfToTheNext)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Kelvoran.lock"));
