@@ -501,19 +501,19 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheJournalOpens
 {
     const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    const QFileDevice::Permissions open = readOnly | QFile::WriteOwner;
+    const QFileDevice::Permissions writable = readOnly | QFile::WriteOwner;
     struct Case {
         const char *name;
         bool folderReadOnly; // else the settings file is a folder
     };
     for (const Case c : {Case{"read-only program folder", true}, Case{"settings file a folder", false}}) {
         SCOPED_TRACE(c.name);
-        QFile::setPermissions(dir.path(), open);
+        QFile::setPermissions(dir.path(), writable);
         QDir(dir.path()).rmdir(QFileInfo(platform::settingsFilePath()).fileName());
         if (!c.folderReadOnly) {
             ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(platform::settingsFilePath()).fileName()));
         }
-        QFile::setPermissions(dir.path(), c.folderReadOnly ? readOnly : open);
+        QFile::setPermissions(dir.path(), c.folderReadOnly ? readOnly : writable);
 
         ScriptedUi ui;
         ui.press(MessageButton::Ok);
@@ -548,7 +548,8 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheJournalOpens
 }
 
 // Starts the real program in the test's program folder under a home of its own and
-// waits until it holds the folder's lock. Returns its process id, 0 on failure.
+// waits until it holds the folder's lock and has stored its first date. Returns its
+// process id, 0 on failure.
 qint64 startFirstCopy(QProcess &process, const QString &folder, const QString &home)
 {
     const QString program = QDir(folder).filePath(u("Kelvoran"));
@@ -568,7 +569,8 @@ qint64 startFirstCopy(QProcess &process, const QString &folder, const QString &h
     wait.start();
     while (process.state() == QProcess::Running && wait.elapsed() < 30000) {
         QFile lock(QDir(folder).filePath(u("Kelvoran.lock")));
-        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == process.processId())
+        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == process.processId()
+            && QFileInfo::exists(QDir(folder).filePath(u("Kelvoran.INI"))))
             return process.processId();
         QThread::msleep(50);
     }
