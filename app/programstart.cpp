@@ -18,7 +18,10 @@
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
 #include "platform/skin/hints.h"
+#include "platform/skin/messageboxes.h"
 #include "platform/skin/qttranslations.h"
+#include "platform/skin/skinmessage.h"
+#include "platform/system/folderlock.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
@@ -27,6 +30,7 @@
 #include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 
 #include <cstdlib>
@@ -129,7 +133,9 @@ void runStartupSteps(const StartupHooks &hooks)
     applyColourScheme(ini, hooks);
     data::DM->LoadAll();
     sortJournal();
-    checkAutoArchive(ini, hooks);
+    // A settings file that cannot be written (a read-only folder) is reported in the
+    // general error box; the start goes on with the defaults.
+    platform::runHandler([&] { checkAutoArchive(ini, hooks); });
     applyHints(ini, hooks);
 }
 
@@ -188,14 +194,41 @@ StartupHooks programHooks()
     return hooks;
 }
 
+namespace {
+
+// One copy per program folder: takes the folder's lock, or, when a running copy holds it,
+// tells the user so and returns false. A lock that cannot be made is no refusal.
+bool lockProgramFolder(platform::FolderLock &lock)
+{
+    if (lock.tryLock() != platform::FolderLock::Result::HeldByOther)
+        return true;
+    QString owner;
+    if (lock.ownerPid() > 0)
+        owner = QStringLiteral("\n(процесс %1, компьютер %2)").arg(lock.ownerPid()).arg(lock.ownerHost());
+    const QString text = QStringLiteral("Программа уже запущена с данными каталога\n%1%2.\n"
+                                        "С одним каталогом может работать только одна копия программы.")
+                             .arg(QDir::toNativeSeparators(platform::programFolder()), owner);
+    data::DM->bsSkinMessage1.messageDlg(text, platform::kCaptionError.toString(), platform::MessageKind::Error,
+                                        platform::MessageButtons::Ok);
+    return false;
+}
+
+} // namespace
+
 int RunProgram(const StartupHooks &hooks)
 {
+    // Held until the windows are gone and the tables written back.
+    platform::FolderLock lock(platform::lockFilePath());
     Program program;
     createWindows(program);
     // A second copy has brought the running one to the front: it ends here, having
     // shown and written nothing.
     if (program.zurnal->IsSecondCopy())
         return 0;
+    // Another copy, of another user, works on this folder: this one ends, having loaded
+    // and written nothing. A folder where no lock can be made (read-only) still starts.
+    if (!lockProgramFolder(lock))
+        return 1;
     program.zurnal->setTipOfDayHook(hooks.tipOfDay);
     runStartupSteps(hooks);
     // A table that did not load has asked to end: no window, no table written back.

@@ -55,6 +55,11 @@ QString settingsFilePath()
     return QDir(programFolder()).filePath(base + QStringLiteral(".INI"));
 }
 
+QString lockFilePath()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("Kelvoran.lock"));
+}
+
 QString programVersion()
 {
     return QStringLiteral(KELVORAN_VERSION);

@@ -12,6 +12,8 @@ QString programPath(const QString &relative);
 // The settings file: the program file's name with the extension ".INI", beside it.
 QString settingsFilePath();
 void setProgramFileName(const QString &baseName);
+// The lock file that keeps a second copy off the program folder's data.
+QString lockFilePath();
 
 // Version of the program file, compiled in.
 QString programVersion();

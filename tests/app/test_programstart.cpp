@@ -37,11 +37,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -97,6 +105,8 @@ protected:
     }
     void TearDown() override
     {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        platform::setProgramFileName(QString());
         platform::setHintsEnabled(true);
         platform::setProgramFolder(QString());
         platform::resetTerminationRequest();
@@ -457,6 +467,167 @@ TEST_F(StartupTest, ASecondCopyEndsAtOnceShowingAndWritingNothing)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(activations, 1);
 }
+
+// --- a settings file that cannot be written, one copy per folder -------------------------
+
+#ifdef Q_OS_UNIX
+// While it lives, files are opened with the rights of an unprivileged user, also when the
+// tests run as root (whom no folder refuses).
+class UnprivilegedFiles {
+public:
+    UnprivilegedFiles()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_active = true;
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+    ~UnprivilegedFiles()
+    {
+        if (!m_active)
+            return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    UnprivilegedFiles(const UnprivilegedFiles &) = delete;
+    UnprivilegedFiles &operator=(const UnprivilegedFiles &) = delete;
+
+private:
+    bool m_active = false;
+};
+
+TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheJournalOpensWithTheDefaults)
+{
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFileDevice::Permissions writable = readOnly | QFile::WriteOwner;
+    struct Case {
+        const char *name;
+        bool folderReadOnly; // else the settings file is a folder
+    };
+    for (const Case c : {Case{"read-only program folder", true}, Case{"settings file a folder", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::setPermissions(dir.path(), writable);
+        QDir(dir.path()).rmdir(QFileInfo(platform::settingsFilePath()).fileName());
+        if (!c.folderReadOnly) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(platform::settingsFilePath()).fileName()));
+        }
+        QFile::setPermissions(dir.path(), c.folderReadOnly ? readOnly : writable);
+
+        ScriptedUi ui;
+        ui.press(MessageButton::Ok);
+        std::optional<UnprivilegedFiles> unprivileged;
+        if (c.folderReadOnly)
+            unprivileged.emplace();
+        bool opened = false;
+        app::StartupHooks hooks = app::programHooks();
+        hooks.tipOfDay = nullptr;
+        InLoop inLoop([&] {
+            ASSERT_NE(Zurnal, nullptr);
+            EXPECT_TRUE(Zurnal->isVisible());
+            EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7, 5}));
+            EXPECT_TRUE(platform::hintsEnabled()); // the default
+            // Without a lock where none can be made, with it where it can.
+            EXPECT_EQ(QFileInfo::exists(platform::lockFilePath()), !c.folderReadOnly);
+            opened = true;
+            unprivileged.reset(); // the tables are written back as before
+            Zurnal->close();
+        });
+        EXPECT_EQ(app::RunProgram(hooks), 0);
+        unprivileged.reset();
+        EXPECT_TRUE(opened);
+        ASSERT_EQ(ui.count(), 1);
+        EXPECT_EQ(ui.last().source, platform::MessageSource::AppError);
+        EXPECT_TRUE(ui.last().text.startsWith(u("Не удалось записать файл настроек ")
+                                              + QDir::toNativeSeparators(platform::settingsFilePath())))
+            << ui.last().text.toStdString();
+        EXPECT_FALSE(QFileInfo(platform::settingsFilePath()).isFile());
+        EXPECT_FALSE(QFileInfo::exists(platform::lockFilePath()));
+    }
+}
+
+// Starts the real program in the test's program folder under a home of its own and
+// waits until it holds the folder's lock and has stored its first date. Returns its
+// process id, 0 on failure.
+qint64 startFirstCopy(QProcess &process, const QString &folder, const QString &home)
+{
+    const QString program = QDir(folder).filePath(u("Kelvoran"));
+    // The program's folder is the folder of its file: a link, or else a copy, in the test's.
+    if (::link(QFile::encodeName(u(KELVORAN_PROGRAM)).constData(), QFile::encodeName(program).constData()) != 0
+        && !QFile::copy(u(KELVORAN_PROGRAM), program))
+        return 0;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u("HOME"), home);
+    env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {});
+    if (!process.waitForStarted(10000))
+        return 0;
+    QElapsedTimer wait;
+    wait.start();
+    while (process.state() == QProcess::Running && wait.elapsed() < 30000) {
+        QFile lock(QDir(folder).filePath(u("Kelvoran.lock")));
+        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == process.processId()
+            && QFileInfo::exists(QDir(folder).filePath(u("Kelvoran.INI"))))
+            return process.processId();
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+// Two users, two homes, one program folder: the copy started second is refused and
+// loads and writes nothing; once the first is killed, its lock blocks nothing.
+TEST_F(StartupTest, OneCopyPerProgramFolderWhoeverStartsItAndAKilledCopyBlocksNothing)
+{
+    platform::setProgramFileName(u("Kelvoran"));
+    QTemporaryDir firstHome;
+    QProcess first;
+    const qint64 pid = startFirstCopy(first, dir.path(), firstHome.path());
+    ASSERT_NE(pid, 0);
+    ageFiles();
+    QFile ini(platform::settingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly)); // the first copy's first date
+    const QByteArray settings = ini.readAll();
+    ini.close();
+
+    {
+        ScriptedUi ui;
+        ui.press(MessageButton::Ok);
+        InLoop inLoop([] { QCoreApplication::exit(98); }); // had the loop run
+        EXPECT_EQ(app::RunProgram(app::programHooks()), 1);
+        ASSERT_EQ(ui.count(), 1);
+        EXPECT_EQ(ui.last().caption, u("ОШИБКА!"));
+        EXPECT_EQ(ui.last().text, u("Программа уже запущена с данными каталога\n%1\n(процесс %2, компьютер %3).\n"
+                                    "С одним каталогом может работать только одна копия программы.")
+                                      .arg(QDir::toNativeSeparators(dir.path()))
+                                      .arg(pid)
+                                      .arg(QSysInfo::machineHostName()));
+    }
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), settings);
+    ini.close();
+    EXPECT_EQ(Zurnal, nullptr);
+    EXPECT_EQ(first.state(), QProcess::Running); // its lock untouched
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(platform::lockFilePath())); // left behind
+    bool opened = false;
+    InLoop inLoop([&] {
+        ASSERT_NE(Zurnal, nullptr);
+        opened = Zurnal->isVisible();
+        Zurnal->close();
+    });
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = nullptr;
+    EXPECT_EQ(app::RunProgram(hooks), 0);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(QFileInfo::exists(platform::lockFilePath()));
+}
+#endif
 
 // --- the tip of the day and the about box ---------------------------------------------------
 
