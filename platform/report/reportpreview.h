@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFlags>
+#include <QMarginsF>
 #include <functional>
 #include <memory>
 
@@ -40,7 +41,8 @@ inline PreviewButtons defaultPreviewButtons()
 // responder of the UI seam (platform/skin) is installed, the preview is a request of
 // kind ReportPreview carrying the pages' texts. The engine's error box and the preview's
 // messages and file dialogs always go through the UI seam, unless an error responder
-// is set here, which then takes the error box. An empty function removes a responder.
+// is set here, which then takes the error box; so do the print dialog and the page setup
+// while a responder of the UI seam is installed (kinds PrintDialog and PageSetup). An empty function removes a responder.
 using ReportPreviewResponder = std::function<void(const PreparedReport &report, PreviewButtons buttons)>;
 void setReportPreviewResponder(ReportPreviewResponder responder);
 using ReportErrorResponder = std::function<void(const QString &message)>;
@@ -68,6 +70,10 @@ public:
     // Shows the next text (after the one found last) that holds `text`, ignoring case.
     bool findNext(const QString &text);
 
+    // The printer of this preview: set up for the report when first asked for, then kept
+    // with what the user chose in its print dialog and page setup.
+    QPrinter &printer();
+
     bool saveToPdf(const QString &fileName, QString *error = nullptr);
     bool exportToSpreadsheet(const QString &fileName, bool open, QString *error = nullptr);
 
@@ -78,7 +84,7 @@ private:
     void exportSheet();
     void find();
     void updatePage();
-    QPrinter &printer();
+    bool askPrintDialog(QPrinter &printer);
 
     const PreparedReport &m_report;
     PreviewButtons m_buttons;
@@ -93,6 +99,7 @@ private:
     QComboBox *m_zoomBox = nullptr;
     QLineEdit *m_findEdit = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    QMarginsF m_ownMargins; // the margins the printer was set up with (millimetres)
 };
 
 } // namespace platform
