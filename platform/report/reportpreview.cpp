@@ -10,12 +10,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDir>
 #include <QPageRanges>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -381,8 +386,80 @@ void ReportPreview::pageSetup()
             applyPageLayout(p, answer.print.pageLayout);
         return;
     }
-    QPageSetupDialog dialog(&p, this);
-    dialog.exec();
+    PageSetupDialog dialog(p.pageLayout(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyPageLayout(p, dialog.pageLayout());
+}
+
+// --- page setup -------------------------------------------------------------------
+
+PageSetupDialog::PageSetupDialog(const QPageLayout &layout, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PageSetupDialog"));
+    setWindowTitle(QStringLiteral("Параметры страницы"));
+    for (QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::A6, QPageSize::B5,
+                                     QPageSize::Letter, QPageSize::Legal})
+        m_sizes << QPageSize(id);
+    const QPageSize current = layout.pageSize();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_sizes.size(); ++i)
+        if (m_sizes[i].isEquivalentTo(current))
+            at = i;
+    if (at < 0 && current.isValid()) {
+        m_sizes << current;
+        at = m_sizes.size() - 1;
+    }
+    m_size = new QComboBox(this);
+    m_size->setObjectName(QStringLiteral("pageSize"));
+    for (const QPageSize &s : m_sizes) {
+        const QSizeF mm = s.size(QPageSize::Millimeter);
+        m_size->addItem(QStringLiteral("%1 (%2 × %3 мм)").arg(s.name()).arg(qRound(mm.width())).arg(qRound(mm.height())));
+    }
+    m_size->setCurrentIndex(int(std::max<qsizetype>(at, 0)));
+
+    m_portrait = new QRadioButton(QStringLiteral("Книжная"), this);
+    m_landscape = new QRadioButton(QStringLiteral("Альбомная"), this);
+    (layout.orientation() == QPageLayout::Landscape ? m_landscape : m_portrait)->setChecked(true);
+    auto *orientation = new QGroupBox(QStringLiteral("Ориентация"), this);
+    auto *orientationLayout = new QHBoxLayout(orientation);
+    orientationLayout->addWidget(m_portrait);
+    orientationLayout->addWidget(m_landscape);
+
+    auto *margins = new QGroupBox(QStringLiteral("Поля, мм"), this);
+    auto *marginsLayout = new QFormLayout(margins);
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    const double values[4] = {m.left(), m.top(), m.right(), m.bottom()};
+    const char16_t *captions[4] = {u"Левое:", u"Верхнее:", u"Правое:", u"Нижнее:"};
+    for (int i = 0; i < 4; ++i) {
+        m_margins[i] = new QDoubleSpinBox(margins);
+        m_margins[i]->setRange(0, 100);
+        m_margins[i]->setDecimals(1);
+        m_margins[i]->setSingleStep(0.5);
+        m_margins[i]->setValue(values[i]);
+        auto *label = new QLabel(QString::fromUtf16(captions[i]), margins);
+        label->setBuddy(m_margins[i]);
+        marginsLayout->addRow(label, m_margins[i]);
+    }
+
+    auto *sizeLabel = new QLabel(QStringLiteral("Размер страницы:"), this);
+    sizeLabel->setBuddy(m_size);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *box = new QVBoxLayout(this);
+    box->addWidget(sizeLabel);
+    box->addWidget(m_size);
+    box->addWidget(orientation);
+    box->addWidget(margins);
+    box->addWidget(buttons);
+}
+
+QPageLayout PageSetupDialog::pageLayout() const
+{
+    const QMarginsF margins(m_margins[0]->value(), m_margins[1]->value(), m_margins[2]->value(), m_margins[3]->value());
+    return QPageLayout(m_sizes.value(m_size->currentIndex(), QPageSize(QPageSize::A4)),
+                       m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                       QPageLayout::Millimeter);
 }
 
 bool ReportPreview::saveToPdf(const QString &fileName, QString *error)

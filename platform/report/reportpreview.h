@@ -3,12 +3,15 @@
 #include <QDialog>
 #include <QFlags>
 #include <QMarginsF>
+#include <QPageLayout>
 #include <functional>
 #include <memory>
 
 class QAction;
 class QLineEdit;
 class QComboBox;
+class QDoubleSpinBox;
+class QRadioButton;
 class QLabel;
 class QPrinter;
 class QScrollArea;
@@ -54,6 +57,28 @@ void showReportPreview(const PreparedReport &report, PreviewButtons buttons, QWi
 void showReportError(const QString &message);
 
 class ReportPageView;
+
+// "Параметры страницы": the paper size, orientation and margins of the preview's printer.
+// It opens on the printer's page (Qt's own page setup offers the first size of its list
+// whatever the page is).
+class PageSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PageSetupDialog(const QPageLayout &layout, QWidget *parent = nullptr);
+    QPageLayout pageLayout() const; // margins in millimetres
+
+    QComboBox *sizeBox() const { return m_size; }
+    QRadioButton *portraitButton() const { return m_portrait; }
+    QRadioButton *landscapeButton() const { return m_landscape; }
+    QDoubleSpinBox *marginBox(int side) const { return m_margins[side]; } // left, top, right, bottom
+
+private:
+    QList<QPageSize> m_sizes;
+    QComboBox *m_size = nullptr;
+    QRadioButton *m_portrait = nullptr;
+    QRadioButton *m_landscape = nullptr;
+    QDoubleSpinBox *m_margins[4] = {};
+};
 
 // The preview window: one page at a time, scaled by the zoom.
 class ReportPreview : public QDialog {

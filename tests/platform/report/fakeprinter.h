@@ -23,11 +23,13 @@ struct PrintJob {
     QString documentName;
     QPageLayout layout;            // as the job began
     std::vector<QStringList> pages; // the texts drawn on each sheet
+    QPointF firstText;              // where the first text was drawn (device pixels)
 };
 
 class FakePrintEngine : public QPaintEngine, public QPrintEngine {
 public:
     static constexpr double kMinMargin = 4.23; // mm
+    static constexpr int kResolution = 300;
 
     explicit FakePrintEngine(PrintJob &job)
         : QPaintEngine(AllFeatures), m_job(job),
@@ -64,7 +66,12 @@ public:
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     void drawRects(const QRectF *, int) override {}
     void drawLines(const QLineF *, int) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override { m_job.pages.back() << item.text(); }
+    void drawTextItem(const QPointF &at, const QTextItem &item) override
+    {
+        if (m_job.pages.size() == 1 && m_job.pages.back().isEmpty())
+            m_job.firstText = state->transform().map(at);
+        m_job.pages.back() << item.text();
+    }
     Type type() const override { return User; }
 
     // QPrintEngine
@@ -147,7 +154,6 @@ public:
     QPrinter::PrinterState printerState() const override { return m_state; }
 
 private:
-    static constexpr int kResolution = 300;
     static QMarginsF minMargins() { return QMarginsF(kMinMargin, kMinMargin, kMinMargin, kMinMargin); }
     static bool fitsMargins(const QMarginsF &m)
     {

@@ -8,6 +8,9 @@
 #include "platform/skin/testing/scriptedui.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QPageRanges>
@@ -104,13 +107,18 @@ TEST_F(PrintOnFake, PageSetupChoiceReachesTheJobAndStays)
     ScriptedUi ui;
     const QPageLayout chosen(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 15, 10, 15),
                              QPageLayout::Millimeter);
-    ui.print(UiRequestKind::PageSetup, [&](UiPrintSettings &s) { s.pageLayout = chosen; });
+    ui.print().print(UiRequestKind::PageSetup, [&](UiPrintSettings &s) { s.pageLayout = chosen; });
     ui.print().print();
+    print(preview); // as set up: the page has its own margins and starts at the paper's corner
+    const double mm = FakePrintEngine::kResolution / 25.4;
+    EXPECT_LT(job.firstText.x(), 10 * mm);
     pageSetup(preview);
     print(preview);
     ASSERT_TRUE(job.ended);
     EXPECT_EQ(sizeOf(job.layout), QStringLiteral("A4 landscape"));
     EXPECT_EQ(job.layout.margins(QPageLayout::Millimeter), QMarginsF(10, 15, 10, 15));
+    EXPECT_GT(job.firstText.x(), 10 * mm); // inside the margins chosen
+    EXPECT_GT(job.firstText.y(), 15 * mm);
     job = PrintJob();
     print(preview); // the next print dialog of the same preview
     EXPECT_EQ(sizeOf(ui.last().print.pageLayout), QStringLiteral("A4 landscape"));
@@ -255,4 +263,34 @@ TEST(PrintToFile, FileNameHoldsWhatAFileNameCan)
     EXPECT_EQ(printFileName(QStringLiteral("ООО \"Рога\": 1/2"), folder), QStringLiteral("/tmp/x/ООО _Рога__ 1_2.pdf"));
     EXPECT_EQ(printFileName(QString(), folder), QStringLiteral("/tmp/x/Отчет.pdf"));
     EXPECT_EQ(printFileName(QStringLiteral(".."), folder), QStringLiteral("/tmp/x/Отчет...pdf"));
+}
+
+// "Параметры страницы" opens on the page of the printer and gives back what is chosen.
+TEST(PageSetup, OpensOnThePrintersPageAndGivesTheChoice)
+{
+    struct Case {
+        double width, height;
+        const char *shown;
+        bool landscape;
+    } cases[] = {
+        {148, 210, "A5 (148 × 210 мм)", false},
+        {297, 210, "A4 (210 × 297 мм)", true},
+        {100, 150, "(100 × 150 мм)", false}, // a size of no standard: offered as it is
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        PageSetupDialog dialog(reportPageLayout(pagesOf(c.width, c.height, 1)));
+        EXPECT_TRUE(dialog.sizeBox()->currentText().endsWith(QString::fromUtf8(c.shown)))
+            << dialog.sizeBox()->currentText().toStdString();
+        EXPECT_EQ(dialog.landscapeButton()->isChecked(), c.landscape);
+        EXPECT_EQ(dialog.marginBox(0)->value(), 0);
+        EXPECT_TRUE(dialog.pageLayout().pageSize().isEquivalentTo(reportPageLayout(pagesOf(c.width, c.height, 1)).pageSize()));
+    }
+    PageSetupDialog dialog(reportPageLayout(pagesOf(148, 210, 1)));
+    dialog.sizeBox()->setCurrentIndex(dialog.sizeBox()->findText(QStringLiteral("A4 (210 × 297 мм)")));
+    dialog.landscapeButton()->setChecked(true);
+    dialog.marginBox(1)->setValue(12.5);
+    const QPageLayout l = dialog.pageLayout();
+    EXPECT_EQ(sizeOf(l), QStringLiteral("A4 landscape"));
+    EXPECT_EQ(l.margins(QPageLayout::Millimeter), QMarginsF(0, 12.5, 0, 0));
 }
