@@ -162,6 +162,9 @@ void TfrmAnaliz::RunAnalysisReport(const AnalysisReport &report)
         sort.setFilterText(analysisFilter(report, nullptr, nullptr, item));
     }
 
+    if (const platform::MemoView *title = frxReport2.findMemo(QStringLiteral("mTitle")))
+        frxReport2.setDocumentName(title->text().simplified());
+
     sort.ApplySortFilter();
     linkWaybillRows(true);
     frxReport2.showReport();

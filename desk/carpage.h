@@ -194,7 +194,8 @@ public:
     // Shows frxReport1, prepared anew, over the journal rows of the filter in the order of
     // the sort fields (either may be empty); the journal's own filter, order and current
     // row come back afterwards. Each printed waybill reads its own car, driver and client.
-    void ShowWaybills(const QString &sortFields, const QString &filterText);
+    // `documentName` names the print job ("Путевой лист 57").
+    void ShowWaybills(const QString &sortFields, const QString &filterText, const QString &documentName);
     void btPrintClick();
     void bsSkinButton4Click();
 

@@ -94,8 +94,9 @@ bool TCarPage::PrepareWaybillReport()
     return true;
 }
 
-void TCarPage::ShowWaybills(const QString &sortFields, const QString &filterText)
+void TCarPage::ShowWaybills(const QString &sortFields, const QString &filterText, const QString &documentName)
 {
+    frxReport1.setDocumentName(documentName);
     data::TSort_and_Filter sort;
     sort.setDataSource(&m_dm->dsPutevki);
     sort.setSortFields(sortFields);
@@ -118,7 +119,8 @@ void TCarPage::btPrintClick()
         frxReport1.setPreviewButtons(platform::defaultPreviewButtons());
         // By the key: two waybills may share a number.
         const QString key = fieldOf(m_dm->clPutevki, "Poradk_N")->asString();
-        ShowWaybills(QString(), QStringLiteral("Poradk_N =") + data::quotedFilterValue(key));
+        ShowWaybills(QString(), QStringLiteral("Poradk_N =") + data::quotedFilterValue(key),
+                     QStringLiteral("Путевой лист ") + fieldOf(m_dm->clPutevki, "N_Car_List")->asString());
     }
     m_dm->clPutevki.edit();
     Panel_Bottom->setFocus();
@@ -140,5 +142,6 @@ void TCarPage::bsSkinButton4Click()
         body->setText(RichView1->content().plainText());
         body->setAllowExpressions(false);
     }
+    frxReport1.setDocumentName(QStringLiteral("Поправка к расходу топлива"));
     frxReport1.showReport();
 }

@@ -12,6 +12,7 @@
 #include "data/settings.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/system/inifile.h"
+#include "platform/system/numfmt.h"
 #include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
@@ -342,7 +343,9 @@ void TSeveralDays::btPrnPeriodClick()
         const int last = fieldOf(journal, "Poradk_N")->asInteger();
         CarPage->ShowWaybills(QStringLiteral("N_Car_List"),
                               QStringLiteral(" Poradk_N>=") + data::quotedFilterValue(QString::number(last - n))
-                                  + QStringLiteral(" and Poradk_N<=") + data::quotedFilterValue(QString::number(last)));
+                                  + QStringLiteral(" and Poradk_N<=") + data::quotedFilterValue(QString::number(last)),
+                              QStringLiteral("Путевые листы с %1 по %2")
+                                  .arg(platform::shortDateText(first), platform::shortDateText(first.addDays(n))));
     }
     close();
 }

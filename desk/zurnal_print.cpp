@@ -41,7 +41,9 @@ void TZurnal::printWaybillsOfPeriod()
     CarPage->ShowWaybills(QStringLiteral("N_Car_List"),
                           QStringLiteral(" Date_Car_List>=") + data::quotedFilterValue(platform::shortDateText(from))
                               + QStringLiteral(" and Date_Car_List<=")
-                              + data::quotedFilterValue(platform::shortDateText(to)));
+                              + data::quotedFilterValue(platform::shortDateText(to)),
+                          QStringLiteral("Путевые листы с %1 по %2")
+                              .arg(platform::shortDateText(from), platform::shortDateText(to)));
 }
 
 void TZurnal::printJournal()
@@ -61,6 +63,8 @@ void TZurnal::printJournal()
     if (!explanations)
         if (platform::ReportComponent *support = report.findObject(QStringLiteral("MemSupport")))
             support->setVisible(false);
+    if (const platform::MemoView *title = report.findMemo(QStringLiteral("mTitle")))
+        report.setDocumentName(title->text().simplified());
     report.showReport();
     sort.RestoreSortFilter();
 }

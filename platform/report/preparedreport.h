@@ -74,10 +74,16 @@ struct PreparedText {
 class PreparedReport {
 public:
     std::vector<PreparedPage> pages;
+    QString documentName; // the name a print job and a saved file take
+
 
     int pageCount() const { return int(pages.size()); }
     bool isEmpty() const { return pages.empty(); }
-    void clear() { pages.clear(); }
+    void clear()
+    {
+        pages.clear();
+        documentName.clear();
+    }
 
     // Every text item, page by page in print order.
     QList<PreparedText> textItems() const;

@@ -34,6 +34,7 @@ bool Report::loadFromFile(const QString &fileName)
 bool Report::loadFromData(const QByteArray &data)
 {
     m_prepared.clear();
+    m_documentName.clear();
     try {
         m_template = readFr3(data);
         m_error.clear();
@@ -48,6 +49,7 @@ bool Report::loadFromData(const QByteArray &data)
 void Report::clear()
 {
     m_template = std::make_unique<ReportTemplate>();
+    m_documentName.clear();
     m_prepared.clear();
     m_error.clear();
 }
@@ -90,6 +92,7 @@ bool Report::prepareReport()
         ReportEngine engine(copy.get(), m_datasets, m_functions, m_handler);
         ok = engine.run(&m_prepared, &error);
     }
+    m_prepared.documentName = m_documentName;
     if (!ok) {
         m_prepared.clear();
         m_error = error;

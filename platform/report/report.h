@@ -40,6 +40,10 @@ public:
     void clear();
     QString fileName() const { return m_fileName; }
     QString errorText() const { return m_error; }
+    // The name of what the template prints ("Путевой лист 57"): the print job's name and
+    // the default name of a file printed to. Loading a template clears it.
+    void setDocumentName(const QString &name) { m_documentName = name; }
+    QString documentName() const { return m_documentName; }
 
     ReportTemplate *reportTemplate() const { return m_template.get(); }
     // Every page, band and view of the template, depth first in template order.
@@ -75,6 +79,7 @@ private:
     std::unique_ptr<ReportTemplate> m_template;
     QString m_fileName;
     QString m_error;
+    QString m_documentName;
     const ReportDatasets *m_datasets = nullptr;
     QList<UserFunction> m_functions;
     UserFunctionHandler m_handler;

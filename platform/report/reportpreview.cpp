@@ -2,6 +2,7 @@
 
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexport.h"
+#include "platform/report/reportprint.h"
 
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/uiseam.h"
@@ -9,15 +10,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
+#include <QDir>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -66,6 +75,7 @@ void showReportPreview(const PreparedReport &report, PreviewButtons buttons, QWi
         for (const PreparedText &t : report.textItems())
             request.reportTexts.append({t.page, t.name, t.text});
         request.reportPages = report.pageCount();
+        request.print.documentName = report.documentName;
         request.reportButtons = int(buttons.toInt());
         askUser(request);
         return;
@@ -261,27 +271,195 @@ void ReportPreview::find()
 QPrinter &ReportPreview::printer()
 {
     if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        setPrinterPaper(m_report, *m_printer);
+        m_printer = createPrinter();
+        setUpPrinter(m_report, *m_printer);
+        m_ownMargins = m_printer->pageLayout().margins(QPageLayout::Millimeter);
     }
     return *m_printer;
 }
 
+namespace {
+
+UiPrintSettings printSettings(QPrinter &printer, int pages)
+{
+    UiPrintSettings s;
+    s.pageLayout = printer.pageLayout();
+    s.documentName = printer.docName();
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        s.outputFileName = printer.outputFileName();
+    s.lastPage = std::max(1, pages);
+    if (printer.printRange() == QPrinter::PageRange)
+        s.pageRanges = printer.pageRanges().toString();
+    s.copies = printer.copyCount();
+    return s;
+}
+
+// Qt's print dialog offers the size of the printer's own default instead of the
+// printer's page, unless the user chose one in its printer properties: the page set up
+// before stays then.
+bool propertiesAccepted(const QPrintDialog &dialog)
+{
+    for (const QDialog *d : dialog.findChildren<QDialog *>())
+        if (QLatin1String(d->metaObject()->className()) == QLatin1String("QPrintPropertiesDialog")
+            && d->result() == QDialog::Accepted)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The print dialog on the printer. Qt's dialog needs the printer to carry a page range
+// already, or it refuses every page list typed into it ("Страницы").
+bool ReportPreview::askPrintDialog(QPrinter &printer)
+{
+    const int pages = std::max(1, m_report.pageCount());
+    if (printer.pageRanges().isEmpty()) {
+        printer.setFromTo(1, pages);
+        printer.setPrintRange(QPrinter::AllPages);
+    }
+    if (hasUiResponder()) {
+        UiRequest request;
+        request.kind = UiRequestKind::PrintDialog;
+        request.caption = QStringLiteral("Печать");
+        request.print = printSettings(printer, pages);
+        const UiAnswer answer = askUser(request);
+        if (answer.button != MessageButton::Ok)
+            return false;
+        const UiPrintSettings &chosen = answer.print;
+        if (!chosen.pageLayout.isEquivalentTo(printer.pageLayout()))
+            applyPageLayout(printer, chosen.pageLayout);
+        if (!chosen.outputFileName.isEmpty())
+            printer.setOutputFileName(chosen.outputFileName);
+        const QPageRanges ranges = QPageRanges::fromString(chosen.pageRanges);
+        printer.setPrintRange(ranges.isEmpty() ? QPrinter::AllPages : QPrinter::PageRange);
+        printer.setPageRanges(ranges.isEmpty() ? QPageRanges() : ranges);
+        printer.setCopyCount(std::max(1, chosen.copies));
+        return true;
+    }
+    const QPageLayout before = printer.pageLayout();
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, pages);
+    // The file printed to by default takes the document's name: Qt's dialog would cut
+    // it at its first dot ("по 07.03.2026").
+    if (printer.outputFileName().isEmpty()) {
+        const QString fileName = printFileName(printer.docName(), QDir::homePath());
+        QTimer::singleShot(0, &dialog, [&dialog, fileName] {
+            if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+                edit->setText(fileName);
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!propertiesAccepted(dialog))
+        applyPageLayout(printer, before);
+    return true;
+}
+
 void ReportPreview::print()
 {
-    QPrintDialog dialog(&printer(), this);
-    dialog.setMinMax(1, std::max(1, m_report.pageCount()));
-    if (dialog.exec() != QDialog::Accepted)
+    QPrinter &p = printer();
+    if (!askPrintDialog(p))
         return;
-    if (!printReport(m_report, printer()))
+    const bool toFile = p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
+    const bool ownMargins = p.pageLayout().margins(QPageLayout::Millimeter) == m_ownMargins;
+    if (!printPages(m_report, p, ownMargins ? PagePlacement::PaperCorner : PagePlacement::Margins)) {
         showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(),
                        QStringLiteral("Не удалось напечатать отчет."), MessageKind::Error);
+        return;
+    }
+    if (toFile)
+        showMessageBox(MessageSource::ReportEngine, QStringLiteral("Печать"),
+                       QStringLiteral("Отчет напечатан в файл %1").arg(QDir::toNativeSeparators(p.outputFileName())),
+                       MessageKind::Information);
 }
 
 void ReportPreview::pageSetup()
 {
-    QPageSetupDialog dialog(&printer(), this);
-    dialog.exec();
+    QPrinter &p = printer();
+    if (hasUiResponder()) {
+        UiRequest request;
+        request.kind = UiRequestKind::PageSetup;
+        request.caption = QStringLiteral("Параметры страницы");
+        request.print = printSettings(p, m_report.pageCount());
+        const UiAnswer answer = askUser(request);
+        if (answer.button == MessageButton::Ok)
+            applyPageLayout(p, answer.print.pageLayout);
+        return;
+    }
+    PageSetupDialog dialog(p.pageLayout(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyPageLayout(p, dialog.pageLayout());
+}
+
+// --- page setup -------------------------------------------------------------------
+
+PageSetupDialog::PageSetupDialog(const QPageLayout &layout, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PageSetupDialog"));
+    setWindowTitle(QStringLiteral("Параметры страницы"));
+    for (QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::A6, QPageSize::B5,
+                                     QPageSize::Letter, QPageSize::Legal})
+        m_sizes << QPageSize(id);
+    const QPageSize current = layout.pageSize();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_sizes.size(); ++i)
+        if (m_sizes[i].isEquivalentTo(current))
+            at = i;
+    if (at < 0 && current.isValid()) {
+        m_sizes << current;
+        at = m_sizes.size() - 1;
+    }
+    m_size = new QComboBox(this);
+    m_size->setObjectName(QStringLiteral("pageSize"));
+    for (const QPageSize &s : m_sizes) {
+        const QSizeF mm = s.size(QPageSize::Millimeter);
+        m_size->addItem(QStringLiteral("%1 (%2 × %3 мм)").arg(s.name()).arg(qRound(mm.width())).arg(qRound(mm.height())));
+    }
+    m_size->setCurrentIndex(int(std::max<qsizetype>(at, 0)));
+
+    m_portrait = new QRadioButton(QStringLiteral("Книжная"), this);
+    m_landscape = new QRadioButton(QStringLiteral("Альбомная"), this);
+    (layout.orientation() == QPageLayout::Landscape ? m_landscape : m_portrait)->setChecked(true);
+    auto *orientation = new QGroupBox(QStringLiteral("Ориентация"), this);
+    auto *orientationLayout = new QHBoxLayout(orientation);
+    orientationLayout->addWidget(m_portrait);
+    orientationLayout->addWidget(m_landscape);
+
+    auto *margins = new QGroupBox(QStringLiteral("Поля, мм"), this);
+    auto *marginsLayout = new QFormLayout(margins);
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    const double values[4] = {m.left(), m.top(), m.right(), m.bottom()};
+    const char16_t *captions[4] = {u"Левое:", u"Верхнее:", u"Правое:", u"Нижнее:"};
+    for (int i = 0; i < 4; ++i) {
+        m_margins[i] = new QDoubleSpinBox(margins);
+        m_margins[i]->setRange(0, 100);
+        m_margins[i]->setDecimals(1);
+        m_margins[i]->setSingleStep(0.5);
+        m_margins[i]->setValue(values[i]);
+        auto *label = new QLabel(QString::fromUtf16(captions[i]), margins);
+        label->setBuddy(m_margins[i]);
+        marginsLayout->addRow(label, m_margins[i]);
+    }
+
+    auto *sizeLabel = new QLabel(QStringLiteral("Размер страницы:"), this);
+    sizeLabel->setBuddy(m_size);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *box = new QVBoxLayout(this);
+    box->addWidget(sizeLabel);
+    box->addWidget(m_size);
+    box->addWidget(orientation);
+    box->addWidget(margins);
+    box->addWidget(buttons);
+}
+
+QPageLayout PageSetupDialog::pageLayout() const
+{
+    const QMarginsF margins(m_margins[0]->value(), m_margins[1]->value(), m_margins[2]->value(), m_margins[3]->value());
+    return QPageLayout(m_sizes.value(m_size->currentIndex(), QPageSize(QPageSize::A4)),
+                       m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                       QPageLayout::Millimeter);
 }
 
 bool ReportPreview::saveToPdf(const QString &fileName, QString *error)

@@ -2,12 +2,16 @@
 
 #include <QDialog>
 #include <QFlags>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <functional>
 #include <memory>
 
 class QAction;
 class QLineEdit;
 class QComboBox;
+class QDoubleSpinBox;
+class QRadioButton;
 class QLabel;
 class QPrinter;
 class QScrollArea;
@@ -40,7 +44,8 @@ inline PreviewButtons defaultPreviewButtons()
 // responder of the UI seam (platform/skin) is installed, the preview is a request of
 // kind ReportPreview carrying the pages' texts. The engine's error box and the preview's
 // messages and file dialogs always go through the UI seam, unless an error responder
-// is set here, which then takes the error box. An empty function removes a responder.
+// is set here, which then takes the error box; so do the print dialog and the page setup
+// while a responder of the UI seam is installed (kinds PrintDialog and PageSetup). An empty function removes a responder.
 using ReportPreviewResponder = std::function<void(const PreparedReport &report, PreviewButtons buttons)>;
 void setReportPreviewResponder(ReportPreviewResponder responder);
 using ReportErrorResponder = std::function<void(const QString &message)>;
@@ -52,6 +57,28 @@ void showReportPreview(const PreparedReport &report, PreviewButtons buttons, QWi
 void showReportError(const QString &message);
 
 class ReportPageView;
+
+// "Параметры страницы": the paper size, orientation and margins of the preview's printer.
+// It opens on the printer's page (Qt's own page setup offers the first size of its list
+// whatever the page is).
+class PageSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PageSetupDialog(const QPageLayout &layout, QWidget *parent = nullptr);
+    QPageLayout pageLayout() const; // margins in millimetres
+
+    QComboBox *sizeBox() const { return m_size; }
+    QRadioButton *portraitButton() const { return m_portrait; }
+    QRadioButton *landscapeButton() const { return m_landscape; }
+    QDoubleSpinBox *marginBox(int side) const { return m_margins[side]; } // left, top, right, bottom
+
+private:
+    QList<QPageSize> m_sizes;
+    QComboBox *m_size = nullptr;
+    QRadioButton *m_portrait = nullptr;
+    QRadioButton *m_landscape = nullptr;
+    QDoubleSpinBox *m_margins[4] = {};
+};
 
 // The preview window: one page at a time, scaled by the zoom.
 class ReportPreview : public QDialog {
@@ -68,6 +95,10 @@ public:
     // Shows the next text (after the one found last) that holds `text`, ignoring case.
     bool findNext(const QString &text);
 
+    // The printer of this preview: set up for the report when first asked for, then kept
+    // with what the user chose in its print dialog and page setup.
+    QPrinter &printer();
+
     bool saveToPdf(const QString &fileName, QString *error = nullptr);
     bool exportToSpreadsheet(const QString &fileName, bool open, QString *error = nullptr);
 
@@ -78,7 +109,7 @@ private:
     void exportSheet();
     void find();
     void updatePage();
-    QPrinter &printer();
+    bool askPrintDialog(QPrinter &printer);
 
     const PreparedReport &m_report;
     PreviewButtons m_buttons;
@@ -93,6 +124,7 @@ private:
     QComboBox *m_zoomBox = nullptr;
     QLineEdit *m_findEdit = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    QMarginsF m_ownMargins; // the margins the printer was set up with (millimetres)
 };
 
 } // namespace platform

@@ -114,6 +114,8 @@ UiAnswer runFileDialog(const UiRequest &request)
         break;
     case UiRequestKind::Message:
     case UiRequestKind::ReportPreview:
+    case UiRequestKind::PrintDialog: // shown by the report engine on its printer
+    case UiRequestKind::PageSetup:
         break;
     }
     return answer;

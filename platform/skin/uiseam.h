@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,22 @@ enum class UiRequestKind {
     // The report engine's modal preview, asked only while a responder is installed
     // (without one the engine opens its own window); the answer is not read.
     ReportPreview,
+    // The report engine's print dialog and page setup: the request carries the printer
+    // as the dialog opens on it; Ok with the settings of the answer prints (or keeps the
+    // page setup), any other button cancels.
+    PrintDialog,
+    PageSetup,
+};
+
+// A printer as a print or page-setup dialog shows it and as the user leaves it.
+struct UiPrintSettings {
+    QPageLayout pageLayout; // paper size, orientation, margins
+    QString documentName;   // the name of the job
+    QString outputFileName; // the file printed to; empty: the printer
+    int firstPage = 1;      // the pages the dialog offers
+    int lastPage = 1;
+    QString pageRanges; // the pages typed, as "1,5" or "2-3"; empty: every page
+    int copies = 1;
 };
 
 // A text on a prepared report page, as a preview request carries it.
@@ -73,15 +90,19 @@ struct UiRequest {
     QList<UiReportText> reportTexts;
     int reportPages = 0;
     int reportButtons = 0;
+    // Print dialogs and page setup; report previews: the document's name.
+    UiPrintSettings print;
 };
 
 // The user's answer. Message boxes: the button pressed (None when the box was closed
 // otherwise) and the state of the check box. Dialogs: the chosen path, empty when
-// cancelled; choosers from a list: the chosen entry, empty when cancelled.
+// cancelled; choosers from a list: the chosen entry, empty when cancelled; print dialogs
+// and page setup: Ok and the settings chosen.
 struct UiAnswer {
     MessageButton button = MessageButton::None;
     bool checkBoxChecked = false;
     QString path;
+    UiPrintSettings print; // print dialogs and page setup, read when the button is Ok
 };
 
 // Process-wide responder: when installed, every box and dialog is handed to it instead

@@ -173,7 +173,8 @@ TEST_F(AnalysisTest, ThirteenReportsPrintTheirRowsAndRestoreTheTable)
         EXPECT_TRUE(buttons & platform::PreviewButton::Export);
         EXPECT_FALSE(previews[0].pages.isEmpty());
         EXPECT_TRUE(previews[0].pages.textsOf(u("MemSupport")).isEmpty());
-        EXPECT_TRUE(previews[0].pages.textsOf(u("mTitle")).size() == 1);
+        ASSERT_EQ(previews[0].pages.textsOf(u("mTitle")).size(), 1);
+        EXPECT_EQ(previews[0].pages.documentName, previews[0].pages.textsOf(u("mTitle")).first().text);
         EXPECT_EQ(analiz->frxReport2.fileName(), program.path(QString::fromUtf16(r.templateFile).replace(u'\\', u'/')));
 
         EXPECT_EQ(dm->clPutevki.filter(), u("Date_Car_List>='05.03.2008'"));

@@ -166,6 +166,8 @@ TEST_F(BatchIssue, TheDefaultRangeIssuesEightWaybillsAndThePreviewHoldsExactlyTh
     EXPECT_EQ(previews.last().filter, u(" Poradk_N>='3' and Poradk_N<='10'"));
     EXPECT_EQ(previews.last().numbers, (QList<int>{58, 59, 60, 61, 62, 63, 64, 65}));
     EXPECT_EQ(previews.last().pages.pageCount(), 16);
+    EXPECT_EQ(previews.last().pages.documentName,
+              u("Путевые листы с %1 по %2").arg(today.toString(u("dd.MM.yyyy")), today.addDays(7).toString(u("dd.MM.yyyy"))));
     EXPECT_EQ(printed("mN_Car_List").size(), 8);
     EXPECT_EQ(printed("mGosN"), QStringList(8, u("А123ВС")));
     EXPECT_EQ(printed("mVoditel"), QStringList(8, u("Иванов И.И.")));

@@ -229,6 +229,7 @@ TEST_F(WaybillPrint, ThePagePrintsItsWaybillOnTheBlankOfTheSetting)
     EXPECT_EQ(previews.last().pages.pageCount(), 2);
     EXPECT_EQ(previews.last().numbers, QList<int>{101});
     EXPECT_EQ(previews.last().filter, u("Poradk_N ='1'"));
+    EXPECT_EQ(previews.last().pages.documentName, u("Путевой лист 101"));
     EXPECT_EQ(printed("Probeg"), QStringList{u("165")});
     EXPECT_EQ(printed("mZaprav_List_Litrov"), QStringList{u("25,00")});
     EXPECT_EQ(dm->clPutevki.state(), platform::DatasetState::Edit);
@@ -289,6 +290,8 @@ TEST_F(WaybillPrint, TheGroupPrintPrintsTheWaybillsOfThePeriodEachWithItsOwnCarD
     ASSERT_EQ(previews.size(), 1);
     EXPECT_EQ(previews.last().numbers, (QList<int>{10, 11, 12}));
     EXPECT_EQ(previews.last().rowsOnDisk, 4u);
+    EXPECT_EQ(previews.last().pages.documentName,
+              u("Путевые листы с %1 по %2").arg(today.toString(u("dd.MM.yyyy")), today.addDays(7).toString(u("dd.MM.yyyy"))));
     EXPECT_EQ(printed("mN_Car_List"), (QStringList{u("10"), u("11"), u("12")}));
     EXPECT_EQ(printed("mGosN"), (QStringList{u("А123ВС"), u("Б000ББ"), u("В777ОР")}));
     EXPECT_EQ(printed("mVoditel"), (QStringList{u("Иванов И.И."), QString(), u("Петров П.П.")}));
@@ -320,6 +323,7 @@ TEST_F(WaybillPrint, TheJournalListPrintsTheWholeJournalWithOrWithoutItsExplanat
     EXPECT_EQ(printed("mN_Car_List"), (QStringList{u("10"), u("11"), u("12")}));
     EXPECT_EQ(printed("mProbeg"), (QStringList{QString(), u("51"), QString()}));
     EXPECT_EQ(printed("MemSupport").size(), 1);
+    EXPECT_EQ(previews.last().pages.documentName, u("ЖУРНАЛ УЧЕТА ДВИЖЕНИЯ ПУТЕВЫХ ЛИСТОВ"));
     EXPECT_EQ(dm->clPutevki.filter(), filter);
     EXPECT_EQ(waybill("N_Car_List"), 11);
 

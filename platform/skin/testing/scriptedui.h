@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace platform::testing {
@@ -53,6 +54,12 @@ inline std::string describe(const UiRequest &r)
         break;
     case UiRequestKind::ReportPreview:
         s = QStringLiteral("report preview \"%1\" (%2 pages)").arg(r.caption).arg(r.reportPages);
+        break;
+    case UiRequestKind::PrintDialog:
+        s = QStringLiteral("print dialog \"%1\"").arg(r.print.documentName);
+        break;
+    case UiRequestKind::PageSetup:
+        s = QStringLiteral("page setup \"%1\"").arg(r.print.documentName);
         break;
     }
     return s.toStdString();
@@ -104,6 +111,32 @@ public:
         return *this;
     }
 
+    // Queues the answer to the next print dialog or page setup: `change` gets the
+    // settings the dialog opened with and makes the user's choice; without it the user
+    // presses Ok at once. cancel() queues a dialog that is cancelled.
+    template <typename Change>
+    ScriptedUi &print(UiRequestKind kind, Change change)
+    {
+        Expected e;
+        e.kind = kind;
+        e.answer.button = MessageButton::Ok;
+        e.change = std::move(change);
+        m_queue << e;
+        return *this;
+    }
+    ScriptedUi &print(UiRequestKind kind = UiRequestKind::PrintDialog)
+    {
+        return print(kind, [](UiPrintSettings &) {});
+    }
+    ScriptedUi &cancel(UiRequestKind kind)
+    {
+        Expected e;
+        e.kind = kind;
+        e.answer.button = MessageButton::Cancel;
+        m_queue << e;
+        return *this;
+    }
+
     const QList<UiRequest> &requests() const { return m_requests; }
     const UiRequest &last() const { return m_requests.last(); }
     qsizetype count() const { return m_requests.size(); }
@@ -146,6 +179,7 @@ private:
     struct Expected {
         UiRequestKind kind = UiRequestKind::Message;
         UiAnswer answer;
+        std::function<void(UiPrintSettings &)> change; // print dialogs: the user's choice
     };
 
     static const char *expectedName(UiRequestKind kind)
@@ -154,6 +188,8 @@ private:
             return "message box";
         if (kind == UiRequestKind::ReportPreview)
             return "report preview";
+        if (kind == UiRequestKind::PrintDialog || kind == UiRequestKind::PageSetup)
+            return "print dialog";
         return "dialog";
     }
 
@@ -169,7 +205,12 @@ private:
             ADD_FAILURE() << "Queued answer of another kind for " << describe(r);
             return UiAnswer{};
         }
-        return e.answer;
+        UiAnswer answer = e.answer;
+        if (e.change) {
+            answer.print = r.print;
+            e.change(answer.print);
+        }
+        return answer;
     }
 
     UiResponder m_previous;
