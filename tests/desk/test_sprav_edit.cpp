@@ -193,6 +193,16 @@ TEST_F(SpravEdit, DuplicateAndEmptyPlaceNames)
         EXPECT_EQ(ui.texts().last(), "Введенная пустая строка будет удалена.");
     });
     EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:"), u("4:Депо")}));
+
+    // A new place named as another and the books closed: the same message, the place
+    // removed, the books closed.
+    ui.press(MessageButton::Ok);
+    onPage(TSprav::PagePlaces, [&] {
+        sprav->btAdd->click();
+        typeCell(sprav->Grid_Map, "Punkt_map", u("Депо"));
+    });
+    EXPECT_EQ(ui.texts().last(), duplicate);
+    EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:"), u("4:Депо")}));
 }
 
 // The distance table holds places up to number 399: the warning comes when the new
