@@ -187,7 +187,6 @@ public:
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
-public:
     static QString editorText(const QWidget *editor)
     {
         if (const auto *combo = qobject_cast<const QComboBox *>(editor))
@@ -234,6 +233,7 @@ public:
 
     // Whether the last setModelData wrote its cell.
     bool written() const { return m_written; }
+    void clearWritten() { m_written = false; }
 
     // What the editor holds now is the cell's value: closing it writes nothing more.
     static void markWritten(QWidget *editor) { editor->setProperty(LoadedTextProperty, editorText(editor)); }
@@ -696,6 +696,7 @@ void DataGrid::writeOpenEditor()
     QWidget *editor = cur.isValid() && state() == QAbstractItemView::EditingState ? indexWidget(cur) : nullptr;
     if (!ownsEditor(editor) || cur.row() != m_model->currentRow())
         return;
+    m_delegate->clearWritten();
     commitData(editor);
     if (m_delegate->written())
         GridDelegate::markWritten(editor);
