@@ -115,8 +115,10 @@ public:
 
     // --- handlers: showing, closing, pages, hints, find (sprav.cpp) -------------------
     void FormShow();
-    // Posts the grids being edited, hands the row over by the mode and shows the caller;
-    // PickMode back to 0. Throws when a row cannot be posted (the books stay open).
+    // Posts the grids being edited and the new numbered rows typed into (drops those left
+    // untouched; a place named as another goes with its message), hands the row over by
+    // the mode and shows the caller; PickMode back to 0. Throws when a row cannot be
+    // posted (the books stay open).
     void FormClose();
     void btAvtoClick();
     void btDriverClick();
