@@ -99,7 +99,9 @@ void TCDS_inc::insertWithNextKey()
 {
     Dataset *t = table();
     t->insert();
-    if (m_nextKey > 0) {
+    if (m_nextKey > 0 && m_keepInserted) {
+        t->setStartingValue(m_keyField, m_nextKey);
+    } else if (m_nextKey > 0) {
         t->edit();
         t->fieldByName(m_keyField)->setAsInteger(m_nextKey);
         t->post();
@@ -115,6 +117,9 @@ bool TCDS_inc::beginNumberedAdd()
         t->insert();
         return false;
     }
+    // The row being typed is posted before the filter and the order change: a refusal
+    // leaves both as they were.
+    t->checkBrowseMode();
     m_savedFilter.clear();
     if (t->filtered()) {
         m_savedFilter = t->filter();

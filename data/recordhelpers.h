@@ -24,6 +24,9 @@ public:
     QString DeleteQuestion() const { return m_deleteQuestion; }
     void setSkinMessage(platform::SkinMessage *m) { m_messages.setSkinMessage(m); }
     void setSkinData(platform::SkinData *d) { m_messages.setSkinData(d); }
+    // The numbered row added stays in insert state with its key as a starting value, for
+    // the user to type into: left untouched, it is dropped. By default it is posted at once.
+    void setKeepInserted(bool keep) { m_keepInserted = keep; }
     void setNextKey(int k) { m_nextKey = k; }
     int NextKey() const { return m_nextKey; }
 
@@ -61,6 +64,7 @@ protected:
     QPointer<platform::DataSource> m_dataSource;
     platform::MessageHandler m_messages;
     QString m_deleteQuestion;
+    bool m_keepInserted = false;
 };
 
 // Numbers a key within the current master row.

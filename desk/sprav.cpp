@@ -168,9 +168,21 @@ void TSprav::FormShow()
 
 void TSprav::FormClose()
 {
-    for (platform::DataGrid *grid : grids())
-        if (grid->dataSource()->state() == platform::DatasetState::Edit)
-            grid->dataset()->post();
+    for (int page = 0; page < int(Pages().size()); ++page) {
+        platform::Dataset &table = tableOf(page);
+        if (table.state() == platform::DatasetState::Edit) {
+            table.post();
+        } else if (table.state() == platform::DatasetState::Insert && Pages()[page].keyField) {
+            // A new numbered row: posted when typed into, dropped when left untouched.
+            try {
+                table.checkBrowseMode();
+            } catch (const platform::DatasetError &e) {
+                if (e.code() != platform::DatasetError::KeyViolation)
+                    throw;
+                dropRefusedPlace();
+            }
+        }
+    }
     if (m_pickMode == 0) {
         if (Zurnal)
             Zurnal->show();

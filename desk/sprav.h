@@ -40,6 +40,7 @@ struct SpravPage {
     const char *button;
     const char *buttonCaption;
     const char *keyField;       // numbered key of an added row; nullptr: none
+    const char *firstField;     // the column an added row is typed into first
     bool readOnlyWhenEmpty;     // an empty table is not typed into
     const char *deleteQuestion;
     // Hints of the add and delete buttons, the find box and the find button.
@@ -114,8 +115,10 @@ public:
 
     // --- handlers: showing, closing, pages, hints, find (sprav.cpp) -------------------
     void FormShow();
-    // Posts the grids being edited, hands the row over by the mode and shows the caller;
-    // PickMode back to 0. Throws when a row cannot be posted (the books stay open).
+    // Posts the grids being edited and the new numbered rows typed into (drops those left
+    // untouched; a place named as another goes with its message), hands the row over by
+    // the mode and shows the caller; PickMode back to 0. Throws when a row cannot be
+    // posted (the books stay open).
     void FormClose();
     void btAvtoClick();
     void btDriverClick();
@@ -191,14 +194,15 @@ private:
     void closeOnPick();
     // The grid and, for the cars, the licence card read-only or editable.
     void setPageReadOnly(int page, bool readOnly);
-    // Adds a row on the page (btAddClick on that page).
+    // Adds a row on the page (btAddClick on that page): the new row is current, with
+    // the page's first field as the current column, whatever column was current.
     void addRow(int page);
     // A key violation while adding, from the places' unique names: the message; a row
     // being inserted goes, a row being edited gets its old values back.
     void dropRefusedPlace();
-    // Enter moves one column right; in `lastField` (any column when none) it adds a row
-    // and makes `firstField` current (when given). Up and Down are swallowed.
-    void gridKey(int page, const char *lastField, const char *firstField);
+    // Enter moves one column right; in `lastField` (any column when none) it adds a row.
+    // Up and Down are swallowed.
+    void gridKey(int page, const char *lastField);
     // Silver and read-only gas cells of a car without gas.
     void gasCell(int row, platform::CellParams &params);
 

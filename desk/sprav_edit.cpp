@@ -67,33 +67,37 @@ void TSprav::addRow(int page)
 {
     const desk::SpravPage &p = Pages()[page];
     platform::DataSource &source = m_dm->*p.source;
-    if (page == PagePlaces && largestKey(*source.dataset(), p.keyField) + 1 > kLastPlaceNumber)
-        m_dm->bsSkinMessage1.messageDlg(QStringLiteral("Эта версия программы допускает ввод не более\n\r"
-                                                       "400 пунктов прибытия / убытия "),
-                                        platform::kCaptionWarning.toString(), platform::MessageKind::Warning,
-                                        platform::MessageButtons::Ok);
-    if (p.readOnlyWhenEmpty)
-        setPageReadOnly(page, false);
-
-    data::TCDS_inc helper(this);
-    setUp(helper, *m_dm, source);
-    if (p.keyField)
-        helper.setKeyField(QLatin1String(p.keyField));
+    platform::Dataset &table = *source.dataset();
+    platform::DataGrid *grid = grids()[page];
     try {
-        helper.AddRecord();
-        if (page == PageCars) {
-            platform::Dataset &cars = m_dm->clCars;
-            cars.edit();
-            fieldOf(cars, "Flag_Gaz")->setAsBoolean(false);
-            cars.post();
+        // The row being typed is posted first, a new one left untouched dropped.
+        table.checkBrowseMode();
+        if (page == PagePlaces && largestKey(table, p.keyField) + 1 > kLastPlaceNumber)
+            m_dm->bsSkinMessage1.messageDlg(QStringLiteral("Эта версия программы допускает ввод не более\n\r"
+                                                           "400 пунктов прибытия / убытия "),
+                                            platform::kCaptionWarning.toString(), platform::MessageKind::Warning,
+                                            platform::MessageButtons::Ok);
+        if (p.readOnlyWhenEmpty)
+            setPageReadOnly(page, false);
+
+        data::TCDS_inc helper(this);
+        setUp(helper, *m_dm, source);
+        if (p.keyField) {
+            // The new row waits for typing with its number: left untouched, it is dropped.
+            helper.setKeyField(QLatin1String(p.keyField));
+            helper.setKeepInserted(true);
         }
+        helper.AddRecord();
+        if (page == PageCars && table.state() == platform::DatasetState::Insert)
+            table.setStartingValue(QStringLiteral("Flag_Gaz"), false);
     } catch (const platform::DatasetError &e) {
         if (e.code() == platform::DatasetError::KeyViolation)
             dropRefusedPlace();
         else
             showError(*m_dm, e.message());
     }
-    grids()[page]->setFocus();
+    grid->setCurrentColumn(grid->columnOfField(QLatin1String(p.firstField)));
+    grid->setFocus();
 }
 
 void TSprav::dropRefusedPlace()
@@ -130,7 +134,7 @@ void TSprav::btDelClick()
 
 // --- keys -----------------------------------------------------------------------------------
 
-void TSprav::gridKey(int page, const char *lastField, const char *firstField)
+void TSprav::gridKey(int page, const char *lastField)
 {
     platform::DataGrid *grid = grids()[page];
     platform::ControlEvents *key = grid->events();
@@ -146,9 +150,6 @@ void TSprav::gridKey(int page, const char *lastField, const char *firstField)
         return;
     }
     addRow(page);
-    if (firstField)
-        grid->setCurrentColumn(grid->columnOfField(QLatin1String(firstField)));
-    grid->setFocus();
 }
 
 void TSprav::Grid_AvtoKeyDown()
@@ -160,32 +161,32 @@ void TSprav::Grid_AvtoKeyDown()
         cbVidL_kart->setFocus();
         return;
     }
-    gridKey(PageCars, "Norma_rasx_Gaz", nullptr);
+    gridKey(PageCars, "Norma_rasx_Gaz");
 }
 
 void TSprav::Grid_DriverKeyDown()
 {
-    gridKey(PageDrivers, "N_udostov", "Voditel");
+    gridKey(PageDrivers, "N_udostov");
 }
 
 void TSprav::Grid_DispetKeyDown()
 {
-    gridKey(PageEmployees, "Dolzhnost", "Sotrudnik");
+    gridKey(PageEmployees, "Dolzhnost");
 }
 
 void TSprav::Grid_FuelKeyDown()
 {
-    gridKey(PageFuel, "Kod_Fuel", "Marka_Fuel");
+    gridKey(PageFuel, "Kod_Fuel");
 }
 
 void TSprav::Grid_FirmaKeyDown()
 {
-    gridKey(PageClients, "Phone", "Name_firma");
+    gridKey(PageClients, "Phone");
 }
 
 void TSprav::Grid_MapKeyDown()
 {
-    gridKey(PagePlaces, nullptr, nullptr);
+    gridKey(PagePlaces, nullptr);
 }
 
 void TSprav::cbVidL_kartKeyDown()
@@ -206,8 +207,6 @@ void TSprav::edSer_KartKeyDown()
 void TSprav::edN_KartKeyDown()
 {
     addRow(PageCars);
-    Grid_Avto->setCurrentColumn(Grid_Avto->columnOfField(QStringLiteral("Gos_N")));
-    Grid_Avto->setFocus();
 }
 
 // --- gas columns ------------------------------------------------------------------------------

@@ -66,6 +66,7 @@ TForm1::TForm1(QWidget *parent)
     platform::connectHandler(btAdd, &QPushButton::clicked, this, &TForm1::btAddClick);
     platform::connectHandler(btDel, &QPushButton::clicked, this, &TForm1::btDelClick);
     platform::connectHandler(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(&CDS1, &platform::Dataset::afterInsert, this, &TForm1::numberNewRow);
 
     adjustSize();
     setFixedSize(size());
@@ -171,18 +172,22 @@ void TForm1::Button1Click()
     btDel->setEnabled(true);
 }
 
-void TForm1::btAddClick()
+void TForm1::numberNewRow()
 {
-    if (!m_file)
-        return;
-    CDS1.checkBrowseMode();
-    // Waybills refer to a firm by its number: a new firm takes one no firm has had.
+    // Waybills refer to a firm by its number: every new firm, however its row was begun,
+    // takes one no firm has had.
     const int number = CDS1.fieldByName(QStringLiteral("Index_own"))->index();
     int largest = 0;
     for (int i = 0; i < CDS1.recordCount(); ++i)
         largest = std::max(largest, CDS1.valueAt(i, number).toInt());
+    CDS1.setStartingValue(QStringLiteral("Index_own"), largest + 1);
+}
+
+void TForm1::btAddClick()
+{
+    if (!m_file)
+        return;
     CDS1.append();
-    CDS1.field(number)->setAsInteger(largest + 1);
     CDS1.post();
     Firma_own_car->setFocus();
 }
@@ -194,7 +199,8 @@ void TForm1::btDelClick()
     CDS1.checkBrowseMode();
     if (CDS1.isEmpty())
         return;
-    const QString question = u("Запись № ") + QString::number(CDS1.recNo()) + u(" - будет удалена. Продолжить?");
+    const QString question = u("Запись № ") + CDS1.fieldByName(QStringLiteral("Index_own"))->asString()
+                             + u(" - будет удалена. Продолжить?");
     if (platform::askQuestion(QStringLiteral("KelvoranEdit"), question, platform::MessageKind::Warning,
                               platform::MessageButtons::YesNo)
         == platform::MessageButton::Yes)

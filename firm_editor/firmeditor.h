@@ -52,6 +52,8 @@ protected:
 
 private:
     void createControls();
+    // A new row's number: the largest + 1.
+    void numberNewRow();
     // The open file written whole, unless it has no rows and nothing changed.
     void writeBack();
 

@@ -192,6 +192,9 @@ public:
     void deleteRecord(); // in insert state: cancel; throws on an empty table
     void checkBrowseMode(); // in edit or insert: post when modified, cancel otherwise
     bool modified() const;
+    // In insert state: a field's value that the new row starts with. It does not count
+    // as a change: a new row left with its starting values alone is cancelled.
+    void setStartingValue(const QString &field, const QVariant &value);
 
     // Values of any visible row, for models and reports (no cursor movement).
     QVariant valueAt(int visiblePos, int fieldIndex) const;
@@ -263,6 +266,9 @@ signals:
     void stateChanged(platform::DatasetState state);
     // A field of the current row was set (edit buffer).
     void fieldChanged(platform::Field *field);
+    // The row being edited or inserted is about to be posted or left: controls holding
+    // typed text for it write it into its fields now.
+    void updateRecord();
     void beforePost();
     void afterPost();
     void afterInsert();

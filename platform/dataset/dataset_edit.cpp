@@ -6,12 +6,19 @@
 
 namespace platform {
 
+void Dataset::Impl::updateRecord()
+{
+    if (editing())
+        emit q->updateRecord();
+}
+
 void Dataset::Impl::endEdit()
 {
+    updateRecord();
     if (!editing())
         return;
     if (editBuf.modified)
-        post();
+        postRecord();
     else
         cancel();
 }
@@ -68,6 +75,12 @@ void Dataset::Impl::setFieldValue(int f, QVariant v)
 }
 
 void Dataset::Impl::post()
+{
+    updateRecord();
+    postRecord();
+}
+
+void Dataset::Impl::postRecord()
 {
     if (!editing())
         return;
@@ -227,6 +240,15 @@ void Dataset::deleteRecord()
 void Dataset::checkBrowseMode()
 {
     d->endEdit();
+}
+
+void Dataset::setStartingValue(const QString &field, const QVariant &value)
+{
+    if (d->st != DatasetState::Insert)
+        d->raise(DatasetError::NotEditing, QStringLiteral("Набор данных%1 не в режиме вставки").arg(d->label()));
+    const bool modified = d->editBuf.modified;
+    fieldByName(field)->setValue(value);
+    d->editBuf.modified = modified;
 }
 
 bool Dataset::modified() const

@@ -350,10 +350,12 @@ struct Dataset::Impl {
     // ================================================================ editing (dataset_edit.cpp)
     bool editing() const { return st == DatasetState::Edit || st == DatasetState::Insert; }
     void endEdit();
+    void updateRecord(); // asks the controls for what they hold of the row being edited
     void beginInsert(bool atEnd);
     void edit();
     void setFieldValue(int f, QVariant v);
     void post();
+    void postRecord(); // post() once the controls have written what they hold
     void postEdit();
     void postInsert();
     // Puts a posted row into the view: at the visible place it had (oldIdx; -1 when it

@@ -171,7 +171,20 @@ public:
             if (f && f->dataType() == FieldType::String && f->size() > 0 && !f->isLookup())
                 line->setMaxLength(f->size());
         }
+        if (editor) {
+            m_grid->m_editors.insert(editor);
+            if (line)
+                connect(line, &QLineEdit::textEdited, m_grid, [grid = m_grid, editor] { grid->editorEdited(editor); });
+        }
         return editor;
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        m_grid->m_editors.remove(editor);
+        if (m_grid->m_enterEditor == editor)
+            m_grid->m_enterEditor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
 
     static QString editorText(const QWidget *editor)
@@ -208,14 +221,22 @@ public:
     {
         // A cell the user did not change is not written: the row is not put into edit
         // mode, and a value set meanwhile by code is not overwritten.
+        m_written = false;
         if (untouched(editor))
             return;
-        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            model->setData(index, combo->currentText(), Qt::EditRole);
+        if (qobject_cast<QComboBox *>(editor) || qobject_cast<QLineEdit *>(editor)) {
+            m_written = model->setData(index, editorText(editor), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+
+    // Whether the last setModelData wrote its cell.
+    bool written() const { return m_written; }
+    void clearWritten() { m_written = false; }
+
+    // What the editor holds now is the cell's value: closing it writes nothing more.
+    static void markWritten(QWidget *editor) { editor->setProperty(LoadedTextProperty, editorText(editor)); }
 
     // The cell editor's events: a double click is the grid's double click; the grid's key
     // handlers see each key before the editor and the delegate do, except Enter, which
@@ -251,6 +272,7 @@ private:
     }
 
     DataGrid *m_grid;
+    mutable bool m_written = false;
 };
 
 // =================================================================================
@@ -269,7 +291,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
             return m_currentColumn;
         return std::max(firstVisibleColumn(), 0);
     });
-    setItemDelegate(new GridDelegate(this));
+    m_delegate = new GridDelegate(this);
+    setItemDelegate(m_delegate);
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -303,6 +326,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(m_model, &DatasetModel::cellWritten, this, [this](int, int column) { emit cellWritten(column); });
+    connect(m_model, &DatasetModel::updateRecord, this, &DataGrid::writeOpenEditor);
     connect(this, &DataGrid::editButtonClicked, this, [this](int column) {
         if (GridColumnEvents *e = m_columnEvents.value(column))
             emit e->editButtonClick();
@@ -622,18 +646,68 @@ void DataGrid::keyPressEvent(QKeyEvent *e)
     QTableView::keyPressEvent(e);
 }
 
+bool DataGrid::ownsEditor(const QWidget *editor) const
+{
+    return editor && m_editors.contains(editor);
+}
+
+void DataGrid::commitData(QWidget *editor)
+{
+    // The delegate commits after Enter once the key is through; an editor closed
+    // meanwhile (Escape, a reset of the rows) has nothing left to write.
+    if (ownsEditor(editor))
+        QTableView::commitData(editor);
+}
+
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && editor && editor == m_enterEditor;
+    if (!ownsEditor(editor))
+        return;
+    // Enter reaches the key handlers only from the editor it was pressed in, closed by
+    // that Enter; an editor closed otherwise drops it.
+    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && editor == m_enterEditor;
+    if (editor == m_enterEditor)
+        m_enterEditor = nullptr;
     QTableView::closeEditor(editor, hint);
     if (!enter)
         return;
-    m_enterEditor = nullptr;
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, m_enterModifiers);
     if (m_events->deliverKey(&key))
         return;
     if (m_enterNavigation)
         moveToNextColumn();
+}
+
+void DataGrid::editorEdited(QWidget *editor)
+{
+    // Typing into a cell of the current row puts the row into edit mode, so that what is
+    // typed is written before the row is posted or left.
+    Dataset *ds = dataset();
+    const QModelIndex cur = currentIndex();
+    if (!ds || !ownsEditor(editor) || !cur.isValid() || indexWidget(cur) != editor
+        || cur.row() != m_model->currentRow() || ds->state() != DatasetState::Browse)
+        return;
+    runHandler([&] { ds->edit(); });
+}
+
+void DataGrid::writeOpenEditor()
+{
+    const QModelIndex cur = currentIndex();
+    QWidget *editor = cur.isValid() && state() == QAbstractItemView::EditingState ? indexWidget(cur) : nullptr;
+    if (!ownsEditor(editor) || cur.row() != m_model->currentRow())
+        return;
+    m_delegate->clearWritten();
+    commitData(editor);
+    if (m_delegate->written())
+        GridDelegate::markWritten(editor);
+}
+
+void DataGrid::keyboardSearch(const QString &search)
+{
+    // Typing into a cell that takes no input never moves the cursor to another row,
+    // where the next keys would be written.
+    if (m_readOnly)
+        QTableView::keyboardSearch(search);
 }
 
 // --- sorting ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
@@ -16,6 +17,7 @@ namespace platform {
 
 class ControlEvents;
 class DataGrid;
+class GridDelegate;
 class GridFooter;
 class SkinData;
 
@@ -209,6 +211,9 @@ public:
     int showFindDialog(const QString &text, bool allColumns = false);
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Read-only grids go to the row whose cell starts with the typed text; editing grids
+    // do not, so typed text never lands in another row.
+    void keyboardSearch(const QString &search) override;
 
 signals:
     void editButtonClicked(int column);
@@ -219,6 +224,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
@@ -237,6 +243,11 @@ private:
     void computeFooter() const;
     void addRow();
     int firstVisibleColumn() const;
+    // True while the editor is one of the grid's open cell editors.
+    bool ownsEditor(const QWidget *editor) const;
+    void editorEdited(QWidget *editor);
+    // The open editor of the current row writes its text (before the row is posted or left).
+    void writeOpenEditor();
     QStringList filterListValues(int column) const;
 
     DatasetModel *m_model = nullptr;
@@ -255,6 +266,8 @@ private:
     std::function<void()> m_addRow;
     ControlEvents *m_events = nullptr;
     QHash<int, GridColumnEvents *> m_columnEvents;
+    GridDelegate *m_delegate = nullptr;
+    QSet<const QWidget *> m_editors; // the open cell editors
     QPointer<QWidget> m_enterEditor; // the editor in which Enter was pressed
     Qt::KeyboardModifiers m_enterModifiers;
     mutable bool m_footerDirty = true;

@@ -58,6 +58,7 @@ void DatasetModel::connectDataset()
                   << connect(ds, &Dataset::rowsRemoved, this, &DatasetModel::onRowsRemoved)
                   << connect(ds, &Dataset::currentChanged, this, &DatasetModel::onCurrentChanged)
                   << connect(ds, &Dataset::stateChanged, this, &DatasetModel::onStateChanged)
+                  << connect(ds, &Dataset::updateRecord, this, &DatasetModel::updateRecord)
                   << connect(ds, &QObject::destroyed, this, [this] {
                          m_connections.clear();
                          fullReset();

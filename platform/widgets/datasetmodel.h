@@ -87,6 +87,8 @@ signals:
     void datasetStateChanged();
     // A cell was written into the dataset's edit buffer by writeCell.
     void cellWritten(int row, int column);
+    // The dataset's row being edited is about to be posted or left (Dataset::updateRecord).
+    void updateRecord();
 
 private:
     void connectDataset();

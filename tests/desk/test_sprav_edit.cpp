@@ -98,7 +98,8 @@ TEST_F(SpravEdit, DeletingAsksThePagesQuestion)
 }
 
 // Deleting the last car and adding one again: the grid and the card editable again, the
-// new car numbered, without gas and with its three gas cells silver and read-only.
+// new car numbered, without gas and with its three gas cells silver and read-only, waiting
+// in insert state for its values.
 TEST_F(SpravEdit, ANewCarHasNoGasAndSilverGasCells)
 {
     addCar({.number = "А123ВС"});
@@ -114,7 +115,7 @@ TEST_F(SpravEdit, ANewCarHasNoGasAndSilverGasCells)
         ASSERT_EQ(dm->clCars.recordCount(), 1);
         EXPECT_EQ(value(dm->clCars, "Poradk_N"), 1);
         EXPECT_EQ(value(dm->clCars, "Flag_Gaz"), false);
-        EXPECT_EQ(dm->clCars.state(), DatasetState::Browse);
+        EXPECT_EQ(dm->clCars.state(), DatasetState::Insert);
         platform::DatasetModel *m = sprav->Grid_Avto->datasetModel();
         for (int c : {8, 9, 10}) {
             EXPECT_EQ(m->index(0, c).data(Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0)) << c;
@@ -144,42 +145,64 @@ TEST_F(SpravEdit, EmployeesAndFuelAddAnEmptyRow)
     }
 }
 
-// The places' unique names: a second unnamed place is removed; a new place typed with an
-// existing name goes back to no name; an existing place renamed to another's name keeps
-// its own. Each with its message.
+// The places' unique names: a new place typed with an existing name is removed with the
+// duplicate message, and the next place is added; an existing place renamed to another's
+// name, or to no name while an unnamed place exists, keeps its own. Each with its message.
 TEST_F(SpravEdit, DuplicateAndEmptyPlaceNames)
 {
     addPlace(1, "Гараж");
     addPlace(2, "Склад");
+    addPlace(3, nullptr);
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < dm->clMap.recordCount(); ++r)
+            out << dm->clMap.valueAt(r, 0).toString() + QLatin1Char(':') + dm->clMap.valueAt(r, 1).toString();
+        out.sort();
+        return out;
+    };
+    const QString duplicate = u("Такая строка уже есть в БД.\r\nДубликат будет удален из списка.");
     ScriptedUi ui;
-    ui.press(MessageButton::Ok).press(MessageButton::Ok).press(MessageButton::Ok).press(MessageButton::Ok);
+    ui.press(MessageButton::Ok).press(MessageButton::Ok).press(MessageButton::Ok);
     onPage(TSprav::PagePlaces, [&] {
         DataGrid *grid = sprav->Grid_Map;
         sprav->btAdd->click();
-        EXPECT_EQ(value(dm->clMap, "Map_N"), 3);
-        sprav->btAdd->click(); // a second place without a name
-        EXPECT_EQ(ui.texts(), QStringList{u("Введенная пустая строка будет удалена.")});
+        EXPECT_EQ(value(dm->clMap, "Map_N"), 4);
+        typeCell(grid, "Punkt_map", u("Склад"));
+        press(grid, Qt::Key_Return); // adds the next place: the typed one is refused
+        EXPECT_EQ(ui.texts(), QStringList{duplicate});
         EXPECT_EQ(ui.last().caption, "ОШИБКА!");
-        EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:")}));
-
-        typeCell(grid, "Punkt_map", u("Гараж"));
-        press(grid, Qt::Key_Return);
-        EXPECT_EQ(ui.texts().last(), "Такая строка уже есть в БД.\r\nДубликат будет удален из списка.");
         EXPECT_EQ(dm->clMap.state(), DatasetState::Browse);
-        EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:")}));
+        EXPECT_EQ(shown(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:")}));
+
+        // The page takes new places again.
+        sprav->btAdd->click();
+        EXPECT_EQ(value(dm->clMap, "Map_N"), 4);
+        typeCell(grid, "Punkt_map", u("Депо"));
+        press(grid, Qt::Key_Return);
+        EXPECT_EQ(ui.count(), 1);
+        EXPECT_EQ(shown(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:"), u("4:Депо"), u("5:")}));
 
         ASSERT_TRUE(dm->clMap.locate(u("Map_N"), 2));
         typeCell(grid, "Punkt_map", u("Гараж"));
         press(grid, Qt::Key_Return);
-        EXPECT_EQ(ui.count(), 3);
-        EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:")}));
+        EXPECT_EQ(ui.texts().last(), duplicate);
 
-        // Another name is taken; the new place after it finds the unnamed one.
-        typeCell(grid, "Punkt_map", u("Депо"));
+        ASSERT_TRUE(dm->clMap.locate(u("Map_N"), 4));
+        typeCell(grid, "Punkt_map", QString());
         press(grid, Qt::Key_Return);
         EXPECT_EQ(ui.texts().last(), "Введенная пустая строка будет удалена.");
     });
-    EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Депо"), u("3:")}));
+    EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:"), u("4:Депо")}));
+
+    // A new place named as another and the books closed: the same message, the place
+    // removed, the books closed.
+    ui.press(MessageButton::Ok);
+    onPage(TSprav::PagePlaces, [&] {
+        sprav->btAdd->click();
+        typeCell(sprav->Grid_Map, "Punkt_map", u("Депо"));
+    });
+    EXPECT_EQ(ui.texts().last(), duplicate);
+    EXPECT_EQ(places(), (QStringList{u("1:Гараж"), u("2:Склад"), u("3:"), u("4:Депо")}));
 }
 
 // The distance table holds places up to number 399: the warning comes when the new
@@ -218,16 +241,23 @@ TEST_F(SpravEdit, PlacesPastTheDistanceTableAreWarnedOf)
     });
 }
 
-// A refusal of the table other than a key violation is reported, not dropped.
+// A refusal of the table other than a key violation, when the typed row is posted by
+// the next add, is reported, not dropped.
 TEST_F(SpravEdit, AnotherRefusalWhileAddingIsReported)
 {
-    const QMetaObject::Connection refuse = QObject::connect(&dm->clFirma, &platform::Dataset::beforePost, [] {
-        throw platform::DatasetError(platform::DatasetError::General, QStringLiteral("Запись не принята"));
-    });
+    QMetaObject::Connection refuse;
     ScriptedUi ui;
     ui.press(MessageButton::Ok);
-    onPage(TSprav::PageClients, [&] { sprav->btAdd->click(); });
-    QObject::disconnect(refuse);
+    onPage(TSprav::PageClients, [&] {
+        sprav->btAdd->click();
+        typeCell(sprav->Grid_Firma, "Name_firma", u("Заря"));
+        refuse = QObject::connect(&dm->clFirma, &platform::Dataset::beforePost, [] {
+            throw platform::DatasetError(platform::DatasetError::General, QStringLiteral("Запись не принята"));
+        });
+        sprav->btAdd->click();
+        QObject::disconnect(refuse);
+        dm->clFirma.cancel();
+    });
     EXPECT_EQ(ui.texts(), QStringList{u("Запись не принята")});
     EXPECT_EQ(ui.last().caption, "ОШИБКА!");
 }

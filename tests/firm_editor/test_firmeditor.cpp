@@ -182,6 +182,31 @@ TEST_F(FirmEditorTest, TheFirstFirmOfAnEmptyFileIsNumberOneAndDeletingInAnEmptyT
     EXPECT_EQ(stored(file), QStringList{u("1 ")});
 }
 
+// Typing into the empty table of a chosen file begins a firm: it is numbered as one
+// added by "Добавить" is, and the delete question names a firm by its own number.
+TEST_F(FirmEditorTest, AFirmTypedIntoAnEmptyFileIsNumberedAndDeletingNamesItsNumber)
+{
+    platform::writeTableFile(file, firms({}));
+    ScriptedUi ui;
+    choose(ui, file);
+    form.Firma_own_car->insert(u("Альфа"));
+    EXPECT_EQ(shown(), QStringList{u("1 Альфа")});
+    form.btAdd->click();
+    form.Firma_own_car->insert(u("Бета"));
+    form.btAdd->click();
+    form.Firma_own_car->insert(u("Гамма"));
+    EXPECT_EQ(shown(), (QStringList{u("1 Альфа"), u("2 Бета"), u("3 Гамма")}));
+
+    form.CDS1.first();
+    ui.press(MessageButton::Yes).press(MessageButton::No);
+    form.btDel->click();
+    form.btDel->click(); // the first row is firm 2 now
+    EXPECT_EQ(ui.texts(), (QStringList{u("Запись № 1 - будет удалена. Продолжить?"),
+                                       u("Запись № 2 - будет удалена. Продолжить?")}));
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(stored(file), (QStringList{u("2 Бета"), u("3 Гамма")}));
+}
+
 TEST_F(FirmEditorTest, ACancelledChoiceLeavesTheWindowAsItWas)
 {
     ScriptedUi ui;

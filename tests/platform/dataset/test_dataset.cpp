@@ -309,6 +309,43 @@ TEST(States, InsertedRowsAndSaving)
     EXPECT_EQ(column(ds, "Id"), list({"1", "2", "3", "4"}));
 }
 
+// A new row's starting values do not make it changed; what controls write when asked,
+// before the row is posted or left, does.
+TEST(States, StartingValuesAndWhatControlsHold)
+{
+    Dataset ds;
+    loadNames(ds, {{1, "a"}});
+    ds.append();
+    ds.setStartingValue(u("Id"), 2);
+    EXPECT_EQ(ds.fieldByName(u("Id"))->asInteger(), 2);
+    EXPECT_FALSE(ds.modified());
+    ds.first(); // left untouched: dropped
+    EXPECT_EQ(column(ds, "Id"), list({"1"}));
+
+    QString held; // typed into a control, not yet written
+    QObject::connect(&ds, &Dataset::updateRecord, [&] {
+        if (!held.isEmpty())
+            ds.fieldByName(u("Name"))->setAsString(held);
+    });
+    ds.append();
+    ds.setStartingValue(u("Id"), 2);
+    held = u("b");
+    ds.first(); // left: what the control holds is written, and the row posted
+    EXPECT_EQ(column(ds, "Name"), list({"a", "b"}));
+    EXPECT_EQ(column(ds, "Id"), list({"1", "2"}));
+
+    ds.edit();
+    held = u("c");
+    ds.post();
+    EXPECT_EQ(column(ds, "Name"), list({"c", "b"}));
+    held = u("y");
+    ds.edit();
+    ds.fieldByName(u("Name"))->setAsString(u("x"));
+    ds.cancel(); // nothing asked: cancelled
+    EXPECT_EQ(column(ds, "Name"), list({"c", "b"}));
+    EXPECT_EQ(errorCode([&] { ds.setStartingValue(u("Id"), 5); }), int(DatasetError::NotEditing));
+}
+
 TEST(States, DeleteAndEmptyTable)
 {
     Dataset ds(u("clTest"));
