@@ -581,6 +581,7 @@ void TCarPage::connectHandlers()
     connectHandler(btFind_Fuel, &QToolButton::clicked, this, &TCarPage::btFind_FuelClick);
 
     connectHandler(btCalcOstFuel, &QPushButton::clicked, this, &TCarPage::btCalcOstFuelClick);
+    connect(&m_dm->clFuel_Gaz, &platform::Dataset::beforePost, this, &TCarPage::nameGasRow);
     connectHandler(ost_benzin_vozvr, &QLineEdit::returnPressed, this, &TCarPage::ost_benzin_vozvrKeyDown);
     connectHandler(ost_gaz_vozvr, &QLineEdit::returnPressed, this, &TCarPage::ost_gaz_vozvrKeyDown);
     connectHandler(make_popravka, &QCheckBox::clicked, this, &TCarPage::make_popravkaClick);
