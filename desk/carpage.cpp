@@ -90,11 +90,6 @@ void TCarPage::holdJournalFilter()
     journal.locate(QStringLiteral("Poradk_N"), key);
 }
 
-void TCarPage::keepJournalFilter(bool on, const QString &text)
-{
-    m_journalFilter = JournalFilter{on, text};
-}
-
 void TCarPage::giveBackJournalFilter()
 {
     if (!m_journalFilter)

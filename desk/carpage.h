@@ -210,9 +210,6 @@ public:
     // failed (the page stays open).
     bool FormClose();
     void bsBusinessSkinForm1ChangeSkinData();
-    // The journal's filter that closing gives back, for a waybill the journal opens with
-    // its filter already switched off (a new waybill, a copy).
-    void keepJournalFilter(bool on, const QString &text);
 
     // --- handlers: the car and the pickers (carpage_car.cpp) --------------------------
     void Gos_N_ComboCloseUp();

@@ -91,21 +91,11 @@ void TZurnal::btAddClick()
     setUpWaybillCopy(helper, *m_dm);
     platform::Dataset &waybill = m_dm->clPutevki;
 
-    // A new waybill and a copy are worked on with the filter off; the page gives the
-    // filter back when it closes, so that the journal again shows what its filter cells say.
-    const bool filtered = waybill.filtered();
-    const QString filter = waybill.filter();
-    const auto openWithFilterOff = [&] {
-        if (CarPage)
-            CarPage->keepJournalFilter(filtered, filter);
-        Edit_PLExecute();
-    };
-
     const QString item = btAdd->selectedCaption();
     if (item == u"ДОБАВИТЬ") {
         helper.AddNumberedRecord();
         fillNewWaybill(waybill);
-        openWithFilterOff();
+        Edit_PLExecute();
     } else if (item == u"УДАЛИТЬ") {
         helper.setDeleteQuestion(QStringLiteral("Удалить путевой лист?"));
         helper.DeleteRecord();
@@ -118,7 +108,7 @@ void TZurnal::btAddClick()
         waybill.setFiltered(false);
         waybill.locate(QStringLiteral("Poradk_N"), helper.NextKey());
         clearCopy(*m_dm);
-        openWithFilterOff();
+        Edit_PLExecute();
         if (CarPage)
             CarPage->Gos_N_ComboCloseUp();
     }
