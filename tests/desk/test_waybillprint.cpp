@@ -350,8 +350,9 @@ TEST_F(WaybillPrint, AGasTripPrintsTheGasKindAndItsCode)
     ASSERT_EQ(errors, QStringList());
     ASSERT_EQ(previews.size(), 1);
     const std::vector<std::pair<const char *, QString>> boxes = {
-        {"mMarka_Fuel", u("СПГ")},          {"mKod_Fuel", u("35")},          {"mZaprav_List_Litrov", u("30,00")},
-        {"mOst_Fuel_Viezd", u("10,00")},    {"mOstat_Fuel_Vozvrat", u("35,36")}, {"mRasx_norma", u("4,64")},
+        {"mMarka_Fuel", u("СПГ")},       {"mKod_Fuel", u("35")},
+        {"mZaprav_List_Litrov", u("30,00")}, {"mOst_Fuel_Viezd", u("10,00")},
+        {"mOstat_Fuel_Vozvrat", u("35,36")}, {"mRasx_norma", u("4,64")},
     };
     for (const auto &[box, text] : boxes)
         EXPECT_EQ(printed(box).value(0), text) << box;
