@@ -305,6 +305,9 @@ private:
     bool gasCar() const;
     // The gas panels shown, with the gas kind of the current car, or hidden.
     void setGasPanels(bool shown);
+    // Before the open page posts its gas row: the row names the gas kind of the page's gas
+    // car and, when it has no code, the code of that kind in the fuel list.
+    void nameGasRow();
     // A fuel row for the waybill when it has none, posted at once.
     void addFuelRowIfMissing(platform::DataSource &fuel);
     void pick(int mode);

@@ -98,6 +98,20 @@ void TCarPage::setGasPanels(bool shown)
         lbMarka_Gaza->setText(fieldOf(m_dm->clCars, "Marka_Gaz")->asString());
 }
 
+void TCarPage::nameGasRow()
+{
+    // However the row came to be (the car's choice, a typed gas figure, the computation).
+    if (!isVisible() || !locateCar() || !gasCar())
+        return;
+    platform::Dataset &gasRow = m_dm->clFuel_Gaz;
+    const QString kind = fieldOf(m_dm->clCars, "Marka_Gaz")->asString();
+    if (fieldOf(gasRow, "Marka_Fuel")->asString() != kind)
+        setText(gasRow, "Marka_Fuel", kind);
+    platform::Dataset &brands = m_dm->clFuel;
+    if (fieldOf(gasRow, "Kod_Fuel")->asString().isEmpty() && brands.locate(QStringLiteral("Marka_Fuel"), kind))
+        setTextUnlessEmpty(gasRow, "Kod_Fuel", fieldOf(brands, "Kod_Fuel")->asString());
+}
+
 void TCarPage::addFuelRowIfMissing(platform::DataSource &fuel)
 {
     // One row per waybill: a row it has is kept.

@@ -160,6 +160,13 @@ void TCarPage::btCalcOstFuelClick()
 
     view.clear();
     trip.ExplainNorm(view);
+    // Corrected by the answers, the percentage kept is the one the computation applied,
+    // the one the explanation and the printed blank name.
+    if (make_popravka->isChecked() && fieldOf(waybill, "Poprav_kf")->asFloat() != trip.CorrectionPercent()) {
+        waybill.edit();
+        fieldOf(waybill, "Poprav_kf")->setAsFloat(trip.CorrectionPercent());
+        waybill.post();
+    }
 
     if (useGaz == 1) {
         setRemainingOnReturn(gas, trip.FuelAtReturn());

@@ -581,9 +581,13 @@ void TCarPage::connectHandlers()
     connectHandler(btFind_Fuel, &QToolButton::clicked, this, &TCarPage::btFind_FuelClick);
 
     connectHandler(btCalcOstFuel, &QPushButton::clicked, this, &TCarPage::btCalcOstFuelClick);
+    connect(&m_dm->clFuel_Gaz, &platform::Dataset::beforePost, this, &TCarPage::nameGasRow);
     connectHandler(ost_benzin_vozvr, &QLineEdit::returnPressed, this, &TCarPage::ost_benzin_vozvrKeyDown);
     connectHandler(ost_gaz_vozvr, &QLineEdit::returnPressed, this, &TCarPage::ost_gaz_vozvrKeyDown);
     connectHandler(make_popravka, &QCheckBox::clicked, this, &TCarPage::make_popravkaClick);
+    // With the box ticked the percentage is the answers' total, not typed.
+    connect(make_popravka, &QCheckBox::toggled, ed_Koeff, &platform::DBEdit::setFieldReadOnly);
+    ed_Koeff->setFieldReadOnly(make_popravka->isChecked());
     connectHandler(btKanistra, &QToolButton::clicked, this, &TCarPage::btKanistraClick);
     connectHandler(bsSkinButton4, &QPushButton::clicked, this, &TCarPage::bsSkinButton4Click);
     connectHandler(btPrint, &QPushButton::clicked, this, &TCarPage::btPrintClick);

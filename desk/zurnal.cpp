@@ -14,6 +14,7 @@
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/schemestyle.h"
 #include "platform/skin/trayicon.h"
+#include "platform/system/errors.h"
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/singleinstance.h"
@@ -560,6 +561,25 @@ void TZurnal::showEvent(QShowEvent *e)
         m_colouredShown = true;
         bsBusinessSkinZurnalChangeSkinData();
     }
+    followFilterCells();
+}
+
+void TZurnal::followFilterCells()
+{
+    if (!m_dm)
+        return;
+    // A new waybill, a copy or a batch is made with the filter off: shown again, the
+    // journal lists what its filter cells (and the calendar) say.
+    QString cells;
+    try {
+        cells = Grid_Zurnal->filterTextFromCells();
+    } catch (const platform::AppError &) {
+        return; // a cell that was never applied
+    }
+    const platform::Dataset &journal = m_dm->clPutevki;
+    const QString inForce = journal.filtered() ? journal.filter() : QString();
+    if (inForce != cells)
+        Grid_Zurnal->applyFilter();
 }
 
 void TZurnal::changeEvent(QEvent *e)

@@ -153,6 +153,8 @@ private:
     void createControls();
     double columnScale() const;
     void comeToFront();
+    // Puts the filter of the filter cells in force when the journal's table has another.
+    void followFilterCells();
     void writePrecision(QAction *item, int digits);
     void writeArchivePeriod(QAction *item, int days);
     // Hides the journal and shows the maintenance window on the page.

@@ -50,7 +50,9 @@ double TKoeff::NormConsumption()
         result = correctedBase();
     } else if (m_useVector == 1) {
         if (m_vector.isEmpty()) {
-            result = roundTo001(Distance() * m_normRate / 100);
+            // No answers: nothing corrects the norm, whatever percentage was typed.
+            m_correctionPercent = 0;
+            result = correctedBase();
         } else {
             catalogue.ParseVector(m_vector);
             catalogue.setManufactureDate(m_manufactureDate);
@@ -63,6 +65,8 @@ double TKoeff::NormConsumption()
             m_correctionPercent = catalogue.TotalPercent();
             result += correctedBase();
         }
+    } else {
+        m_correctionPercent = 0;
     }
     return result;
 }

@@ -31,7 +31,9 @@ public:
     double LoadingHours() const { return m_loadingHours; }
 
     // The corrected norm consumption. In vector mode it takes the idling hours and
-    // the total percentage from the vector into this object first. Throws
+    // the total percentage from the vector into this object first. Afterwards
+    // CorrectionPercent is the percentage the result applied (0 for an empty vector and
+    // for an unknown mode), so that what explains the result names it. Throws
     // platform::ConversionError for hours in the vector that are not a number.
     double NormConsumption() override;
 

@@ -77,6 +77,10 @@ bool Is_Use_Gaz(double Fuel_ost_Gaz, double Fuel_Vidano_Gaz, double Fuel_ost_Ben
 QString Translate_Progrev_Kondits(bool myPopravka, double myPoprav_kf, const QString &myVector)
 {
     QString text;
+    // Corrected by the answers, a waybill without any answers has its plain norm: the
+    // stored percentage names nothing that was applied.
+    if (myPopravka && myVector.isEmpty())
+        myPoprav_kf = 0;
     if (myPoprav_kf > 0)
         text += QStringLiteral("Норма расх. топл. увеличена на ") + platform::formatGeneral(myPoprav_kf)
             + QStringLiteral(" % ");

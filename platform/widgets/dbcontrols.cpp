@@ -4,6 +4,7 @@
 #include "platform/skin/messageboxes.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -704,6 +705,18 @@ void DBLookupCombo::refresh()
         return;
     const Field *f = m_link.field();
     setShownKey(f && m_link.isActive() ? f->value() : QVariant());
+}
+
+void DBLookupCombo::keyPressEvent(QKeyEvent *e)
+{
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && m_link.isActive()) {
+        if (!m_link.field()->isNull())
+            setText(QString());
+        e->accept();
+        return;
+    }
+    LookupCombo::keyPressEvent(e);
 }
 
 bool DBLookupCombo::writeKey(const QVariant &key)

@@ -227,6 +227,8 @@ public:
 
 protected:
     bool writeKey(const QVariant &key) override;
+    // Delete and Backspace empty the field (null), as no row of the list can.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void refresh();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -268,6 +269,57 @@ TEST_F(PageFuel, TheCorrectionBoxRebuildsTheVectorOrExplainsWhyNot)
     EXPECT_EQ(ui.last().source, MessageSource::AppError);
     EXPECT_EQ(waybill("Calc_kf"), "З0=1;З4=x;");
     EXPECT_EQ(waybill("Poprav_kf"), 0.0);
+}
+
+// With the box ticked the answers correct the norm: the percentage is not typed, and the
+// explanation, the stored percentage and the figure name one value.
+TEST_F(PageFuel, TickedTheAnswersGiveThePercentageTheExplanationNames)
+{
+    openTrip("А123ВС");
+    page->PageControl1->setCurrentIndex(2);
+    page->make_popravka->click();
+    ASSERT_TRUE(page->make_popravka->isChecked());
+    EXPECT_TRUE(page->ed_Koeff->isReadOnly());
+    page->ed_Koeff->setFocus();
+    page->ed_Koeff->selectAll();
+    QTest::keyClicks(page->ed_Koeff, u("10"));
+    compute();
+    EXPECT_EQ(waybill("Poprav_kf"), 0.0);
+    EXPECT_EQ(petrol("Ostatok_Fuel_Vozvrat"), 27.0); // 45 - 18: no answers, the plain norm
+    EXPECT_FALSE(explanation().contains(u("Увеличенная"))) << explanation().toStdString();
+    EXPECT_TRUE(explanation().contains(u("(норма расхода бензина * Пробег авто / 100) = 18 л.")));
+
+    // Unticked, the percentage is typed and applied.
+    page->make_popravka->click();
+    EXPECT_FALSE(page->ed_Koeff->isReadOnly());
+    page->close();
+
+    // A percentage stored beside the ticked box (typed while it could be) is not the one
+    // applied: the computation keeps the one it applied, 0 without answers, the total with.
+    struct Case {
+        const char *what;
+        QVariant vector;
+        double applied;
+        double remaining;
+        const char *formula;
+    };
+    const Case cases[] = {
+        {"no answers", QVariant(), 0, 27, "(норма расхода бензина * Пробег авто / 100) = 18 л."},
+        {"answers of 15 %", u("Э=1;Д=1;М2=3;"), 15, 24.3,
+         "(Увеличенная на 15% норма расхода бензина * Пробег авто / 100) = 20,7 л."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dm->clPutevki.emptyDataSet();
+        dm->clFuel_Benzin.emptyDataSet();
+        openTrip("А123ВС", {{"popravka", true}, {"Poprav_kf", 10.0}, {"Calc_kf", c.vector}});
+        EXPECT_TRUE(page->ed_Koeff->isReadOnly());
+        compute();
+        EXPECT_EQ(waybill("Poprav_kf"), c.applied);
+        EXPECT_EQ(petrol("Ostatok_Fuel_Vozvrat"), c.remaining);
+        EXPECT_TRUE(explanation().contains(u(c.formula))) << explanation().toStdString();
+        page->close();
+    }
 }
 
 TEST_F(PageFuel, TheCorrectionButtonHandsTheCarAndNumberToTheQuestionnaire)

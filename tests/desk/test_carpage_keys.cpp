@@ -198,15 +198,49 @@ TEST_F(PageKeys, TariffBoxesShowTheTariffFieldsAndRecordTheKind)
 TEST_F(PageKeys, AnEmptiedTimeBecomesMidnight)
 {
     open("А123ВС", {{"Time_Viezda", u("09:00")}, {"Flag_supper", true}});
-    for (platform::DBLookupCombo *time : {page->TimeViezd, page->TimeVozvrat, page->Begin_supper, page->End_supper}) {
+    // Emptied from the keyboard, as the user does.
+    const std::pair<platform::DBLookupCombo *, Qt::Key> times[] = {{page->TimeViezd, Qt::Key_Backspace},
+                                                                   {page->TimeVozvrat, Qt::Key_Delete},
+                                                                   {page->Begin_supper, Qt::Key_Backspace},
+                                                                   {page->End_supper, Qt::Key_Delete}};
+    for (const auto &[time, key] : times) {
         SCOPED_TRACE(time->objectName().toStdString());
         time->setFocus();
-        time->setText(QString());
+        QTest::keyClick(time, key);
+        EXPECT_TRUE(time->text().isEmpty());
         page->N_put_list->setFocus();
         EXPECT_EQ(time->text(), "00:00");
     }
     EXPECT_EQ(waybill("Time_Viezda"), "00:00");
     EXPECT_EQ(waybill("Time_end_supper"), "00:00");
+}
+
+// A wrongly chosen driver, client or clerk is taken back with Delete or Backspace.
+TEST_F(PageKeys, DeleteOrBackspaceEmptiesAChosenValue)
+{
+    fixtures::addRow(dm->clVoditeli, {{"Poradk_N", 1}, {"Voditel", u("Иванов И.И.")}});
+    fixtures::addRow(dm->clFirma, {{"kod_zakaz", 4}, {"Name_firma", u("ООО Ромашка")}});
+    fixtures::addRow(dm->clDispet4er, {{"Sotrudnik", u("Сидорова А.А.")}});
+    open("А123ВС", {{"Voditel", u("Иванов И.И.")}, {"kod_zakaz", 4}, {"Dispet4er", u("Сидорова А.А.")},
+                    {"Taksirov", u("Сидорова А.А.")}});
+    const std::tuple<platform::DBLookupCombo *, const char *, Qt::Key> combos[] = {
+        {page->Vodit_Combo, "Voditel", Qt::Key_Delete},
+        {page->Whom, "kod_zakaz", Qt::Key_Backspace},
+        {page->Dispet_Combo, "Dispet4er", Qt::Key_Backspace},
+        {page->Taksir_Combo, "Taksirov", Qt::Key_Delete},
+    };
+    for (const auto &[combo, field, key] : combos) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(combo->text().isEmpty());
+        combo->setFocus();
+        QTest::keyClick(combo, key);
+        EXPECT_TRUE(combo->text().isEmpty());
+        EXPECT_FALSE(waybill(field).isValid());
+    }
+    page->close();
+    gotoWaybill(2);
+    EXPECT_FALSE(waybill("Voditel").isValid());
+    EXPECT_FALSE(waybill("kod_zakaz").isValid());
 }
 
 TEST_F(PageKeys, TheReturnSheetShowsTheOdometerTheTasksLeadToExpect)

@@ -149,6 +149,24 @@ TEST_F(BatchIssue, EqualDatesIssueOneWaybillWithTheChosenCarCrewAndTimes)
     EXPECT_EQ(platform::readTableFile(base(u("List_Cars.cds"))).rows.size(), 3u);
 }
 
+// Made with the journal's filter off, the batch leaves the journal listing what its filter
+// cells say.
+TEST_F(BatchIssue, TheJournalShowsItsFilteredDayAgainAfterTheBatch)
+{
+    zurnal->Grid_Zurnal->setFilterExpression(1, u("01.03.2008")); // as a click on the day does
+    ASSERT_TRUE(zurnal->Grid_Zurnal->applyFilter());
+    open();
+    chooseCrew();
+    batch->Date_1->setDate(QDate(2008, 3, 5));
+    batch->Date_2->setDate(QDate(2008, 3, 6));
+    batch->btPrnPeriod->click();
+    ASSERT_TRUE(zurnal->isVisible());
+    EXPECT_EQ(numbers(), (QList<int>{56, 57, 58, 59}));
+    EXPECT_TRUE(dm->clPutevki.filtered());
+    EXPECT_EQ(dm->clPutevki.filter(), zurnal->Grid_Zurnal->filterTextFromCells());
+    EXPECT_EQ(zurnal->Grid_Zurnal->model()->rowCount(), 2); // 56 and 57 of the first of March
+}
+
 TEST_F(BatchIssue, TheDefaultRangeIssuesEightWaybillsAndThePreviewHoldsExactlyThem)
 {
     open();

@@ -333,6 +333,35 @@ TEST_F(WaybillPrint, TheJournalListPrintsTheWholeJournalWithOrWithoutItsExplanat
     EXPECT_TRUE(printed("MemSupport").isEmpty());
 }
 
+// A gas car's first waybill made on the page: its gas row, created by the typed figures,
+// prints the car's gas kind and the code of that kind in the fuel list.
+TEST_F(WaybillPrint, AGasTripPrintsTheGasKindAndItsCode)
+{
+    addCar({.number = "Г001АЗ", .norm = 10, .gas = true, .gasKind = "СПГ", .gasNorm = 12.2, .cylinders = 100});
+    addRow(dm->clFuel, {{"Marka_Fuel", u("АИ-92")}, {"Kod_Fuel", u("92")}});
+    addRow(dm->clFuel, {{"Marka_Fuel", u("СПГ")}, {"Kod_Fuel", u("35")}});
+    addTrip(1, "");
+    gotoWaybill(1);
+    openCurrent();
+    chooseCar("Г001АЗ");
+    type(page->dbSpid_Viezd, u("1000"));
+    type(page->dbSpidVozvr, u("1038"));
+    type(page->edVidano_Gaz, u("30"));
+    type(page->edOst_Gaz, u("10"));
+    page->btCalcOstFuel->click();
+    ASSERT_EQ(value(dm->clFuel_Gaz, "Ostatok_Fuel_Vozvrat"), 35.36);
+    page->btPrintClick();
+    ASSERT_EQ(errors, QStringList());
+    ASSERT_EQ(previews.size(), 1);
+    const std::vector<std::pair<const char *, QString>> boxes = {
+        {"mMarka_Fuel", u("СПГ")},       {"mKod_Fuel", u("35")},
+        {"mZaprav_List_Litrov", u("30,00")}, {"mOst_Fuel_Viezd", u("10,00")},
+        {"mOstat_Fuel_Vozvrat", u("35,36")}, {"mRasx_norma", u("4,64")},
+    };
+    for (const auto &[box, text] : boxes)
+        EXPECT_EQ(printed(box).value(0), text) << box;
+}
+
 // The correction explanation: the car line and the text of the correction.
 TEST_F(WaybillPrint, TheCorrectionExplanationPrintsTheCarAndTheText)
 {

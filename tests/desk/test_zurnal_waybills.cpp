@@ -150,6 +150,28 @@ TEST_F(JournalWaybills, ACopyUnderTheCalendarFilterOpensOnTheCopy)
     EXPECT_FALSE(page->isVisible());
 }
 
+TEST_F(JournalWaybills, AfterANewWaybillOrACopyTheJournalShowsWhatItsFilterSays)
+{
+    addCar({.number = "А123ВС"});
+    addWaybill(1, 40, "А123ВС");
+    addWaybill(2, 30, "А123ВС", {{"Date_Car_List", QDate(2008, 2, 1)}});
+    for (const char *item : {"ДОБАВИТЬ", "КОПИРОВАТЬ"}) {
+        SCOPED_TRACE(item);
+        zurnal->Grid_Zurnal->setFilterExpression(1, u("01.03.2008")); // as a click on the day does
+        ASSERT_TRUE(zurnal->Grid_Zurnal->applyFilter());
+        gotoWaybill(1);
+        press(zurnal->btAdd, item);
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_EQ(waybill("Date_Car_List"), QDate::currentDate()); // the page is on the new row
+        closePage();
+        // The new row is dated today: the day's filter hides it again.
+        EXPECT_TRUE(dm->clPutevki.filtered());
+        EXPECT_EQ(dm->clPutevki.filter(), zurnal->Grid_Zurnal->filterTextFromCells());
+        EXPECT_EQ(zurnal->Grid_Zurnal->model()->rowCount(), 1);
+        EXPECT_EQ(waybill("N_Car_List"), 40);
+    }
+}
+
 TEST_F(JournalWaybills, DeleteAsksAndRemovesTheWaybillWithItsRowsOnOkOnly)
 {
     addWaybill(1, 40, "А123ВС");

@@ -47,17 +47,18 @@ struct PercentCase {
     double percent;
     QString vector;
     double expected;
+    double applied; // the percentage the result applied, as the explanation names it
 };
 
 TEST(KoeffTest, ModesAndPercentages)
 {
     const PercentCase cases[] = {
-        {"plain", 0, 0, "", 20},
-        {"minus 15 %", 0, -15, "", 17},
-        {"percentage mode ignores the vector", 0, 0, "Э=1;Д=1;А2=1;А3=2;М2=3;З2=4;", 20},
-        {"empty vector ignores the percentage", 1, 20, "", 20},
-        {"vector total replaces the percentage", 1, 50, "Э=3;Д=1;М3=1;М5=1;", 17},
-        {"unknown mode", 2, 15, "Э=1;", 0},
+        {"plain", 0, 0, "", 20, 0},
+        {"minus 15 %", 0, -15, "", 17, -15},
+        {"percentage mode ignores the vector", 0, 0, "Э=1;Д=1;А2=1;А3=2;М2=3;З2=4;", 20, 0},
+        {"empty vector ignores the percentage", 1, 20, "", 20, 0},
+        {"vector total replaces the percentage", 1, 50, "Э=3;Д=1;М3=1;М5=1;", 17, -15},
+        {"unknown mode", 2, 15, "Э=1;", 0, 0},
     };
     for (const PercentCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +68,7 @@ TEST(KoeffTest, ModesAndPercentages)
         k.setCorrectionPercent(c.percent);
         k.setVector(c.vector);
         EXPECT_DOUBLE_EQ(k.NormConsumption(), c.expected);
+        EXPECT_DOUBLE_EQ(k.CorrectionPercent(), c.applied);
     }
 }
 

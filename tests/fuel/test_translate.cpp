@@ -28,6 +28,7 @@ TEST(TranslateProgrevKonditsTest, Sentences)
          "Прогрев/простой с работающим двигателем = 2 час. "
          "Простой с работающим двигателем во время погрузки / разгрузки =  3 час. "},
         {"warm-up outside winter is not read", true, 0, "З4=2;", ""},
+        {"answers chosen but none given: the norm is plain", true, 10, "", ""},
         {"a negative hour value writes no sentence", true, 0, "А2=1;А3=2;З2=-1;", ""},
     };
     for (const TranslateCase &c : cases) {

@@ -267,6 +267,34 @@ TEST_F(LookupControls, ShowsTheFieldsRowAndWritesTheChosenKey)
     EXPECT_EQ(combo.currentIndex(), 1);
 }
 
+// Delete and Backspace take a wrongly chosen value back: the field becomes empty.
+TEST_F(LookupControls, DeleteAndBackspaceEmptyTheField)
+{
+    DBLookupCombo combo;
+    combo.setListSource(&carSrc);
+    combo.setKeyField(u("Gos_N"));
+    combo.setDataSource(&src);
+    combo.setDataField(u("Gos_N"));
+    const std::pair<Qt::Key, int> cases[] = {{Qt::Key_Delete, 2}, {Qt::Key_Backspace, 4}};
+    for (const auto &[key, recNo] : cases) {
+        SCOPED_TRACE(key);
+        ds.setRecNo(recNo);
+        ASSERT_EQ(combo.text(), "В777ОР");
+        QTest::keyClick(&combo, key);
+        EXPECT_TRUE(field("Gos_N")->isNull());
+        EXPECT_EQ(combo.currentIndex(), -1);
+        EXPECT_TRUE(combo.text().isEmpty());
+        EXPECT_EQ(ds.state(), DatasetState::Edit);
+        ds.post();
+        EXPECT_TRUE(field("Gos_N")->isNull());
+        // Already empty: nothing to write, no edit begun.
+        QTest::keyClick(&combo, key);
+        EXPECT_EQ(ds.state(), DatasetState::Browse);
+        ds.setRecNo(1);
+        EXPECT_EQ(combo.text(), "А123ВС");
+    }
+}
+
 // Only a list that was open closes up: hiding the combo with its window or its sheet
 // does not.
 TEST_F(LookupControls, HidingTheComboWithItsListClosedSendsNoCloseUp)
