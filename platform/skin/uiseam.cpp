@@ -1,5 +1,4 @@
 #include "platform/skin/uiseam.h"
-#include "platform/skin/skinmessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -179,16 +178,11 @@ QMessageBox *createMessageBox(const UiRequest &request, QWidget *parent)
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     box->setText(text);
-    const bool skinned = request.source == MessageSource::Skinned;
-    if (skinned)
-        box->setFont(QFont(SkinMessage::textFontFamily()));
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
         const MessageButton b = request.buttons.at(i);
         const QString caption = i < request.buttonTexts.size() ? request.buttonTexts.at(i) : QString();
         QPushButton *button = box->addButton(caption, roleOf(b));
         button->setProperty(kButtonProperty, int(b));
-        if (skinned)
-            button->setFont(QFont(SkinMessage::buttonFontFamily()));
         if (i == 0)
             box->setDefaultButton(button);
     }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QMarginsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -108,6 +109,100 @@ TEST(ReportOutput, SpreadsheetHoldsTheTextsAndNumbers)
 
     EXPECT_FALSE(exportToXlsx(p.report.preparedReport(), dir.filePath(QStringLiteral("no/such/folder/r.xlsx")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Dates and times the boxes printed become dates of the spreadsheet in the box's date
+// format: a date field's value, and a text that the box's date format writes exactly so.
+// Any other text stays a text, also one that looks like a date in a box without a date
+// format.
+TEST(ReportOutput, SpreadsheetDatesAreDatesOfTheSheet)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "libxlsxwriter and QuaZip cannot share a sanitized process";
+    Tables t;
+    UiRecorder ui;
+    Report report;
+    report.setDatasets(&t.datasets);
+    const QString date = QStringLiteral(R"(DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="dd.mm.yyyy")");
+    const QString time = QStringLiteral(R"(DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="hh:nn")");
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="f3">
+      <TfrxMemoView Name="mDate" Width="70" Height="18" %1 Text="[&lt;f3.&quot;Date_Car_List&quot;&gt;]"/>
+      <TfrxMemoView Name="mPlain" Left="70" Width="70" Height="18" Text="[&lt;f3.&quot;Date_Car_List&quot;&gt;]"/>
+      <TfrxMemoView Name="mTime" Left="140" Width="40" Height="18" %2 Text="[IIF(true, &quot;09:30&quot;, &quot;&quot;)]"/>
+      <TfrxMemoView Name="mCar" Left="180" Width="60" Height="18" %2 Text="[&lt;f3.&quot;Gos_N&quot;&gt;]"/>
+      <TfrxMemoView Name="mBadTime" Left="240" Width="40" Height="18" %2 Text="[IIF(true, &quot;25:30&quot;, &quot;&quot;)]"/>
+      <TfrxMemoView Name="mLooksLike" Left="280" Width="70" Height="18" Text="[IIF(true, &quot;07.03.2008&quot;, &quot;&quot;)]"/>
+      <TfrxMemoView Name="mWith" Left="350" Width="90" Height="18" %1 Text="с [&lt;f3.&quot;Date_Car_List&quot;&gt;]"/>
+    </TfrxMasterData>)").arg(date, time))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportToXlsx(report.preparedReport(), path, &error)) << error.toStdString();
+    const xlsxtest::Sheet sheet = xlsxtest::readFirstSheet(path);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    QStringList first; // the first waybill's row: value and number format of each cell
+    for (const xlsxtest::Cell &c : sheet.valued())
+        if (c.row == sheet.valued().first().row)
+            first << (c.number ? QString::number(*c.number, 'g', 10) + QLatin1Char(' ') + c.numberFormat : c.text);
+    EXPECT_EQ(first, (QStringList{"39512 dd.mm.yyyy", "39512 dd.mm.yyyy", "0.3958333333 hh:mm", "А111АА", "25:30",
+                                  "07.03.2008", "с 05.03.2008"}));
+}
+
+// The sheet takes the report's name, as a sheet name may be, and the first page's paper,
+// orientation and margins; the boxes' cells are the print area, fitted to the width.
+TEST(ReportOutput, SpreadsheetCarriesTheNameAndThePageSetup)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "libxlsxwriter and QuaZip cannot share a sanitized process";
+    struct Case {
+        const char *documentName;
+        double width, height;
+        bool landscape;
+        const char *sheetName;
+        int paper;
+    };
+    const Case cases[] = {
+        {"Путевой лист 57", 148, 210, false, "Путевой лист 57", 11},
+        {"Отчет [по тарифам]: март/апрель 2008 года, все", 297, 210, true, "Отчет _по тарифам__ март_апрель", 9},
+        {"'Журнал'", 420, 297, true, "Журнал", 8},
+        {"", 100, 100, false, "Отчет", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.documentName);
+        PreparedReport report;
+        report.documentName = QString::fromUtf8(c.documentName);
+        report.pages.resize(2);
+        for (PreparedPage &page : report.pages) {
+            page.paperWidth = c.width;
+            page.paperHeight = c.height;
+            page.landscape = c.landscape;
+            page.margins = QMarginsF(20, 10, 5, 12.7);
+            PreparedItem it;
+            it.rect = QRectF(76, 38, 200, 20);
+            it.text = QStringLiteral("Итого");
+            page.items.push_back(it);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("setup.xlsx"));
+        QString error;
+        ASSERT_TRUE(exportToXlsx(report, path, &error)) << error.toStdString();
+        const xlsxtest::Sheet sheet = xlsxtest::readFirstSheet(path);
+        ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+        EXPECT_EQ(sheet.name, QString::fromUtf8(c.sheetName));
+        EXPECT_EQ(sheet.paperSize, c.paper);
+        EXPECT_EQ(sheet.landscape, c.landscape);
+        EXPECT_NEAR(sheet.marginLeft, 20 / 25.4, 1e-6);
+        EXPECT_NEAR(sheet.marginTop, 10 / 25.4, 1e-6);
+        EXPECT_NEAR(sheet.marginRight, 5 / 25.4, 1e-6);
+        EXPECT_NEAR(sheet.marginBottom, 0.5, 1e-6);
+        // Both pages' boxes, without the empty cells of the paper's margins before them.
+        EXPECT_EQ(sheet.printArea, QStringLiteral("$B$2:$B$4"));
+        EXPECT_EQ(sheet.fitToWidth, 1);
+        EXPECT_EQ(sheet.fitToHeight, 0);
+    }
 }
 
 // How boxes that overlap are laid into cells. A box without a text (a shading, an empty
