@@ -1,9 +1,13 @@
 #include "tests/platform/report/reporttestutil.h"
 
 #include "platform/report/reportexport.h"
+#include "platform/report/savedfiles.h"
+#include "platform/skin/testing/scriptedui.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMarginsF>
 #include <QPainter>
@@ -15,6 +19,7 @@
 
 using namespace platform;
 using namespace reporttest;
+using platform::testing::ScriptedUi;
 
 namespace {
 
@@ -302,6 +307,80 @@ TEST(ReportOutput, PreviewOffersTheCallersButtonsAndFindsText)
     EXPECT_TRUE(preview.saveToPdf(dir.filePath(QStringLiteral("p.pdf"))));
     if (!kSanitized) {
         EXPECT_TRUE(preview.exportToSpreadsheet(dir.filePath(QStringLiteral("p.xlsx")), false));
+    }
+}
+
+// The save dialogs start in the documents folder, then in the folder saved to last, and
+// offer the document's name. Where no program opens the written workbook, the user is
+// told where it is.
+TEST(ReportOutput, SaveDialogsOfferTheDocumentsFolderThenTheLastOneAndTheDocumentsName)
+{
+    Prepared p;
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("Документы"));
+    const QString other = dir.filePath(QStringLiteral("Отчеты"));
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(other) && QDir().mkpath(dir.filePath("config")));
+    QFile dirs(dir.filePath(QStringLiteral("config/user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+    dirs.close();
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    struct Restore {
+        QByteArray config;
+        ~Restore()
+        {
+            config.isEmpty() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+            setFileOpener({});
+        }
+    } restore{configBefore};
+
+    PreparedReport waybill = p.report.preparedReport();
+    waybill.documentName = QStringLiteral("Путевой лист 57");
+    ReportPreview preview(waybill, defaultPreviewButtons() | PreviewButton::Export);
+    {
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::SaveFile, QDir(other).filePath(QStringLiteral("итог")));
+        preview.action(PreviewButton::Save)->trigger();
+        EXPECT_EQ(ui.last().directory, QDir(documents).filePath(QStringLiteral("Путевой лист 57.pdf")));
+        EXPECT_TRUE(QFile::exists(QDir(other).filePath(QStringLiteral("итог.pdf"))));
+    }
+    {
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::SaveFile, QString()); // cancelled
+        preview.action(PreviewButton::Save)->trigger();
+        EXPECT_EQ(ui.last().directory, QDir(other).filePath(QStringLiteral("Путевой лист 57.pdf")));
+    }
+    if (!kSanitized) {
+        QStringList opened;
+        setFileOpener([&opened](const QString &path) {
+            opened << path;
+            return false;
+        });
+        ScriptedUi ui;
+        const QString book = QDir(other).filePath(QStringLiteral("книга.xlsx"));
+        ui.choose(UiRequestKind::SaveFile, book).press(MessageButton::Ok);
+        preview.action(PreviewButton::Export)->trigger();
+        ASSERT_EQ(ui.count(), 2);
+        EXPECT_EQ(ui.requests()[0].directory, QDir(other).filePath(QStringLiteral("Путевой лист 57.xlsx")));
+        EXPECT_EQ(opened, QStringList{book});
+        EXPECT_TRUE(ui.last().text.contains(QDir::toNativeSeparators(book))) << ui.last().text.toStdString();
+        EXPECT_EQ(ui.last().buttons, QList<MessageButton>{MessageButton::Ok});
+    }
+
+    // A report without a name; characters a file name cannot hold.
+    const std::pair<QString, QString> names[] = {
+        {QString(), QStringLiteral("Отчет.pdf")},
+        {QStringLiteral("Отчет по ТО 01/03/2008: \"А111АА\"."), QStringLiteral("Отчет по ТО 01_03_2008_ _А111АА_.pdf")},
+    };
+    for (const auto &[name, offered] : names) {
+        PreparedReport named = p.report.preparedReport();
+        named.documentName = name;
+        ReportPreview unnamed(named, defaultPreviewButtons());
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::SaveFile, QString());
+        unnamed.action(PreviewButton::Save)->trigger();
+        EXPECT_EQ(QFileInfo(ui.last().directory).fileName(), offered);
     }
 }
 
