@@ -1,4 +1,5 @@
 #include "platform/skin/uiseam.h"
+#include "platform/skin/qttranslations.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,13 +101,16 @@ UiAnswer runFileDialog(const UiRequest &request)
     UiAnswer answer;
     switch (request.kind) {
     case UiRequestKind::OpenFile:
-        answer.path = QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter);
+        answer.path = QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter,
+                                                   nullptr, fileDialogOptions());
         break;
     case UiRequestKind::SaveFile:
-        answer.path = QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter);
+        answer.path = QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter,
+                                                   nullptr, fileDialogOptions());
         break;
     case UiRequestKind::Folder:
-        answer.path = QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
+        answer.path = QFileDialog::getExistingDirectory(parent, request.caption, request.directory,
+                                                        QFileDialog::ShowDirsOnly | fileDialogOptions());
         break;
     case UiRequestKind::SkinFolder:
         answer.path = runListChooser(request, parent);
