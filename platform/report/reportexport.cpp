@@ -244,14 +244,19 @@ QString dayFormat(const DisplayFormat &f, double day)
 }
 
 // A sheet's name from the report's: the characters a sheet name cannot hold replaced,
-// at most 31 characters, not starting or ending with an apostrophe.
+// at most 31 characters (cut between words where it can), not starting or ending with an
+// apostrophe.
 QString sheetName(const QString &documentName)
 {
     QString name = documentName.simplified();
     for (QChar &c : name)
         if (QStringView(u"[]:*?/\\").contains(c))
             c = QLatin1Char('_');
-    name = name.left(31);
+    if (name.size() > 31) {
+        // Cut between words where one ends late enough.
+        const qsizetype space = name.at(31) == QLatin1Char(' ') ? 31 : name.lastIndexOf(QLatin1Char(' '), 31);
+        name.truncate(space >= 16 ? space : 31);
+    }
     while (name.startsWith(QLatin1Char('\'')))
         name.remove(0, 1);
     while (name.endsWith(QLatin1Char('\'')))

@@ -468,7 +468,7 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
             if (double day; reportDay(result, &day)) {
                 if (ct.segments.size() == 1) {
                     *value = day;
-                    *isDay = true;
+                    *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
                 }
                 text += formatDisplayDate(day, memo->displayFormat());
                 continue;
