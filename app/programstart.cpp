@@ -240,13 +240,11 @@ int RunProgram(const StartupHooks &hooks)
 
 int ProgramStart(int &argc, char **argv)
 {
+    platform::useRussianSystemLocale();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
+    platform::useRussianLocale();
     platform::installQtTranslations();
-    // A system without a configured locale ("C") gets the Russian formats the program's
-    // texts and stored dates assume.
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     return RunProgram(programHooks());
 }
 

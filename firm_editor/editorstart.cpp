@@ -7,8 +7,10 @@
 
 int EditorStart(int &argc, char **argv)
 {
+    platform::useRussianSystemLocale();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KelvoranEdit"));
+    platform::useRussianLocale();
     platform::installQtTranslations();
     TForm1 form;
     form.show();

@@ -506,6 +506,88 @@ QString formatDisplayDate(double day, const DisplayFormat &format)
     return dayNumberText(day);
 }
 
+std::optional<double> parseDisplayDate(const QString &text, const DisplayFormat &format)
+{
+    if (format.kind != DisplayFormat::DateTime || format.formatStr.isEmpty() || text.isEmpty())
+        return std::nullopt;
+    const QString &mask = format.formatStr;
+    int year = -1, month = -1, dayOfMonth = -1, hour = -1, minute = -1, second = -1;
+    bool lastWasHour = false;
+    int i = 0, at = 0;
+    // Reads the digits a run of `n` mask letters stands for: exactly two for a run of two,
+    // one or two for one letter, exactly four for a long year.
+    auto number = [&](int n, int *out) {
+        const int least = n == 1 ? 1 : n;
+        const int most = n == 1 ? 2 : n;
+        int len = 0;
+        while (len < most && at + len < text.size() && text.at(at + len).isDigit())
+            ++len;
+        if (len < least)
+            return false;
+        *out = QStringView(text).mid(at, len).toInt();
+        at += len;
+        return true;
+    };
+    while (i < mask.size()) {
+        const QChar lc = mask.at(i).toLower();
+        int n = 0;
+        while (i + n < mask.size() && mask.at(i + n).toLower() == lc)
+            ++n;
+        int *target = nullptr;
+        if (lc == QLatin1Char('y') && (n == 2 || n == 4))
+            target = &year;
+        else if (lc == QLatin1Char('m') && n <= 2)
+            target = lastWasHour ? &minute : &month;
+        else if (lc == QLatin1Char('d') && n <= 2)
+            target = &dayOfMonth;
+        else if (lc == QLatin1Char('h') && n <= 2)
+            target = &hour;
+        else if (lc == QLatin1Char('n') && n <= 2)
+            target = &minute;
+        else if (lc == QLatin1Char('s') && n <= 2)
+            target = &second;
+        else if (lc.isLetter() || lc == QLatin1Char('\'') || lc == QLatin1Char('"'))
+            return std::nullopt; // names, fractions, quoted text: not read back
+        if (target) {
+            if (*target >= 0 || !number(n, target))
+                return std::nullopt;
+            lastWasHour = lc == QLatin1Char('h');
+            i += n;
+            continue;
+        }
+        // A separator stands for itself; the formatter checks below what "/" became.
+        if (at >= text.size() || (lc != QLatin1Char('/') && text.at(at) != mask.at(i)))
+            return std::nullopt;
+        ++at;
+        ++i;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    const bool hasDate = year >= 0 || month >= 0 || dayOfMonth >= 0;
+    const bool hasTime = hour >= 0 || minute >= 0 || second >= 0;
+    double day = 0;
+    if (hasDate) {
+        if (year < 0 || month < 0 || dayOfMonth < 0)
+            return std::nullopt; // a part of a date is no date
+        if (year < 100)
+            year += 2000;
+        const QDate date(year, month, dayOfMonth);
+        if (!date.isValid())
+            return std::nullopt;
+        day = dayNumber(date);
+    }
+    if (hasTime) {
+        const QTime time(std::max(hour, 0), std::max(minute, 0), std::max(second, 0));
+        if (!time.isValid())
+            return std::nullopt;
+        day += time.msecsSinceStartOfDay() / 86400000.0;
+    }
+    // Only a text the format writes back the same is taken for that date.
+    if (formatDateTimeMask(mask, day) != text)
+        return std::nullopt;
+    return day;
+}
+
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
 {
     if (!value.isValid() || value.isNull())

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace platform {
 
@@ -47,5 +48,8 @@ QString formatDateTimeMask(const QString &mask, double day);
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format);
 // The text of a date value given by its day number, as formatDisplayValue writes it.
 QString formatDisplayDate(double day, const DisplayFormat &format);
+// The day number of a text that a date format of digits writes exactly as it is
+// ("07.03.2008" by "dd.mm.yyyy", "09:30" by "hh:nn"); none for any other text or format.
+std::optional<double> parseDisplayDate(const QString &text, const DisplayFormat &format);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMarginsF>
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -40,6 +41,7 @@ struct PreparedItem {
     };
 
     Kind kind = Kind::Text;
+    bool dayValue = false; // the value is a day number: a date, a time of day or both
     int color = clNone; // fill
     QString name;       // the template object it comes from
     QRectF rect;        // a line runs from its top-left to its bottom-right corner
@@ -57,6 +59,7 @@ struct PreparedPage {
     double paperWidth = 210; // mm
     double paperHeight = 297;
     bool landscape = false;
+    QMarginsF margins; // mm, inside which the bands are laid
     std::vector<PreparedItem> items;
 
     QSizeF sizePixels() const; // paper size in pixels at 96 dpi

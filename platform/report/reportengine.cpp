@@ -211,6 +211,8 @@ void ReportEngine::startPage(bool first, size_t itemsExpected)
     page.paperWidth = m_reportPage->paperWidth;
     page.paperHeight = m_reportPage->paperHeight;
     page.landscape = m_reportPage->landscape;
+    page.margins = QMarginsF(m_reportPage->leftMargin, m_reportPage->topMargin, m_reportPage->rightMargin,
+                             m_reportPage->bottomMargin);
     page.items.reserve(itemsExpected);
     m_out->pages.push_back(std::move(page));
     m_states.push_back({0, false, m_reportPage});
@@ -372,7 +374,7 @@ bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
         auto *m = static_cast<MemoView *>(v);
         const PreparedItem::Look &look = *it.look;
         it.font = m->font();
-        it.text = m_script.memoText(m, &it.value);
+        it.text = m_script.memoText(m, &it.value, &it.dayValue);
         if (m->stretch != MemoView::Stretch::DontStretch && !it.text.isEmpty()) {
             const double width = std::max(1.0, it.rect.width() - 2 * look.gapX);
             const double height = m_measure.height(it.font, it.text, width, look.wordWrap) + 2 * look.gapY;

@@ -135,7 +135,9 @@ struct XlsxApi {
     X(format_set_pattern) X(format_set_bg_color) X(format_set_left) X(format_set_right) \
     X(format_set_top) X(format_set_bottom) X(format_set_left_color) X(format_set_right_color) \
     X(format_set_top_color) X(format_set_bottom_color) X(format_set_align) \
-    X(format_set_text_wrap) X(format_set_num_format)
+    X(format_set_text_wrap) X(format_set_num_format) \
+    X(worksheet_set_paper) X(worksheet_set_landscape) X(worksheet_set_margins) X(worksheet_fit_to_pages) \
+    X(worksheet_print_area)
 #define KELVORAN_XLSX_MEMBER(name) decltype(&::name) name = nullptr;
     KELVORAN_XLSX_FUNCTIONS(KELVORAN_XLSX_MEMBER)
 #undef KELVORAN_XLSX_MEMBER
@@ -207,6 +209,81 @@ QString numberFormat(const DisplayFormat &f)
     return QString();
 }
 
+// The spreadsheet's format of a date box: its date format in the spreadsheet's letters,
+// or without one the form the box printed (the date, the time or both).
+QString dayFormat(const DisplayFormat &f, double day)
+{
+    if (f.kind != DisplayFormat::DateTime || f.formatStr.isEmpty()) {
+        const bool noTime = day == std::trunc(day);
+        if (noTime)
+            return QStringLiteral("dd.mm.yyyy");
+        return std::trunc(day) == 0 ? QStringLiteral("hh:mm:ss") : QStringLiteral("dd.mm.yyyy hh:mm:ss");
+    }
+    QString out;
+    const QString &mask = f.formatStr;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        const QChar lc = c.toLower();
+        if (lc == QLatin1Char('n'))
+            out += QLatin1Char('m'); // minutes
+        else if (c == QLatin1Char('/'))
+            out += QLatin1Char('.');
+        else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = mask.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? mask.size() : end;
+            out += QLatin1Char('"') + mask.mid(i + 1, stop - i - 1).remove(QLatin1Char('"')) + QLatin1Char('"');
+            i = stop;
+        } else if (QStringView(u"ymdhs").contains(lc))
+            out += lc;
+        else if (lc.isLetter() || lc.isDigit())
+            out += QLatin1Char('\\') + c;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A sheet's name from the report's: the characters a sheet name cannot hold replaced,
+// at most 31 characters (cut between words where it can), not starting or ending with an
+// apostrophe.
+QString sheetName(const QString &documentName)
+{
+    QString name = documentName.simplified();
+    for (QChar &c : name)
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = QLatin1Char('_');
+    if (name.size() > 31) {
+        // Cut between words where one ends late enough.
+        const qsizetype space = name.at(31) == QLatin1Char(' ') ? 31 : name.lastIndexOf(QLatin1Char(' '), 31);
+        name.truncate(space >= 16 ? space : 31);
+    }
+    while (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    while (name.endsWith(QLatin1Char('\'')))
+        name.chop(1);
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("Отчет") : name;
+}
+
+// The spreadsheet's paper code of a page's paper, 0 (the printer's own) for a size it
+// has no code for.
+int paperCode(const PreparedPage &page)
+{
+    const double shortSide = std::min(page.paperWidth, page.paperHeight);
+    const double longSide = std::max(page.paperWidth, page.paperHeight);
+    struct Paper {
+        double shortSide, longSide;
+        int code;
+    };
+    static const Paper papers[] = {
+        {215.9, 279.4, 1}, {215.9, 355.6, 5}, {297, 420, 8}, {210, 297, 9}, {148, 210, 11},
+    };
+    for (const Paper &p : papers)
+        if (std::abs(shortSide - p.shortSide) < 1 && std::abs(longSide - p.longSide) < 1)
+            return p.code;
+    return 0;
+}
+
 int rgbOf(int reportColor)
 {
     const QColor c = toQColor(reportColor);
@@ -241,7 +318,7 @@ FormatKey formatOf(const PreparedItem &it)
     const PreparedItem::Look &look = *it.look;
     return FormatKey{it.font.name, it.font.pointSize(), it.font.style, rgbOf(it.font.color), rgbOf(it.color),
                      look.frame.sides, rgbOf(look.frame.color), look.hAlign, look.vAlign, look.wordWrap,
-                     numberFormat(look.format)};
+                     it.dayValue && it.value ? dayFormat(look.format, *it.value) : numberFormat(look.format)};
 }
 
 class FormatCache {
@@ -378,6 +455,16 @@ public:
 
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
+    // The cells the boxes take, without the paper's margins before them.
+    CellRange usedCells() const
+    {
+        CellRange used{m_rows, m_columns, -1, -1};
+        for (const Box &b : m_boxes) {
+            const CellRange g = rangeOf(b.rect);
+            used = {std::min(used.r1, g.r1), std::min(used.c1, g.c1), std::max(used.r2, g.r2), std::max(used.c2, g.c2)};
+        }
+        return used;
+    }
     const std::vector<TextCell> &texts() const { return m_texts; }
     int owner(int r, int c) const { return m_owner[index(r, c)]; }
     const CellDecor &decor(int r, int c) const { return m_decor[index(r, c)]; }
@@ -531,6 +618,29 @@ private:
     std::vector<bool> m_inPlain;
 };
 
+// The report's first page setup: its paper, orientation and margins; the cells its boxes
+// take are the print area, fitted to the paper's width when wider.
+void setUpPage(const PreparedReport &report, const SheetLayout &layout, lxw_worksheet *ws)
+{
+    if (report.pages.empty())
+        return;
+    const XlsxApi &x = xlsx();
+    const PreparedPage &page = report.pages.front();
+    if (const int code = paperCode(page))
+        x.worksheet_set_paper(ws, uint8_t(code));
+    if (page.landscape || page.paperWidth > page.paperHeight)
+        x.worksheet_set_landscape(ws);
+    constexpr double kMmPerInch = 25.4;
+    const QMarginsF &m = page.margins;
+    x.worksheet_set_margins(ws, m.left() / kMmPerInch, m.right() / kMmPerInch, m.top() / kMmPerInch,
+                            m.bottom() / kMmPerInch);
+    const CellRange used = layout.usedCells();
+    if (!used.isEmpty()) {
+        x.worksheet_print_area(ws, lxw_row_t(used.r1), lxw_col_t(used.c1), lxw_row_t(used.r2), lxw_col_t(used.c2));
+        x.worksheet_fit_to_pages(ws, 1, 0);
+    }
+}
+
 } // namespace
 
 bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString *error)
@@ -555,7 +665,15 @@ bool exportToXlsx(const PreparedReport &report, const QString &fileName, QString
             *error = QStringLiteral("Не удалось создать файл %1").arg(fileName);
         return false;
     }
-    lxw_worksheet *ws = x.workbook_add_worksheet(wb, nullptr);
+    const QByteArray name = sheetName(report.documentName).toUtf8();
+    lxw_worksheet *ws = x.workbook_add_worksheet(wb, name.constData());
+    if (!ws) {
+        if (error)
+            *error = QStringLiteral("Не удалось создать лист книги %1").arg(fileName);
+        x.workbook_close(wb);
+        return false;
+    }
+    setUpPage(report, layout, ws);
     const QList<double> &xs = layout.xs.values, &ys = layout.ys.values;
     for (int c = 0; c < layout.columns(); ++c)
         x.worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c),

@@ -3,6 +3,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexport.h"
 #include "platform/report/reportprint.h"
+#include "platform/report/savedfiles.h"
 
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/uiseam.h"
@@ -472,18 +473,16 @@ bool ReportPreview::exportToSpreadsheet(const QString &fileName, bool open, QStr
     if (!exportToXlsx(m_report, fileName, error))
         return false;
     if (open)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        openWrittenFile(fileName);
     return true;
 }
 
 void ReportPreview::save()
 {
-    QString fileName = getSaveFileName(QStringLiteral("Сохранить в PDF"), QString(),
-                                       QStringLiteral("Файлы PDF (*.pdf)"));
+    const QString fileName = askSavePath(QStringLiteral("Сохранить в PDF"), QStringLiteral("Файлы PDF (*.pdf)"),
+                                         m_report.documentName, QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
     QString error;
     if (!saveToPdf(fileName, &error))
         showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(), error, MessageKind::Error);
@@ -491,12 +490,10 @@ void ReportPreview::save()
 
 void ReportPreview::exportSheet()
 {
-    QString fileName = getSaveFileName(QStringLiteral("Экспорт в Excel"), QString(),
-                                       QStringLiteral("Книги Excel (*.xlsx)"));
+    const QString fileName = askSavePath(QStringLiteral("Экспорт в Excel"), QStringLiteral("Книги Excel (*.xlsx)"),
+                                         m_report.documentName, QStringLiteral("xlsx"));
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".xlsx");
     QString error;
     if (!exportToSpreadsheet(fileName, true, &error))
         showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(), error, MessageKind::Error);

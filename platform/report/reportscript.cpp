@@ -449,7 +449,7 @@ void ReportScript::compileTexts()
             compiledText(static_cast<MemoView *>(c));
 }
 
-QString ReportScript::memoText(MemoView *memo, std::optional<double> *value)
+QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay)
 {
     if (!memo->allowExpressions())
         return memo->text();
@@ -466,13 +466,24 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value)
         } else {
             const QJSValue result = call(s.code.fn, memo->name());
             if (double day; reportDay(result, &day)) {
+                if (ct.segments.size() == 1) {
+                    *value = day;
+                    *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
+                }
                 text += formatDisplayDate(day, memo->displayFormat());
                 continue;
             }
             v = jsToVariant(result);
         }
-        if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double)
+        if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double) {
             *value = v.toDouble();
+        } else if (ct.segments.size() == 1 && v.typeId() == QMetaType::QString
+                   && memo->displayFormat().kind == DisplayFormat::DateTime) {
+            if (const std::optional<double> day = parseDisplayDate(v.toString(), memo->displayFormat())) {
+                *value = day;
+                *isDay = true;
+            }
+        }
         text += formatDisplayValue(v, memo->displayFormat());
     }
     return text;

@@ -62,7 +62,10 @@ public:
     void fireAfter(ReportComponent *c); // its OnAfterPrint
     // The printed text of a text box; `value` gets the number when the whole text is one
     // numeric expression and is left alone otherwise.
-    QString memoText(MemoView *memo, std::optional<double> *value);
+    // The text of a text box. A box of one expression gives its value too: a number, or
+    // a date or time as its day number (`isDay` set), also when it is a text that reads as
+    // a date in the box's date format.
+    QString memoText(MemoView *memo, std::optional<double> *value, bool *isDay);
     int compileCondition(const ReportBand *header); // the id for conditionValue()
     QVariant conditionValue(int condition, const QString &bandName);
     void resetAggregates(const ReportBand *container); // the aggregates shown in the band start again

@@ -2,11 +2,12 @@
 
 namespace platform {
 
-QString SkinMessage::buttonText(MessageButton button)
+QString SkinMessage::buttonText(MessageButton button, MessageButtons buttons)
 {
     switch (button) {
     case MessageButton::Ok:
-        return QStringLiteral("Да");
+        // OK alone acknowledges a message; with Cancel it answers a question.
+        return buttons == MessageButtons::Ok ? QStringLiteral("ОК") : QStringLiteral("Да");
     case MessageButton::Cancel:
         return QStringLiteral("Отменить");
     case MessageButton::Yes:
@@ -41,16 +42,6 @@ QString SkinMessage::checkBoxCaption()
     return QStringLiteral("Не показывать в будущем это сообщение.");
 }
 
-QString SkinMessage::textFontFamily()
-{
-    return QStringLiteral("Times New Roman");
-}
-
-QString SkinMessage::buttonFontFamily()
-{
-    return QStringLiteral("Arial");
-}
-
 UiRequest SkinMessage::request(const QString &text, const QString &caption, MessageKind kind,
                                MessageButtons buttons) const
 {
@@ -62,7 +53,7 @@ UiRequest SkinMessage::request(const QString &text, const QString &caption, Mess
     r.messageKind = kind;
     r.buttons = buttonsOf(buttons);
     for (const MessageButton b : r.buttons)
-        r.buttonTexts << buttonText(b);
+        r.buttonTexts << buttonText(b, buttons);
     r.checkBoxShown = m_showCheckBox;
     if (m_showCheckBox)
         r.checkBoxText = checkBoxCaption();

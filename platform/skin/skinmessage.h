@@ -36,11 +36,10 @@ public:
     bool checkBoxChecked() const { return m_checkBoxChecked; }
 
     // The texts of the skin's resource strings.
-    static QString buttonText(MessageButton button);
+    // OK reads "ОК" when it is the only button and "Да" next to Cancel.
+    static QString buttonText(MessageButton button, MessageButtons buttons);
     static QString kindCaption(MessageKind kind);
     static QString checkBoxCaption();
-    static QString textFontFamily();
-    static QString buttonFontFamily();
 
     // The request this box hands to the UI seam.
     UiRequest request(const QString &text, const QString &caption, MessageKind kind,

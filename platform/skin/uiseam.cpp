@@ -1,5 +1,5 @@
 #include "platform/skin/uiseam.h"
-#include "platform/skin/skinmessage.h"
+#include "platform/skin/qttranslations.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,13 +101,16 @@ UiAnswer runFileDialog(const UiRequest &request)
     UiAnswer answer;
     switch (request.kind) {
     case UiRequestKind::OpenFile:
-        answer.path = QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter);
+        answer.path = QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter,
+                                                   nullptr, fileDialogOptions());
         break;
     case UiRequestKind::SaveFile:
-        answer.path = QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter);
+        answer.path = QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter,
+                                                   nullptr, fileDialogOptions());
         break;
     case UiRequestKind::Folder:
-        answer.path = QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
+        answer.path = QFileDialog::getExistingDirectory(parent, request.caption, request.directory,
+                                                        QFileDialog::ShowDirsOnly | fileDialogOptions());
         break;
     case UiRequestKind::SkinFolder:
         answer.path = runListChooser(request, parent);
@@ -181,16 +184,11 @@ QMessageBox *createMessageBox(const UiRequest &request, QWidget *parent)
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     box->setText(text);
-    const bool skinned = request.source == MessageSource::Skinned;
-    if (skinned)
-        box->setFont(QFont(SkinMessage::textFontFamily()));
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
         const MessageButton b = request.buttons.at(i);
         const QString caption = i < request.buttonTexts.size() ? request.buttonTexts.at(i) : QString();
         QPushButton *button = box->addButton(caption, roleOf(b));
         button->setProperty(kButtonProperty, int(b));
-        if (skinned)
-            button->setFont(QFont(SkinMessage::buttonFontFamily()));
         if (i == 0)
             box->setDefaultButton(button);
     }

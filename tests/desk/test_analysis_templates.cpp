@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace analysistest;
@@ -160,12 +162,28 @@ TEST_F(AnalysisTest, SpreadsheetExportHoldsEveryPrintedTextShadedRowsIncluded)
                                {"Time_Viezda", u("08:00")}, {"Time_Vozvrat", u("17:00")}, {"Period", 0},
                                {"Date_Car_Vozvr", date}, {"Spidometr_viezd", km0}, {"Spidometr_vozvrat", km0 + n % 13 + 20}});
     }
-    for (QStringView handler : {u"repPutListClick", u"itmFuel1Click", u"itmDriver1Click", u"itmClient1Click",
-                                u"itmTO1Click", u"itmTarif1Click"}) {
+    // Dates and times of day are dates of the sheet in the Russian form, and no date stays a
+    // text (hours worked, "63:00", do).
+    const QRegularExpression printedDate(u("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+    const std::pair<QStringView, QStringList> handlers[] = {
+        {u"repPutListClick", {u("dd.mm.yyyy"), u("hh:mm")}}, {u"itmFuel1Click", {u("dd.mm.yyyy")}},
+        {u"itmDriver1Click", {u("dd.mm.yyyy"), u("hh:mm")}}, {u"itmClient1Click", {u("dd.mm.yyyy"), u("hh:mm")}},
+        {u"itmTO1Click", {u("dd.mm.yyyy")}},                  {u"itmTarif1Click", {u("dd.mm.yyyy")}},
+    };
+    for (const auto &[handler, dateFormats] : handlers) {
         SCOPED_TRACE(handler.toString().toStdString());
         run(handler);
         ASSERT_FALSE(previews.isEmpty()) << errors.join(u("\n")).toStdString();
-        expectSheetHoldsPrintedTexts(previews.last().pages);
+        const xlsxtest::Sheet sheet = expectSheetHoldsPrintedTexts(previews.last().pages);
+        QSet<QString> formats;
+        for (const xlsxtest::Cell &c : sheet.valued()) {
+            if (c.number)
+                formats << c.numberFormat;
+            else
+                EXPECT_FALSE(printedDate.match(c.text).hasMatch()) << c.text.toStdString();
+        }
+        for (const QString &f : dateFormats)
+            EXPECT_TRUE(formats.contains(f)) << f.toStdString();
     }
 
     run(u"itmCar1Click");

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads back the first sheet of an .xlsx workbook written by the report export: the
-// cells with their texts or numbers, the merged ranges and each cell's fill colour.
+// cells with their texts or numbers, the merged ranges, each cell's fill colour and
+// number format, the sheet's name and its page setup.
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +35,7 @@ struct Cell {
     QString text;                 // a string cell's text
     std::optional<double> number; // a number cell's value
     QString fill;                 // "RRGGBB" of a solid fill, empty without one
+    QString numberFormat;         // its format code, "#n" for a built-in format n
 };
 
 struct Range {
@@ -45,6 +47,14 @@ struct Sheet {
     QString error;
     QList<Cell> cells; // in the order the sheet holds them: row by row
     QList<Range> merged;
+    QString name;
+    // Page setup: the paper's code (0 none), orientation, margins in inches, the print
+    // area ("$B$2:$K$40") and the pages its width and height are fitted to (-1 not fitted).
+    int paperSize = 0;
+    bool landscape = false;
+    double marginLeft = -1, marginRight = -1, marginTop = -1, marginBottom = -1;
+    QString printArea;
+    int fitToWidth = -1, fitToHeight = -1;
 
     // The cells holding a text or a number (blank cells carry only a format).
     QList<Cell> valued() const
@@ -102,10 +112,18 @@ inline QStringList sharedStrings(const QByteArray &xml)
     return out;
 }
 
-// The fill of each cell format (by its index in cellXfs) as "RRGGBB", empty for none.
-inline QStringList formatFills(const QByteArray &xml)
+struct CellFormat {
+    QString fill;
+    QString numberFormat;
+};
+
+// The fill ("RRGGBB", empty for none) and number format of each cell format, by its
+// index in cellXfs.
+inline QList<CellFormat> cellFormats(const QByteArray &xml)
 {
-    QStringList fills, out;
+    QStringList fills;
+    QHash<int, QString> codes;
+    QList<CellFormat> out;
     QXmlStreamReader r(xml);
     QString section;
     bool solid = false;
@@ -120,8 +138,14 @@ inline QStringList formatFills(const QByteArray &xml)
                 fills << QString();
             } else if (section == QLatin1String("fills") && n == QLatin1String("fgColor") && solid && !fills.isEmpty())
                 fills.last() = r.attributes().value(QLatin1String("rgb")).toString().right(6).toUpper();
-            else if (section == QLatin1String("cellXfs") && n == QLatin1String("xf"))
-                out << fills.value(r.attributes().value(QLatin1String("fillId")).toInt());
+            else if (n == QLatin1String("numFmt"))
+                codes.insert(r.attributes().value(QLatin1String("numFmtId")).toInt(),
+                             r.attributes().value(QLatin1String("formatCode")).toString());
+            else if (section == QLatin1String("cellXfs") && n == QLatin1String("xf")) {
+                const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
+                out << CellFormat{fills.value(r.attributes().value(QLatin1String("fillId")).toInt()),
+                                  codes.value(id, id ? QStringLiteral("#%1").arg(id) : QString())};
+            }
         } else if (r.isEndElement()
                    && (r.name() == QLatin1String("fills") || r.name() == QLatin1String("cellXfs")
                        || r.name() == QLatin1String("cellStyleXfs"))) {
@@ -140,7 +164,20 @@ inline Sheet readFirstSheet(const QString &path)
         return sheet;
     }
     const QStringList strings = sharedStrings(zipEntry(zip, QStringLiteral("xl/sharedStrings.xml")));
-    const QStringList fills = formatFills(zipEntry(zip, QStringLiteral("xl/styles.xml")));
+    const QList<CellFormat> formats = cellFormats(zipEntry(zip, QStringLiteral("xl/styles.xml")));
+    {
+        QXmlStreamReader w(zipEntry(zip, QStringLiteral("xl/workbook.xml")));
+        while (!w.atEnd()) {
+            w.readNext();
+            if (!w.isStartElement())
+                continue;
+            if (w.name() == QLatin1String("sheet") && sheet.name.isEmpty())
+                sheet.name = w.attributes().value(QLatin1String("name")).toString();
+            else if (w.name() == QLatin1String("definedName")
+                     && w.attributes().value(QLatin1String("name")) == QLatin1String("_xlnm.Print_Area"))
+                sheet.printArea = w.readElementText().section(QLatin1Char('!'), 1);
+        }
+    }
     const QByteArray xml = zipEntry(zip, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (xml.isEmpty()) {
         sheet.error = QStringLiteral("no xl/worksheets/sheet1.xml");
@@ -156,7 +193,9 @@ inline Sheet readFirstSheet(const QString &path)
             cell = Cell();
             inCell = parseReference(r.attributes().value(QLatin1String("r")), &cell.row, &cell.column);
             type = r.attributes().value(QLatin1String("t")).toString();
-            cell.fill = fills.value(r.attributes().value(QLatin1String("s")).toInt());
+            const CellFormat format = formats.value(r.attributes().value(QLatin1String("s")).toInt());
+            cell.fill = format.fill;
+            cell.numberFormat = format.numberFormat;
         } else if (r.isStartElement() && inCell && r.name() == QLatin1String("v")) {
             const QString v = r.readElementText();
             if (type == QLatin1String("s"))
@@ -170,6 +209,25 @@ inline Sheet readFirstSheet(const QString &path)
         } else if (r.isEndElement() && r.name() == QLatin1String("c") && inCell) {
             sheet.cells << cell;
             inCell = false;
+        } else if (r.isStartElement() && r.name() == QLatin1String("pageMargins")) {
+            const QXmlStreamAttributes a = r.attributes();
+            sheet.marginLeft = a.value(QLatin1String("left")).toDouble();
+            sheet.marginRight = a.value(QLatin1String("right")).toDouble();
+            sheet.marginTop = a.value(QLatin1String("top")).toDouble();
+            sheet.marginBottom = a.value(QLatin1String("bottom")).toDouble();
+        } else if (r.isStartElement() && r.name() == QLatin1String("pageSetUpPr")) {
+            if (r.attributes().value(QLatin1String("fitToPage")) == QLatin1String("1"))
+                sheet.fitToWidth = sheet.fitToHeight = 1; // the defaults, unless pageSetup says otherwise
+        } else if (r.isStartElement() && r.name() == QLatin1String("pageSetup")) {
+            const QXmlStreamAttributes a = r.attributes();
+            sheet.paperSize = a.value(QLatin1String("paperSize")).toInt();
+            sheet.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
+            if (sheet.fitToWidth >= 0) {
+                if (a.hasAttribute(QLatin1String("fitToWidth")))
+                    sheet.fitToWidth = a.value(QLatin1String("fitToWidth")).toInt();
+                if (a.hasAttribute(QLatin1String("fitToHeight")))
+                    sheet.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
+            }
         } else if (r.isStartElement() && r.name() == QLatin1String("mergeCell")) {
             const QStringList ends = r.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
             Range m;

@@ -1,10 +1,15 @@
 #include "tests/platform/report/reporttestutil.h"
 
 #include "platform/report/reportexport.h"
+#include "platform/report/savedfiles.h"
+#include "platform/skin/testing/scriptedui.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMarginsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -14,6 +19,7 @@
 
 using namespace platform;
 using namespace reporttest;
+using platform::testing::ScriptedUi;
 
 namespace {
 
@@ -108,6 +114,101 @@ TEST(ReportOutput, SpreadsheetHoldsTheTextsAndNumbers)
 
     EXPECT_FALSE(exportToXlsx(p.report.preparedReport(), dir.filePath(QStringLiteral("no/such/folder/r.xlsx")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Dates and times the boxes printed become dates of the spreadsheet in the box's date
+// format: a date field's value, and a text that the box's date format writes exactly so.
+// Any other text stays a text, also one that looks like a date in a box without a date
+// format.
+TEST(ReportOutput, SpreadsheetDatesAreDatesOfTheSheet)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "libxlsxwriter and QuaZip cannot share a sanitized process";
+    Tables t;
+    UiRecorder ui;
+    Report report;
+    report.setDatasets(&t.datasets);
+    const QString date = QStringLiteral(R"(DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="dd.mm.yyyy")");
+    const QString time = QStringLiteral(R"(DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="hh:nn")");
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="f3">
+      <TfrxMemoView Name="mDate" Width="70" Height="18" %1 Text="[&lt;f3.&quot;Date_Car_List&quot;&gt;]"/>
+      <TfrxMemoView Name="mPlain" Left="70" Width="70" Height="18" Text="[&lt;f3.&quot;Date_Car_List&quot;&gt;]"/>
+      <TfrxMemoView Name="mTime" Left="140" Width="40" Height="18" %2 Text="[IIF(true, &quot;09:30&quot;, &quot;&quot;)]"/>
+      <TfrxMemoView Name="mCar" Left="180" Width="60" Height="18" %2 Text="[&lt;f3.&quot;Gos_N&quot;&gt;]"/>
+      <TfrxMemoView Name="mBadTime" Left="240" Width="40" Height="18" %2 Text="[IIF(true, &quot;25:30&quot;, &quot;&quot;)]"/>
+      <TfrxMemoView Name="mLooksLike" Left="280" Width="70" Height="18" Text="[IIF(true, &quot;07.03.2008&quot;, &quot;&quot;)]"/>
+      <TfrxMemoView Name="mWith" Left="350" Width="90" Height="18" %1 Text="с [&lt;f3.&quot;Date_Car_List&quot;&gt;]"/>
+    </TfrxMasterData>)").arg(date, time))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportToXlsx(report.preparedReport(), path, &error)) << error.toStdString();
+    const xlsxtest::Sheet sheet = xlsxtest::readFirstSheet(path);
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    QStringList first; // the first waybill's row: value and number format of each cell
+    for (const xlsxtest::Cell &c : sheet.valued())
+        if (c.row == sheet.valued().first().row)
+            first << (c.number ? QString::number(*c.number, 'g', 10) + QLatin1Char(' ') + c.numberFormat : c.text);
+    EXPECT_EQ(first, (QStringList{"39512 dd.mm.yyyy", "39512 dd.mm.yyyy", "0.3958333333 hh:mm", "А111АА", "25:30",
+                                  "07.03.2008", "с 05.03.2008"}));
+}
+
+// The sheet takes the report's name, as a sheet name may be, and the first page's paper,
+// orientation and margins; the boxes' cells are the print area, fitted to the width.
+TEST(ReportOutput, SpreadsheetCarriesTheNameAndThePageSetup)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "libxlsxwriter and QuaZip cannot share a sanitized process";
+    struct Case {
+        const char *documentName;
+        double width, height;
+        bool landscape;
+        const char *sheetName;
+        int paper;
+    };
+    const Case cases[] = {
+        {"Путевой лист 57", 148, 210, false, "Путевой лист 57", 11},
+        {"Отчет [по тарифам]: март/апрель 2008 года, все", 297, 210, true, "Отчет _по тарифам__ март_апрель", 9},
+        {"Отчет по тарификации работы водителей", 297, 210, true, "Отчет по тарификации работы", 9},
+        {"'Журнал'", 420, 297, true, "Журнал", 8},
+        {"", 100, 100, false, "Отчет", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.documentName);
+        PreparedReport report;
+        report.documentName = QString::fromUtf8(c.documentName);
+        report.pages.resize(2);
+        for (PreparedPage &page : report.pages) {
+            page.paperWidth = c.width;
+            page.paperHeight = c.height;
+            page.landscape = c.landscape;
+            page.margins = QMarginsF(20, 10, 5, 12.7);
+            PreparedItem it;
+            it.rect = QRectF(76, 38, 200, 20);
+            it.text = QStringLiteral("Итого");
+            page.items.push_back(it);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("setup.xlsx"));
+        QString error;
+        ASSERT_TRUE(exportToXlsx(report, path, &error)) << error.toStdString();
+        const xlsxtest::Sheet sheet = xlsxtest::readFirstSheet(path);
+        ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+        EXPECT_EQ(sheet.name, QString::fromUtf8(c.sheetName));
+        EXPECT_EQ(sheet.paperSize, c.paper);
+        EXPECT_EQ(sheet.landscape, c.landscape);
+        EXPECT_NEAR(sheet.marginLeft, 20 / 25.4, 1e-6);
+        EXPECT_NEAR(sheet.marginTop, 10 / 25.4, 1e-6);
+        EXPECT_NEAR(sheet.marginRight, 5 / 25.4, 1e-6);
+        EXPECT_NEAR(sheet.marginBottom, 0.5, 1e-6);
+        // Both pages' boxes, without the empty cells of the paper's margins before them.
+        EXPECT_EQ(sheet.printArea, QStringLiteral("$B$2:$B$4"));
+        EXPECT_EQ(sheet.fitToWidth, 1);
+        EXPECT_EQ(sheet.fitToHeight, 0);
+    }
 }
 
 // How boxes that overlap are laid into cells. A box without a text (a shading, an empty
@@ -207,6 +308,80 @@ TEST(ReportOutput, PreviewOffersTheCallersButtonsAndFindsText)
     EXPECT_TRUE(preview.saveToPdf(dir.filePath(QStringLiteral("p.pdf"))));
     if (!kSanitized) {
         EXPECT_TRUE(preview.exportToSpreadsheet(dir.filePath(QStringLiteral("p.xlsx")), false));
+    }
+}
+
+// The save dialogs start in the documents folder, then in the folder saved to last, and
+// offer the document's name. Where no program opens the written workbook, the user is
+// told where it is.
+TEST(ReportOutput, SaveDialogsOfferTheDocumentsFolderThenTheLastOneAndTheDocumentsName)
+{
+    Prepared p;
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("Документы"));
+    const QString other = dir.filePath(QStringLiteral("Отчеты"));
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(other) && QDir().mkpath(dir.filePath("config")));
+    QFile dirs(dir.filePath(QStringLiteral("config/user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+    dirs.close();
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    struct Restore {
+        QByteArray config;
+        ~Restore()
+        {
+            config.isEmpty() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+            setFileOpener({});
+        }
+    } restore{configBefore};
+
+    PreparedReport waybill = p.report.preparedReport();
+    waybill.documentName = QStringLiteral("Путевой лист 57");
+    ReportPreview preview(waybill, defaultPreviewButtons() | PreviewButton::Export);
+    {
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::SaveFile, QDir(other).filePath(QStringLiteral("итог")));
+        preview.action(PreviewButton::Save)->trigger();
+        EXPECT_EQ(ui.last().directory, QDir(documents).filePath(QStringLiteral("Путевой лист 57.pdf")));
+        EXPECT_TRUE(QFile::exists(QDir(other).filePath(QStringLiteral("итог.pdf"))));
+    }
+    {
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::SaveFile, QString()); // cancelled
+        preview.action(PreviewButton::Save)->trigger();
+        EXPECT_EQ(ui.last().directory, QDir(other).filePath(QStringLiteral("Путевой лист 57.pdf")));
+    }
+    if (!kSanitized) {
+        QStringList opened;
+        setFileOpener([&opened](const QString &path) {
+            opened << path;
+            return false;
+        });
+        ScriptedUi ui;
+        const QString book = QDir(other).filePath(QStringLiteral("книга.xlsx"));
+        ui.choose(UiRequestKind::SaveFile, book).press(MessageButton::Ok);
+        preview.action(PreviewButton::Export)->trigger();
+        ASSERT_EQ(ui.count(), 2);
+        EXPECT_EQ(ui.requests()[0].directory, QDir(other).filePath(QStringLiteral("Путевой лист 57.xlsx")));
+        EXPECT_EQ(opened, QStringList{book});
+        EXPECT_TRUE(ui.last().text.contains(QDir::toNativeSeparators(book))) << ui.last().text.toStdString();
+        EXPECT_EQ(ui.last().buttons, QList<MessageButton>{MessageButton::Ok});
+    }
+
+    // A report without a name; characters a file name cannot hold.
+    const std::pair<QString, QString> names[] = {
+        {QString(), QStringLiteral("Отчет.pdf")},
+        {QStringLiteral("Отчет по ТО 01/03/2008: \"А111АА\"."), QStringLiteral("Отчет по ТО 01_03_2008_ _А111АА_.pdf")},
+    };
+    for (const auto &[name, offered] : names) {
+        PreparedReport named = p.report.preparedReport();
+        named.documentName = name;
+        ReportPreview unnamed(named, defaultPreviewButtons());
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::SaveFile, QString());
+        unnamed.action(PreviewButton::Save)->trigger();
+        EXPECT_EQ(QFileInfo(ui.last().directory).fileName(), offered);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/skin/testing/scriptedui.h"
 #include "platform/system/errors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,7 +32,7 @@ struct ButtonSetCase {
 TEST(SkinMessageTest, ButtonSetsShowTheSkinTexts)
 {
     const ButtonSetCase cases[] = {
-        {MessageButtons::Ok, {MessageButton::Ok}, {"Да"}},
+        {MessageButtons::Ok, {MessageButton::Ok}, {"ОК"}},
         {MessageButtons::OkCancel, {MessageButton::Ok, MessageButton::Cancel}, {"Да", "Отменить"}},
         {MessageButtons::YesNo, {MessageButton::Yes, MessageButton::No}, {"&Да", "&Нет"}},
         {MessageButtons::Close, {MessageButton::Close}, {"Закрыть"}},
@@ -102,7 +103,7 @@ TEST(SkinMessageTest, ClosingTheBoxOtherwiseAnswersNone)
 }
 
 // The real box that runs without a responder; built, never executed.
-TEST(SkinMessageTest, RealSkinnedBoxHasCaptionIconButtonsFontsAndCheckBox)
+TEST(SkinMessageTest, RealSkinnedBoxHasCaptionIconButtonsOneFontAndCheckBox)
 {
     SkinMessage skin;
     skin.setShowCheckBox(true);
@@ -112,13 +113,14 @@ TEST(SkinMessageTest, RealSkinnedBoxHasCaptionIconButtonsFontsAndCheckBox)
     EXPECT_EQ(box->windowTitle(), "ВНИМАНИЕ!");
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     EXPECT_EQ(box->text(), "строка 1\nстрока 2");
-    EXPECT_EQ(box->font().family(), "Times New Roman");
+    // The program's font, text and buttons alike.
+    EXPECT_EQ(box->font().family(), QApplication::font().family());
     const QList<QAbstractButton *> buttons = box->buttons();
     ASSERT_EQ(buttons.size(), 2);
     QStringList texts;
     for (QAbstractButton *b : buttons) {
         texts << b->text();
-        EXPECT_EQ(b->font().family(), "Arial");
+        EXPECT_EQ(b->font().family(), QApplication::font().family());
     }
     texts.sort();
     EXPECT_EQ(texts, QStringList({"&Да", "&Нет"}));
