@@ -198,9 +198,11 @@ void DateEdit::hideEvent(QHideEvent *event)
 
 bool DateEdit::focusNextPrevChild(bool next)
 {
+    // After a typed date Tab leaves the edit; otherwise it steps through the parts first.
+    const bool typed = m_typing;
     if (!commitText())
         return true;
-    return QDateEdit::focusNextPrevChild(next);
+    return typed ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
 }
 
 } // namespace platform

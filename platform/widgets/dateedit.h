@@ -6,7 +6,8 @@ namespace platform {
 
 // A date edit that takes a typed date. Digits and separators are typed freely (the
 // date's parts are not stepped through as they are typed); the text is taken when the
-// edit is left, Enter is pressed or an arrow key steps the date. A text that is no date
+// edit is left (Tab after a typed date leaves it), Enter is pressed or an arrow key steps
+// the date. A text that is no date
 // ("31.02.2026") is reported in the general error box and the edit shows its date again;
 // an emptied text gives the date back without a word. The arrow keys step the part of
 // the date at the cursor; the calendar drops down as in a plain date edit.

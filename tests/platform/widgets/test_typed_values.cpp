@@ -197,6 +197,22 @@ TEST(TypedValues, DateEditsTakeTypedDigits)
     }
 }
 
+// Tab after a typed date takes it and goes on to the next control.
+TEST(TypedValues, TabAfterATypedDateLeavesTheDateEdit)
+{
+    auto *date = new DateEdit;
+    Window w(date);
+    date->setDate(QDate(2008, 3, 3));
+    w.next->setFocus();
+    QTest::keyClick(w.next, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    date->selectAll();
+    QTest::keyClicks(date, u("14.12.2026"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.next);
+    EXPECT_EQ(date->date(), QDate(2026, 12, 14));
+}
+
 // A check of the bound date edit refuses a date: reported, the field and the edit keep
 // the date they had; a date it lets pass is written and announced.
 TEST(TypedValues, ACheckOfTheDateEditRefusesADate)
