@@ -186,6 +186,21 @@ void TCarPage::returnFollowsDeparture()
     returnDate->setAsDate(departure->asDate());
 }
 
+void TCarPage::checkWaybillDates()
+{
+    platform::Dataset &waybill = m_dm->clPutevki;
+    if (fieldOf(waybill, "Period")->asInteger() == 0) {
+        returnFollowsDeparture();
+        return;
+    }
+    // A copy dated today keeps the return date of the waybill copied.
+    const platform::Field *returnDate = fieldOf(waybill, "Date_Car_Vozvr");
+    if (!returnDate->isNull() && returnDate->asDate() < fieldOf(waybill, "Date_Car_List")->asDate()) {
+        DatTim_vozvr->setFocus();
+        checkReturn(returnDate->asDate());
+    }
+}
+
 void TCarPage::checkDeparture(const QDate &departure)
 {
     // A one-day waybill's return date follows; a period waybill's stays after it.
@@ -215,16 +230,7 @@ bool TCarPage::FormClose()
     return platform::runHandler([this] {
         platform::Dataset &waybill = m_dm->clPutevki;
         waybill.edit();
-        if (fieldOf(waybill, "Period")->asInteger() == 0) {
-            returnFollowsDeparture();
-        } else if (const platform::Field *returnDate = fieldOf(waybill, "Date_Car_Vozvr"); !returnDate->isNull()) {
-            // A period waybill that returns before it departs is not saved (a copy dated
-            // today keeps the return date of the waybill copied).
-            if (const QDate d = returnDate->asDate(); d < fieldOf(waybill, "Date_Car_List")->asDate()) {
-                DatTim_vozvr->setFocus();
-                checkReturn(d);
-            }
-        }
+        checkWaybillDates();
         if (AppIni) {
             keepTime(*AppIni, data::settings::WorkStart, TimeViezd->text());
             keepTime(*AppIni, data::settings::WorkEnd, TimeVozvrat->text());

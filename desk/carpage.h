@@ -302,6 +302,9 @@ private:
     // The dates of the waybill: the return date of a one-day waybill is its departure
     // date; a period waybill never returns before it departs (the checks throw AppError).
     void returnFollowsDeparture();
+    // Before the waybill is saved or printed: the one-day return date put right, a period
+    // waybill that returns before it departs refused.
+    void checkWaybillDates();
     void checkDeparture(const QDate &departure);
     void checkReturn(const QDate &returnDate);
 

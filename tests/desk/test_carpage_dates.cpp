@@ -5,6 +5,7 @@
 #include "platform/skin/testing/scriptedui.h"
 
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -158,15 +159,18 @@ TEST_F(CarPageDates, APeriodWaybillNeverReturnsBeforeItDeparts)
         EXPECT_EQ(date->field()->asDate(), expected);
     }
 
-    // A copy dated after its return date: closing says why and keeps the page open.
+    // A copy dated after its return date: printing and closing say why; nothing is
+    // printed, the page stays open.
     dm->clPutevki.edit();
     dm->clPutevki.fieldByName(u("Date_Car_Vozvr"))->setAsDate(QDate(2026, 3, 1));
     const QDateTime written = QFileInfo(base(u("List_Cars.cds"))).lastModified();
     {
         ScriptedUi ui;
-        ui.press(MessageButton::Ok);
+        ui.press(MessageButton::Ok).press(MessageButton::Ok);
+        page->btPrint->click();
         page->bsSkinSpeedButton9->click();
-        EXPECT_EQ(ui.texts(), QStringList{u("Дата возвращения не может быть раньше даты выезда.")});
+        EXPECT_EQ(ui.texts(), QStringList(2, u("Дата возвращения не может быть раньше даты выезда.")));
+        EXPECT_TRUE(ui.previews().isEmpty());
     }
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(QFileInfo(base(u("List_Cars.cds"))).lastModified(), written);
