@@ -273,7 +273,9 @@ TEST_F(AnalysisTest, ThePeriodIsTyped)
     analiz->show();
     QApplication::setActiveWindow(analiz.get());
     typeDate(analiz->Date_1, "02.03.2008");
-    typeDate(analiz->Date_2, "07032008");
+    typeDate(analiz->Date_2, "07032008"); // still typed when the report runs
+    run(u"repPutListClick");
+    EXPECT_EQ(printed(u("memPeriod")), QStringList{u("за период с 02.03.2008 г. по 07.03.2008 г.")});
     {
         ScriptedUi ui;
         ui.press(MessageButton::Ok);
