@@ -4,6 +4,7 @@
 #include "desk/reportfunctions.h"
 #include "desk/zurnal.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/widgets/dateedit.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -47,7 +48,7 @@ QIcon reportIcon(const QString &glyph, const QColor &colour)
 
 QDateEdit *dateEdit(const QString &objectName, const QString &hint)
 {
-    auto *d = new QDateEdit;
+    auto *d = new platform::DateEdit;
     d->setObjectName(objectName);
     d->setToolTip(hint);
     d->setCalendarPopup(true);

@@ -8,6 +8,7 @@
 #include "desk/reportfunctions.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
+#include "platform/widgets/dateedit.h"
 #include "platform/widgets/dbcontrols.h"
 
 #include <QDateEdit>
@@ -135,6 +136,11 @@ void TfrmAnaliz::linkWaybillRows(bool on)
 
 void TfrmAnaliz::RunAnalysisReport(const AnalysisReport &report)
 {
+    // A date still being typed is taken first (a report button takes no focus); a refused
+    // one stops the report.
+    for (QDateEdit *date : {Date_1, Date_2})
+        if (auto *typed = qobject_cast<platform::DateEdit *>(date); typed && !typed->commitText())
+            return;
     QString item;
     if (!chooseItem(report.item, &item))
         return;

@@ -3,6 +3,7 @@
 #include "data/dm.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dateedit.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -53,7 +54,7 @@ QWidget *choicePanel(const QString &objectName, const QString &caption, platform
 
 QDateEdit *datePicker(const QString &objectName)
 {
-    auto *d = new QDateEdit;
+    auto *d = new platform::DateEdit;
     d->setObjectName(objectName);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -175,8 +176,12 @@ void TfrmAskAnaliz::Gos_N_ComboCloseUp()
 
 void TfrmAskAnaliz::Date_1KeyDown(int key)
 {
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Panel_Period->isVisibleTo(this))
-        accept();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !Panel_Period->isVisibleTo(this))
+        return;
+    // A typed date is taken first; a refused one keeps the dialog open.
+    if (auto *date = qobject_cast<platform::DateEdit *>(Date_1); date && !date->commitText())
+        return;
+    accept();
 }
 
 void TfrmAskAnaliz::done(int result)

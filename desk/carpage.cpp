@@ -8,6 +8,7 @@
 #include "data/settings.h"
 #include "platform/richtext/richview.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/system/errors.h"
 #include "platform/system/inifile.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
@@ -32,6 +33,9 @@ void keepTime(platform::IniFile &ini, const data::TextSetting &setting, const QS
     if (time != data::readSetting(ini, setting))
         data::writeSetting(ini, setting, time);
 }
+
+const QString ReturnBeforeDeparture = QStringLiteral("Дата возвращения не может быть раньше даты выезда.");
+const QString DepartureAfterReturn = QStringLiteral("Дата выезда не может быть позже даты возвращения.");
 
 // Checks the box of the value (0 the first); another value leaves the boxes as they are.
 void checkByValue(std::initializer_list<QRadioButton *> boxes, int value)
@@ -134,6 +138,8 @@ void TCarPage::Period()
     platform::Dataset &waybill = m_dm->clPutevki;
     waybill.edit();
     fieldOf(waybill, "Period")->setAsInteger(oneDay ? 0 : 1);
+    if (oneDay)
+        returnFollowsDeparture();
     waybill.post();
 
     TimeVozvrat->setVisible(!Flag_vozvrat->isChecked());
@@ -163,6 +169,55 @@ void TCarPage::Flag_supperClick()
     End_supper->setEnabled(lunch);
 }
 
+void TCarPage::DatTim_viezdChange()
+{
+    if (fieldOf(m_dm->clPutevki, "Period")->asInteger() == 0)
+        returnFollowsDeparture();
+}
+
+void TCarPage::returnFollowsDeparture()
+{
+    platform::Dataset &waybill = m_dm->clPutevki;
+    const platform::Field *departure = fieldOf(waybill, "Date_Car_List");
+    platform::Field *returnDate = fieldOf(waybill, "Date_Car_Vozvr");
+    if (departure->isNull() || (!returnDate->isNull() && returnDate->asDate() == departure->asDate()))
+        return;
+    waybill.edit();
+    returnDate->setAsDate(departure->asDate());
+}
+
+void TCarPage::checkWaybillDates()
+{
+    platform::Dataset &waybill = m_dm->clPutevki;
+    if (fieldOf(waybill, "Period")->asInteger() == 0) {
+        returnFollowsDeparture();
+        return;
+    }
+    // A copy dated today keeps the return date of the waybill copied.
+    const platform::Field *returnDate = fieldOf(waybill, "Date_Car_Vozvr");
+    if (!returnDate->isNull() && returnDate->asDate() < fieldOf(waybill, "Date_Car_List")->asDate()) {
+        DatTim_vozvr->setFocus();
+        checkReturn(returnDate->asDate());
+    }
+}
+
+void TCarPage::checkDeparture(const QDate &departure)
+{
+    // A one-day waybill's return date follows; a period waybill's stays after it.
+    const platform::Dataset &waybill = m_dm->clPutevki;
+    const platform::Field *returnDate = waybill.fieldByName(QStringLiteral("Date_Car_Vozvr"));
+    if (waybill.fieldByName(QStringLiteral("Period"))->asInteger() != 0 && !returnDate->isNull()
+        && departure > returnDate->asDate())
+        throw platform::AppError(DepartureAfterReturn);
+}
+
+void TCarPage::checkReturn(const QDate &returnDate)
+{
+    const platform::Field *departure = m_dm->clPutevki.fieldByName(QStringLiteral("Date_Car_List"));
+    if (!departure->isNull() && returnDate < departure->asDate())
+        throw platform::AppError(ReturnBeforeDeparture);
+}
+
 void TCarPage::bsSkinSpeedButton9Click()
 {
     close();
@@ -175,6 +230,7 @@ bool TCarPage::FormClose()
     return platform::runHandler([this] {
         platform::Dataset &waybill = m_dm->clPutevki;
         waybill.edit();
+        checkWaybillDates();
         if (AppIni) {
             keepTime(*AppIni, data::settings::WorkStart, TimeViezd->text());
             keepTime(*AppIni, data::settings::WorkEnd, TimeVozvrat->text());

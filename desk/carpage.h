@@ -3,6 +3,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportdatasets.h"
 
+#include <QDate>
 #include <QString>
 #include <QWidget>
 
@@ -206,6 +207,8 @@ public:
     void Period_YesClick();
     void Flag_vozvratClick();
     void Flag_supperClick();
+    // The departure date written by the user: a one-day waybill returns the same day.
+    void DatTim_viezdChange();
     void bsSkinSpeedButton9Click();
     // Saves the settings and the five tables and shows the journal; false when a write
     // failed (the page stays open).
@@ -297,6 +300,14 @@ private:
     // current row whatever is changed in it; closing gives the filter back.
     void holdJournalFilter();
     void giveBackJournalFilter();
+    // The dates of the waybill: the return date of a one-day waybill is its departure
+    // date; a period waybill never returns before it departs (the checks throw AppError).
+    void returnFollowsDeparture();
+    // Before the waybill is saved or printed: the one-day return date put right, a period
+    // waybill that returns before it departs refused.
+    void checkWaybillDates();
+    void checkDeparture(const QDate &departure);
+    void checkReturn(const QDate &returnDate);
 
     // Makes the page's car the current row of clCars (found by its number, whatever the
     // letter case); false when the page has no car or the list has no such car.

@@ -567,6 +567,9 @@ void TCarPage::connectHandlers()
     // Also when the box follows the row.
     connectHandler(Flag_supper, &QCheckBox::toggled, this, &TCarPage::Flag_supperClick);
     connectHandler(bsSkinSpeedButton9, &QToolButton::clicked, this, &TCarPage::bsSkinSpeedButton9Click);
+    connectHandler(DatTim_viezd, &platform::DBDateEdit::changed, this, &TCarPage::DatTim_viezdChange);
+    DatTim_viezd->setDateCheck([this](const QDate &d) { checkDeparture(d); });
+    DatTim_vozvr->setDateCheck([this](const QDate &d) { checkReturn(d); });
     connectHandler(&m_dm->bsSkinData1, &platform::SkinData::skinChanged, this,
                    &TCarPage::bsBusinessSkinForm1ChangeSkinData);
 

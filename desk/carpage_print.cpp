@@ -111,6 +111,7 @@ void TCarPage::ShowWaybills(const QString &sortFields, const QString &filterText
 
 void TCarPage::btPrintClick()
 {
+    checkWaybillDates();
     for (platform::DataSource *source : {&m_dm->dsPutevki, &m_dm->dsRez_Car, &m_dm->dsFuel_Benzin, &m_dm->dsFuel_Gaz})
         if (source->state() == platform::DatasetState::Edit)
             source->dataset()->post();

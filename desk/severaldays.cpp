@@ -11,6 +11,7 @@
 #include "data/recordhelpers.h"
 #include "data/settings.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/widgets/dateedit.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/widgets/dbcontrols.h"
@@ -59,7 +60,7 @@ platform::LookupCombo *lookup(const char *name, const char *hint, platform::Data
 
 QDateEdit *datePicker(const char *name, const char *hint)
 {
-    auto *d = new QDateEdit;
+    auto *d = new platform::DateEdit;
     d->setObjectName(QLatin1String(name));
     d->setToolTip(u(hint));
     d->setAccessibleDescription(d->toolTip());

@@ -137,6 +137,7 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (m_pending)
             updateRecord();
+        m_typing = false;
     });
     refresh();
 }
@@ -161,6 +162,7 @@ void DBEdit::refresh()
 {
     if (m_writing)
         return;
+    m_typing = false;
     const Field *f = m_link.field();
     const bool active = m_link.isActive();
     setReadOnly(m_ownReadOnly || !active);
@@ -176,6 +178,10 @@ void DBEdit::onTextEdited(const QString &text)
     Field *f = m_link.field();
     if (!f || !m_link.isActive())
         return;
+    if (!m_typing) {
+        m_before = f->value();
+        m_typing = true;
+    }
     m_pending = true;
     bool refused = false;
     {
@@ -213,6 +219,11 @@ bool DBEdit::updateRecord()
             f->setAsString(text());
         });
         m_pending = false;
+        // A refused text leaves the field as it was before the typing: a part typed on
+        // the way ("999999999" of a longer number) is taken back.
+        if (!ok && m_typing && !values::keysEqual(f->value(), m_before))
+            runHandler([&] { f->setValue(m_before); });
+        m_typing = false;
     }
     if (!ok)
         refresh();
@@ -406,13 +417,15 @@ void DBCheckBox::onClicked(bool checked)
 // DBDateEdit
 // =================================================================================
 
-DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent)
+DBDateEdit::DBDateEdit(QWidget *parent) : DateEdit(parent)
 {
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    setCalendarPopup(true);
     setMinimumDate(NullDate);
     setSpecialValueText(QStringLiteral(" ")); // shown for the empty value
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBDateEdit::refresh);
+    connect(&m_link, &FieldDataLink::updateRecord, this, [this] {
+        if (isTyping())
+            commitText();
+    });
     connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::onDateChanged);
     refresh();
 }
@@ -453,6 +466,8 @@ void DBDateEdit::onDateChanged(const QDate &d)
     {
         FlagGuard guard(m_writing);
         ok = runHandler([&] {
+            if (m_check && d != minimumDate())
+                m_check(d);
             m_link.edit();
             if (d == minimumDate())
                 f->clear();
@@ -462,7 +477,9 @@ void DBDateEdit::onDateChanged(const QDate &d)
                 f->setAsDate(d);
         });
     }
-    if (!ok)
+    if (ok)
+        emit changed();
+    else
         refresh();
 }
 

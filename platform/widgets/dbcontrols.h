@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/datasetmodel.h"
+#include "platform/widgets/dateedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+
+#include <functional>
 
 namespace platform {
 
@@ -49,7 +52,8 @@ private:
 
 // A text edit bound to a field. Typing puts the dataset into edit mode and sets the
 // field; a text the field's type does not take is kept in the edit and reported when
-// the edit is left (or the row posted), after which the field's value shows again.
+// the edit is left (or the row posted), after which the field has again the value it had
+// before the typing began (not that of a part typed on the way) and shows it.
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -67,6 +71,8 @@ private:
     void onTextEdited(const QString &text);
 
     FieldDataLink m_link;
+    QVariant m_before; // the field's value when the typing began
+    bool m_typing = false;
     bool m_writing = false;
     bool m_pending = false;
     bool m_ownReadOnly = false;
@@ -131,8 +137,10 @@ private:
     bool m_ownReadOnly = false;
 };
 
-// A date edit bound to a Date or DateTime field; an empty value shows an empty box.
-class DBDateEdit : public QDateEdit {
+// A date edit bound to a Date or DateTime field; an empty value shows an empty box. A
+// typed date is written when it is taken (see DateEdit); a check set on the edit may
+// refuse a date by throwing, after which the edit shows the field's value again.
+class DBDateEdit : public DateEdit {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
@@ -140,12 +148,19 @@ public:
     void setDataField(const QString &field);
     Field *field() const { return m_link.field(); }
     bool isNull() const { return date() == minimumDate(); }
+    // Run before a date the user chose or typed is written; throws AppError to refuse it.
+    void setDateCheck(std::function<void(const QDate &)> check) { m_check = std::move(check); }
+
+signals:
+    // The user's date was written to the field.
+    void changed();
 
 private:
     void refresh();
     void onDateChanged(const QDate &date);
 
     FieldDataLink m_link;
+    std::function<void(const QDate &)> m_check;
     bool m_writing = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace analysistest;
@@ -250,3 +251,64 @@ TEST_F(AnalysisTest, ClientReportReadsTheCodeOfTheChosenClient)
     EXPECT_EQ(previews.last().filter, u("Kod_zakaz = '2'"));
     EXPECT_EQ(previews.last().numbers, (QList<int>{56, 59}));
 }
+
+namespace {
+
+using platform::MessageButton;
+using platform::testing::ScriptedUi;
+
+// Types into a date edit as the user does, the whole date selected.
+void typeDate(QDateEdit *date, const char *text)
+{
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, u(text));
+}
+
+// The period is typed: the analysis window's dates take typed digits and the report
+// prints that period; the filter dialog's first date is taken by Enter. An impossible
+// date is refused and the date stays; the dialog then stays open.
+TEST_F(AnalysisTest, ThePeriodIsTyped)
+{
+    setPeriod(QDate(2008, 3, 1), QDate(2008, 3, 31));
+    analiz->show();
+    QApplication::setActiveWindow(analiz.get());
+    typeDate(analiz->Date_1, "02.03.2008");
+    typeDate(analiz->Date_2, "07032008"); // still typed when the report runs
+    run(u"repPutListClick");
+    EXPECT_EQ(printed(u("memPeriod")), QStringList{u("за период с 02.03.2008 г. по 07.03.2008 г.")});
+    {
+        ScriptedUi ui;
+        ui.press(MessageButton::Ok);
+        typeDate(analiz->Date_1, "31.02.2008");
+        QTest::keyClick(analiz->Date_1, Qt::Key_Return);
+        EXPECT_EQ(ui.texts(), QStringList{u("'31.02.2008' не является правильной датой.")});
+    }
+    EXPECT_EQ(analiz->Date_1->date(), QDate(2008, 3, 2));
+    EXPECT_EQ(analiz->Date_1->text(), "02.03.2008");
+    run(u"repPutListClick");
+    EXPECT_EQ(previews.last().numbers, (QList<int>{56, 57, 58, 59, 60}));
+    EXPECT_EQ(printed(u("memPeriod")), QStringList{u("за период с 02.03.2008 г. по 07.03.2008 г.")});
+    analiz->hide();
+
+    ask->ShowPanel(ask->Panel_Period);
+    TfrmAskAnaliz::setModalHook([](TfrmAskAnaliz &d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        {
+            ScriptedUi ui;
+            ui.press(MessageButton::Ok);
+            typeDate(d.Date_1, "30.02.2026");
+            QTest::keyClick(d.Date_1, Qt::Key_Return);
+            EXPECT_EQ(ui.texts(), QStringList{u("'30.02.2026' не является правильной датой.")});
+        }
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.Date_1->date(), QDate::currentDate());
+        typeDate(d.Date_1, "05.03.2008");
+        QTest::keyClick(d.Date_1, Qt::Key_Return);
+    });
+    EXPECT_EQ(ask->ShowModal(), QDialog::Accepted);
+    EXPECT_EQ(ask->Date_1->date(), QDate(2008, 3, 5));
+}
+
+} // namespace

@@ -93,7 +93,7 @@ TEST_F(JournalWaybills, CopyTakesTheWaybillWithItsLegsAndTheCarOfItsPreviousWayb
     EXPECT_EQ(waybill("N_Car_List"), 41);
     EXPECT_EQ(waybill("Date_Car_List"), QDate::currentDate());
     EXPECT_EQ(waybill("Spidometr_vozvrat"), 0.0);
-    EXPECT_EQ(waybill("Date_Car_Vozvr"), QDate(2008, 3, 2));
+    EXPECT_EQ(waybill("Date_Car_Vozvr"), QDate::currentDate()); // a one-day waybill returns the day it departs
     EXPECT_EQ(waybill("Time_Viezda"), "08:00");
     EXPECT_EQ(waybill("Voditel"), "Иванов И.И.");
     EXPECT_EQ(waybill("kod_zakaz"), 3);

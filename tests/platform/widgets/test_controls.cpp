@@ -63,14 +63,15 @@ TEST_F(Controls, EditReportsATextTheFieldDoesNotTake)
     edit.selectAll();
     QTest::keyClicks(&edit, u("12,"));
     QTest::keyClicks(&edit, u("x"));
-    EXPECT_EQ(field("Probeg")->asString(), "12"); // the last value the field took
+    EXPECT_EQ(field("Probeg")->asString(), "12"); // the part typed on the way
     ScriptedUi ui;
     ui.press(MessageButton::Ok);
     EXPECT_FALSE(edit.updateRecord());
     ASSERT_EQ(ui.count(), 1);
     EXPECT_EQ(ui.last().source, MessageSource::AppError);
     EXPECT_EQ(ui.last().text, "'12,x' не является правильным числом.");
-    EXPECT_EQ(edit.text(), "12"); // the field's value shows again
+    EXPECT_EQ(field("Probeg")->asString(), "10,5"); // as before the typing
+    EXPECT_EQ(edit.text(), "10,5");
 
     // Input still pending when the row is posted is reported first; the post goes on
     // with the value the field holds.
@@ -79,8 +80,8 @@ TEST_F(Controls, EditReportsATextTheFieldDoesNotTake)
     ui.press(MessageButton::Ok);
     ds.post();
     EXPECT_EQ(ui.count(), 2);
-    EXPECT_EQ(column(ds, "Probeg")[0], "12");
-    EXPECT_EQ(edit.text(), "12");
+    EXPECT_EQ(column(ds, "Probeg")[0], "10.5");
+    EXPECT_EQ(edit.text(), "10,5");
 }
 
 // Typing into a control of an empty detail table adds the row, linked to the master.

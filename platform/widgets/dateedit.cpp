@@ -1,0 +1,210 @@
+#include "platform/widgets/dateedit.h"
+
+#include "platform/skin/messageboxes.h"
+#include "platform/system/errors.h"
+#include "platform/system/numfmt.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The characters a typed date is made of.
+bool dateCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('/')
+        || c == QLatin1Char('-') || c == QLatin1Char(' ');
+}
+
+// A key that changes the typed text rather than the date.
+bool typingKey(const QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        return true;
+    if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo))
+        return true;
+    const QString text = e->text();
+    return !text.isEmpty() && text.at(0).isPrint()
+        && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
+// A date typed as digits alone ("14122026", "141226", "1412") gets the separators of the
+// locale's short format between its parts; another text is kept as typed.
+QString withSeparators(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 4 && t.size() != 6 && t.size() != 8)
+        return text;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text;
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    QString order;
+    QChar separator = QLatin1Char('.');
+    for (const QChar c : format) {
+        const QChar l = c.toLower();
+        if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y')) {
+            if (!order.contains(l))
+                order += l;
+        } else if (order.size() == 1 && !c.isLetter()) {
+            separator = c;
+        }
+    }
+    if (order.size() != 3)
+        order = QStringLiteral("dmy");
+    QStringList parts;
+    int at = 0;
+    for (const QChar part : order) {
+        if (part == QLatin1Char('y') && t.size() == 4)
+            continue; // day and month of this year
+        const int length = part == QLatin1Char('y') && t.size() == 8 ? 4 : 2;
+        parts << t.mid(at, length);
+        at += length;
+    }
+    return parts.join(separator);
+}
+
+} // namespace
+
+DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    setCalendarPopup(true);
+    // The typed text is taken as a whole, never part by part while it is typed: the
+    // date edit's own reaction to the cursor moving between the parts would put the
+    // date back over a text being typed.
+    setKeyboardTracking(false);
+    QObject::disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this, nullptr);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typing = true; });
+    connect(this, &QDateEdit::dateChanged, this, [this] { m_typing = false; });
+}
+
+QValidator::State DateEdit::validate(QString &input, int &) const
+{
+    if (!specialValueText().isEmpty() && input == specialValueText())
+        return QValidator::Acceptable;
+    if (input.size() > 20)
+        return QValidator::Invalid;
+    for (const QChar c : input)
+        if (!dateCharacter(c))
+            return QValidator::Invalid;
+    QDate d;
+    if (tryStrToDate(withSeparators(input), &d) && d >= minimumDate() && d <= maximumDate())
+        return QValidator::Acceptable;
+    return QValidator::Intermediate;
+}
+
+void DateEdit::fixup(QString &) const {}
+
+QDateTime DateEdit::dateTimeFromText(const QString &text) const
+{
+    QDate d;
+    if (!tryStrToDate(withSeparators(text), &d))
+        return dateTime();
+    return QDateTime(d, time());
+}
+
+bool DateEdit::commitText()
+{
+    if (!m_typing)
+        return true;
+    m_typing = false;
+    const QString text = lineEdit()->text().trimmed();
+    bool ok = true;
+    if (!text.isEmpty() && text != specialValueText().trimmed()) {
+        ok = runHandler([&] {
+            QDate d;
+            if (!tryStrToDate(withSeparators(text), &d) || d < minimumDate() || d > maximumDate())
+                throw ConversionError(QStringLiteral("'%1' не является правильной датой.").arg(text));
+            setDate(d);
+        });
+    }
+    showDate();
+    return ok;
+}
+
+void DateEdit::showDate()
+{
+    m_typing = false;
+    const bool special = !specialValueText().isEmpty() && date() == minimumDate();
+    const QString shown = special ? specialValueText() : textFromDateTime(dateTime());
+    if (lineEdit()->text() != shown)
+        lineEdit()->setText(shown);
+}
+
+int DateEdit::sectionAtCursor() const
+{
+    // The parts are the runs of digits of the text, in the order of the display format.
+    const QString text = lineEdit()->text();
+    const int cursor = lineEdit()->cursorPosition();
+    int section = -1;
+    bool inDigits = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool digit = text.at(i).isDigit();
+        if (digit && !inDigits)
+            ++section;
+        inDigits = digit;
+        if (i >= cursor && section >= 0)
+            break;
+    }
+    return std::clamp(section, 0, std::max(sectionCount() - 1, 0));
+}
+
+void DateEdit::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        commitText();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (event->modifiers() & Qt::AltModifier)
+            break; // the calendar
+        if (!commitText()) {
+            event->accept();
+            return;
+        }
+        setCurrentSectionIndex(sectionAtCursor());
+        break;
+    default:
+        if (typingKey(event)) {
+            // Straight to the text, past the date edit's stepping through the parts.
+            QCoreApplication::sendEvent(lineEdit(), event);
+            return;
+        }
+        break;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent *event)
+{
+    commitText();
+    QDateEdit::focusOutEvent(event);
+}
+
+void DateEdit::hideEvent(QHideEvent *event)
+{
+    commitText();
+    QDateEdit::hideEvent(event);
+}
+
+bool DateEdit::focusNextPrevChild(bool next)
+{
+    // After a typed date Tab leaves the edit; otherwise it steps through the parts first.
+    const bool typed = m_typing;
+    if (!commitText())
+        return true;
+    return typed ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
+}
+
+} // namespace platform
