@@ -23,6 +23,7 @@
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -210,6 +211,7 @@ int ProgramStart(int &argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
     platform::installQtTranslations();
+    platform::installAccessibility();
     // A system without a configured locale ("C") gets the Russian formats the program's
     // texts and stored dates assume.
     if (QLocale::system().language() == QLocale::C)

@@ -2,6 +2,7 @@
 #include "firm_editor/firmeditor.h"
 
 #include "platform/skin/qttranslations.h"
+#include "platform/widgets/accessibility.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int EditorStart(int &argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KelvoranEdit"));
     platform::installQtTranslations();
+    platform::installAccessibility();
     TForm1 form;
     form.show();
     return QApplication::exec();

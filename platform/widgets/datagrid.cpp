@@ -171,6 +171,8 @@ public:
             if (f && f->dataType() == FieldType::String && f->size() > 0 && !f->isLookup())
                 line->setMaxLength(f->size());
         }
+        // The editor is named by its column's title.
+        editor->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
         return editor;
     }
 
@@ -527,11 +529,29 @@ GridColumnEvents *DataGrid::columnEvents(int column)
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    // Only the grid the user is in announces its current cell: a grid of a hidden window
+    // bound to the same rows stays silent.
+    if (announces())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
     if (current.isValid())
         m_currentColumn = current.column();
     if (previous.isValid() && current.isValid() && previous.row() != current.row())
         viewport()->update();
+}
+
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (announces())
+        QTableView::selectionChanged(selected, deselected);
+    else
+        QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+bool DataGrid::announces() const
+{
+    return isVisible() && (hasFocus() || isAncestorOf(QApplication::focusWidget()));
 }
 
 bool DataGrid::focusNextPrevChild(bool next)
