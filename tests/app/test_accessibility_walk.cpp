@@ -118,3 +118,22 @@ TEST_F(ProgramWindows, SplitButtonsPressAndShowTheirMenuAndCheckBoxesToggle)
 }
 
 } // namespace
+
+namespace {
+
+// "Работа зимой" ticked through the toggle action shows the winter fields, as a click does;
+// set from code it runs no handler.
+TEST_F(ProgramWindows, WinterTickedOverTheBusShowsItsFields)
+{
+    fuel::TF_4 *step = program.f4.get();
+    step->Zima->setChecked(false);
+    step->zima_progrev_Panel->hide(); // as an unticked box leaves it
+    QAccessible::queryAccessibleInterface(step->Zima)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(step->Zima->isChecked());
+    EXPECT_TRUE(step->zima_progrev_Panel->isVisibleTo(step));
+    step->Zima->setChecked(false);
+    EXPECT_TRUE(step->zima_progrev_Panel->isVisibleTo(step));
+}
+
+} // namespace
