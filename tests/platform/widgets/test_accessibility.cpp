@@ -2,9 +2,12 @@
 #include "widgettest.h"
 
 #include "platform/widgets/accessibility.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/dbcontrols.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -255,6 +258,103 @@ TEST_F(Accessibility, TopLevelWidgetIsAWindowAndAPanelAGrouping)
     EXPECT_EQ(iface(&page)->text(QAccessible::Name), u("Оформление путевого листа"));
     EXPECT_EQ(iface(panel)->role(), QAccessible::Grouping);
     EXPECT_EQ(iface(line)->role(), QAccessible::Separator);
+}
+
+// Events go out only through the platform's accessibility bridge, that is on a desktop
+// with the AT-SPI bus: offscreen these tests skip. Run them with the bus, e.g.
+// xvfb-run dbus-run-session with at-spi-bus-launcher started, QT_QPA_PLATFORM=xcb and
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+class AccessibilityEvents : public Accessibility {
+protected:
+    void SetUp() override
+    {
+        Accessibility::SetUp();
+        QElapsedTimer wait;
+        wait.start();
+        while (!QAccessible::isActive() && wait.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!QAccessible::isActive())
+            GTEST_SKIP() << "no accessibility bridge on this platform";
+        events().clear();
+        m_previous = QAccessible::installUpdateHandler(&AccessibilityEvents::record);
+    }
+    void TearDown() override
+    {
+        if (QAccessible::isActive())
+            QAccessible::installUpdateHandler(m_previous);
+    }
+
+    struct Event {
+        QObject *object;
+        QAccessible::Event type;
+    };
+    static std::vector<Event> &events()
+    {
+        static std::vector<Event> list;
+        return list;
+    }
+    static void record(QAccessibleEvent *e) { events().push_back({e->object(), e->type()}); }
+    static int focusEvents(QObject *o)
+    {
+        return int(std::count_if(events().begin(), events().end(),
+                                 [o](const Event &e) { return e.object == o && e.type == QAccessible::Focus; }));
+    }
+
+private:
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
+
+// Two grids over the same rows: the journal's, which the user is in, and a hidden
+// window's. The cursor moving speaks in the first alone.
+TEST_F(AccessibilityEvents, OnlyTheGridTheUserIsInAnnouncesItsCurrentRow)
+{
+    Dataset ds{u("clPutevki")};
+    DataSource src{u("dsPutevki"), &ds};
+    loadJournal(ds, journalRows());
+    DataGrid shown, hidden;
+    for (DataGrid *g : {&shown, &hidden}) {
+        g->setColumns({gridColumn("N_Car_List", "№", 60), gridColumn("Voditel", "Водитель", 120)});
+        g->setDataSource(&src);
+        g->setReadOnly(true);
+    }
+    shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    shown.setFocus();
+    events().clear();
+    ds.setRecNo(3);
+    ds.setRecNo(4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusEvents(&hidden), 0);
+    EXPECT_GT(focusEvents(&shown), 0);
+}
+
+// A field whose exit handler takes the focus back (as after its message) is the last one
+// announced, not the field the user was leaving for.
+TEST_F(AccessibilityEvents, FieldTakingTheFocusBackIsAnnouncedLast)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *number = new QLineEdit;
+    auto *series = new QLineEdit;
+    layout->addWidget(number);
+    layout->addWidget(series);
+    QObject::connect(platform::ControlEvents::of(number), &platform::ControlEvents::exit, number,
+                     [number] { number->setFocus(); });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    number->setFocus();
+    events().clear();
+    series->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(number->hasFocus());
+    std::vector<QObject *> focused;
+    for (const Event &e : events())
+        if (e.type == QAccessible::Focus)
+            focused.push_back(e.object);
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back(), number);
 }
 
 } // namespace
