@@ -20,6 +20,8 @@ namespace platform {
 
 namespace {
 
+constexpr char kRoleProperty[] = "platformAccessibleRole";
+
 // A caption without its mnemonic marks ("&&" stays one "&").
 QString stripAmpersands(const QString &text)
 {
@@ -577,6 +579,9 @@ public:
     QAccessible::Role role() const override
     {
         QWidget *w = widget();
+        const QVariant declared = w->property(kRoleProperty);
+        if (declared.isValid())
+            return QAccessible::Role(declared.toInt());
         if (w->isWindow()) {
             if (w->windowType() == Qt::Dialog)
                 return QAccessible::Dialog;
@@ -589,6 +594,16 @@ public:
             return shape == QFrame::HLine || shape == QFrame::VLine ? QAccessible::Separator : QAccessible::Grouping;
         }
         return QAccessible::Client;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && role() == QAccessible::StaticText) {
+            const QString more = widget()->accessibleDescription();
+            if (!more.isEmpty())
+                s = s.isEmpty() ? more : s + u'\n' + more;
+        }
+        return s;
     }
 };
 
@@ -618,6 +633,11 @@ QAccessibleInterface *factory(const QString &key, QObject *object)
 }
 
 } // namespace
+
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    widget->setProperty(kRoleProperty, int(role));
+}
 
 void installAccessibility()
 {

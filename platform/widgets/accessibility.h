@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QString>
 
+class QWidget;
+
 namespace platform {
 
 // The program's own interfaces for assistive technology, installed once at start before
@@ -17,6 +19,10 @@ namespace platform {
 // - a top-level widget is a window, a plain framed panel a grouping;
 // - a picture-only tool button is named by its hint.
 void installAccessibility();
+
+// A widget that paints what it shows tells what it is: a static text is read with its
+// description (the text under its heading).
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
 // Which piece of a text an assistive tool asks for, relative to an offset.
 enum class TextPiece { Before, At, After };

@@ -258,6 +258,14 @@ TEST_F(Accessibility, TopLevelWidgetIsAWindowAndAPanelAGrouping)
     EXPECT_EQ(iface(&page)->text(QAccessible::Name), u("Оформление путевого листа"));
     EXPECT_EQ(iface(panel)->role(), QAccessible::Grouping);
     EXPECT_EQ(iface(line)->role(), QAccessible::Separator);
+
+    // A painted card declared a static text reads its heading and its text.
+    auto *card = new QWidget(&page);
+    card->setAccessibleName(u("Что нужно знать..."));
+    card->setAccessibleDescription(u("Совет"));
+    platform::setAccessibleRole(card, QAccessible::StaticText);
+    EXPECT_EQ(iface(card)->role(), QAccessible::StaticText);
+    EXPECT_EQ(iface(card)->text(QAccessible::Name), u("Что нужно знать...\nСовет"));
 }
 
 // Events go out only through the platform's accessibility bridge, that is on a desktop
