@@ -381,12 +381,59 @@ public:
     }
 };
 
-// A combo box: named by its caption, its shown text its value; its children are the
-// drop-down list and, when editable, the edit.
-class ComboBoxAccessible : public QAccessibleWidget {
+// A combo box: named by its caption, its shown text its value, which it also offers as a
+// read-only text (screen readers read a combo box's value from there when its closed
+// list has no selected row); its children are the drop-down list and, when editable,
+// the edit.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ComboBoxAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // QAccessibleTextInterface, read-only over the shown text
+    QString shown() const { return text(QAccessible::Value); }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        if (start < 0 || end < start)
+            return QString();
+        return shown().mid(start, end - start);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return textPiece(shown(), offset, boundary, TextPiece::Before, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return textPiece(shown(), offset, boundary, TextPiece::After, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return textPiece(shown(), offset, boundary, TextPiece::At, start, end);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
 
     QString text(QAccessible::Text t) const override
     {

@@ -277,9 +277,6 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         const int row = sourceRow(index.row());
         return row < 0 ? QString() : displayText(row, column);
     }
-    case Qt::AccessibleDescriptionRole:
-        // A cell tells its column's title.
-        return headerData(column, Qt::Horizontal, col.group.isEmpty() ? Qt::DisplayRole : Qt::AccessibleTextRole);
     case Qt::CheckStateRole: {
         if (!col.checkBox)
             return QVariant();

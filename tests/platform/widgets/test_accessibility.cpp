@@ -234,6 +234,13 @@ TEST_F(Accessibility, ComboBoxIsNamedByItsCaptionAndReadsItsValue)
     EXPECT_EQ(iface(combo)->role(), QAccessible::ComboBox);
     EXPECT_EQ(iface(combo)->text(QAccessible::Name), u("Водитель:"));
     EXPECT_EQ(iface(combo)->text(QAccessible::Value), u("Иванов И.И."));
+    // The value is also its text, which screen readers read when the list has no
+    // selected row.
+    QAccessibleTextInterface *text = iface(combo)->textInterface();
+    ASSERT_NE(text, nullptr);
+    int s, e;
+    EXPECT_EQ(text->textAtOffset(text->characterCount(), QAccessible::LineBoundary, &s, &e), u("Иванов И.И."));
+    EXPECT_EQ(text->text(0, text->characterCount()), u("Иванов И.И."));
     combo->setAccessibleName(u("Водитель"));
     EXPECT_EQ(iface(combo)->text(QAccessible::Name), u("Водитель"));
     // The drop-down list is its child and knows it as its parent.
@@ -363,6 +370,32 @@ TEST_F(AccessibilityEvents, FieldTakingTheFocusBackIsAnnouncedLast)
             focused.push_back(e.object);
     ASSERT_FALSE(focused.empty());
     EXPECT_EQ(focused.back(), number);
+}
+
+// A cell tells its column's title through its header cell; an open cell editor is named
+// by it.
+TEST_F(Accessibility, GridCellsAndTheirEditorCarryTheColumnTitle)
+{
+    Dataset ds{u("clPutevki")};
+    DataSource src{u("dsPutevki"), &ds};
+    loadJournal(ds, journalRows());
+    DataGrid grid;
+    grid.setColumns({gridColumn("N_Car_List", "№", 60), gridColumn("Voditel", "Водитель", 120)});
+    grid.setDataSource(&src);
+    grid.resize(400, 300);
+    grid.show();
+    QAccessibleTableInterface *table = iface(&grid)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    QAccessibleInterface *cell = table->cellAt(1, 1);
+    ASSERT_NE(cell, nullptr);
+    const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0]->text(QAccessible::Name), u("Водитель"));
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    grid.edit(grid.currentIndex());
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(iface(editor)->text(QAccessible::Name), u("Водитель"));
 }
 
 } // namespace
