@@ -171,8 +171,11 @@ public:
             if (f && f->dataType() == FieldType::String && f->size() > 0 && !f->isLookup())
                 line->setMaxLength(f->size());
         }
-        // The editor is named by its column's title.
-        editor->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        // The editor is named by its column's title (with its group's).
+        QString title = index.model()->headerData(index.column(), Qt::Horizontal, Qt::AccessibleTextRole).toString();
+        if (title.isEmpty())
+            title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+        editor->setAccessibleName(title);
         return editor;
     }
 
