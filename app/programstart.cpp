@@ -26,6 +26,7 @@
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -245,6 +246,7 @@ int ProgramStart(int &argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
     platform::useRussianLocale();
     platform::installQtTranslations();
+    platform::installAccessibility();
     return RunProgram(programHooks());
 }
 

@@ -239,6 +239,10 @@ QWidget *TCarPage::createTopStrip()
     row->addWidget(captionFor(ser_put_list));
     row->addWidget(ser_put_list);
     row->addStretch();
+    // The owner firm's caption; the label makes it heard as well.
+    auto *firm = new QLabel(QStringLiteral("Организация:"));
+    firm->setBuddy(Firma_Combo);
+    row->addWidget(firm);
     row->addWidget(Firma_Combo);
     return Panel_Top;
 }
@@ -443,6 +447,7 @@ QWidget *TCarPage::createReturnSheet()
 
     Panel_CountFuel = named(new QFrame, "Panel_CountFuel");
     Panel_CountFuel->setFocusPolicy(Qt::StrongFocus);
+    Panel_CountFuel->setAccessibleName(QStringLiteral("Остаток топлива"));
     auto *count = new QHBoxLayout(Panel_CountFuel);
     count->setContentsMargins(0, 0, 0, 0);
     btCalcOstFuel = named(new QPushButton(QStringLiteral("Остаток топлива")), "btCalcOstFuel");

@@ -229,12 +229,15 @@ protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     // The editor hidden by a reset of the rows leaves the focus in the grid, on its cell.
     bool focusNextPrevChild(bool next) override;
 
 private:
     friend class GridFooter;
     friend class GridDelegate;
+    // Visible and holding the focus (or its cell editor does): its moves are announced.
+    bool announces() const;
     void rebuildColumns();
     void buildFilterCells();
     void layoutColumns();
