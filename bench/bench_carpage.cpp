@@ -3,6 +3,7 @@
 // the page and choosing its car, checking its number, adding a task, the fuel computation,
 // closing the page (its five writes).
 
+#include "bench/fixture.h"
 #include "tests/support/shippedtables.h"
 
 #include "data/dm.h"
@@ -172,8 +173,7 @@ struct Desk {
 
 Desk &desk()
 {
-    static Desk d;
-    return d;
+    return bench::fixture<Desk>();
 }
 
 // Waybills of several cars in turn; the car of each has about 330 waybills.
