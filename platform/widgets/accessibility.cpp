@@ -114,9 +114,35 @@ QString textPiece(const QString &text, int offset, QAccessible::TextBoundaryType
 
 namespace {
 
+// The look-ups of a text interface over the text a widget shows; each stops at the text's end.
+class ShownTextPieces : public QAccessibleTextInterface {
+public:
+    virtual QString shown() const = 0;
+
+    QString text(int start, int end) const override
+    {
+        if (start < 0 || end < start)
+            return QString();
+        return shown().mid(start, end - start);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return textPiece(shown(), offset, boundary, TextPiece::Before, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return textPiece(shown(), offset, boundary, TextPiece::After, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return textPiece(shown(), offset, boundary, TextPiece::At, start, end);
+    }
+    int characterCount() const override { return int(shown().size()); }
+};
+
 // The text interfaces of a widget whose text lives in a line edit.
 class EditAccessible : public QAccessibleWidget,
-                       public QAccessibleTextInterface,
+                       public ShownTextPieces,
                        public QAccessibleEditableTextInterface {
 public:
     EditAccessible(QWidget *w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
@@ -148,7 +174,7 @@ public:
     }
 
     // The text as the field shows it (masked for a password).
-    QString shown() const
+    QString shown() const override
     {
         QLineEdit *e = edit();
         if (!e)
@@ -197,25 +223,6 @@ public:
         if (edit())
             edit()->setCursorPosition(position);
     }
-    QString text(int start, int end) const override
-    {
-        if (start < 0 || end < start)
-            return QString();
-        return shown().mid(start, end - start);
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
-    {
-        return textPiece(shown(), offset, boundary, TextPiece::Before, start, end);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
-    {
-        return textPiece(shown(), offset, boundary, TextPiece::After, start, end);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
-    {
-        return textPiece(shown(), offset, boundary, TextPiece::At, start, end);
-    }
-    int characterCount() const override { return int(shown().size()); }
     QRect characterRect(int offset) const override
     {
         QLineEdit *e = edit();
@@ -385,7 +392,7 @@ public:
 // read-only text (screen readers read a combo box's value from there when its closed
 // list has no selected row); its children are the drop-down list and, when editable,
 // the edit.
-class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboBoxAccessible : public QAccessibleWidget, public ShownTextPieces {
 public:
     explicit ComboBoxAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
@@ -398,7 +405,7 @@ public:
     }
 
     // QAccessibleTextInterface, read-only over the shown text
-    QString shown() const { return text(QAccessible::Value); }
+    QString shown() const override { return text(QAccessible::Value); }
     void selection(int, int *start, int *end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
     void addSelection(int, int) override {}
@@ -406,25 +413,6 @@ public:
     void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    QString text(int start, int end) const override
-    {
-        if (start < 0 || end < start)
-            return QString();
-        return shown().mid(start, end - start);
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
-    {
-        return textPiece(shown(), offset, boundary, TextPiece::Before, start, end);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
-    {
-        return textPiece(shown(), offset, boundary, TextPiece::After, start, end);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
-    {
-        return textPiece(shown(), offset, boundary, TextPiece::At, start, end);
-    }
-    int characterCount() const override { return int(shown().size()); }
     QRect characterRect(int) const override { return rect(); }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
