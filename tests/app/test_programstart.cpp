@@ -417,6 +417,8 @@ TEST_F(StartupTest, ANormalStartShowsTheJournalInItsSchemeAndClosingWritesTheTab
         EXPECT_TRUE(Zurnal->isVisible());
         EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7, 5}));
         EXPECT_EQ(data::DM->bsSkinData1.name(), "Steel");
+        // The scheme's style sheet too, though the windows were built before it was set.
+        EXPECT_EQ(qApp->styleSheet(), platform::SkinData::styleSheetOf(data::DM->bsSkinData1.colors()));
         for (const QWidget *w : {static_cast<QWidget *>(Zurnal->Grid_Zurnal), Zurnal->Grid_Zurnal->viewport()})
             EXPECT_EQ(w->palette().color(QPalette::Base), QColor(u("#d3dbe4")));
         EXPECT_TRUE(platform::hintsEnabled());
