@@ -13,6 +13,7 @@
 #include "platform/dataset/tablefile.h"
 #include "platform/system/programfolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
@@ -329,12 +330,14 @@ bool show(benchmark::State &state, TZurnal &zurnal)
     return false;
 }
 
-// Frees outside the measured time.
+// Frees outside the measured time; the next start then finds the application as the
+// program does, with no style sheet set yet.
 template <typename T>
 void dropUntimed(benchmark::State &state, std::unique_ptr<T> &p)
 {
     state.PauseTiming();
     p.reset();
+    qApp->setStyleSheet(QString());
     state.ResumeTiming();
 }
 
