@@ -74,6 +74,10 @@ StyleSheetHold::~StyleSheetHold()
         return;
     const QString sheet = *pendingSheet;
     pendingSheet.reset();
+    // The sheet in force already styles every widget as this one would.
+    const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app && sheet == app->styleSheet())
+        return;
     setApplicationStyleSheet(sheet);
 }
 
