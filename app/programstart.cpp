@@ -20,6 +20,7 @@
 #include "platform/skin/hints.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/qttranslations.h"
+#include "platform/skin/skindata.h"
 #include "platform/skin/skinmessage.h"
 #include "platform/system/folderlock.h"
 #include "platform/system/inifile.h"
@@ -149,6 +150,8 @@ Program::~Program()
 
 void createWindows(Program &program)
 {
+    // The colour scheme's style sheet is set once, on the finished windows.
+    platform::StyleSheetHold sheetHold;
     program.zurnal = std::make_unique<TZurnal>();
     QApplication::setWindowIcon(program.zurnal->windowIcon());
     if (program.zurnal->IsSecondCopy())

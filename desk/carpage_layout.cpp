@@ -8,6 +8,7 @@
 #include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/skin/schemestyle.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -137,7 +138,7 @@ W *announced(W *w)
 QToolButton *pictureButton(const char *name, const char *hint, QStyle::StandardPixmap picture)
 {
     auto *b = named(new QToolButton, name);
-    b->setIcon(QApplication::style()->standardIcon(picture));
+    b->setIcon(platform::standardIcon(picture));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setToolTip(u(hint));
     b->setAccessibleName(u(hint));
@@ -515,7 +516,7 @@ QWidget *TCarPage::createBottomStrip()
     row->setContentsMargins(6, 4, 6, 4);
     btPrint = named(new QPushButton(QStringLiteral("Печать путевки")), "btPrint");
     btPrint->setToolTip(QStringLiteral("Просмотр и печать путевого листа"));
-    btPrint->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btPrint->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     bsSkinSpeedButton9 = pictureButton("bsSkinSpeedButton9", "Закрыть редактор путевого листа",
                                        QStyle::SP_DialogCloseButton);
     bsSkinSpeedButton9->setIconSize(QSize(24, 24));
