@@ -160,16 +160,22 @@ void exportTo(benchmark::State &state, const char *handler, bool pdf)
     s.run(QString::fromLatin1(handler));
     const platform::PreparedReport &report = s.analysis().frxReport2.preparedReport();
     const QString path = QDir(folder().path).filePath(pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.xlsx"));
+    std::vector<double> times;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         const bool ok = pdf ? platform::exportToPdf(report, path) : platform::exportToXlsx(report, path);
+        times.push_back(clock.nsecsElapsed() / 1e6);
         if (!ok)
             state.SkipWithError("export failed");
     }
     state.counters["pages"] = report.pageCount();
     state.counters["MB_on_disk"] = QFile(path).size() / 1048576.0;
     state.counters["peak_MB"] = reportbench::peakMegabytes();
-    if (pdf)
+    if (pdf) { // the aim of the export of a report over 50,000 waybills
         state.counters["aim_ms"] = 3000;
+        state.counters["of_aim_ms"] = median(times) / 3000;
+    }
 }
 
 void BM_CarReportPrepare(benchmark::State &s) { prepare(s, "itmCar1Click"); }
