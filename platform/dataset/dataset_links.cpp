@@ -269,6 +269,9 @@ void Dataset::Impl::markStale()
 
 void Dataset::Impl::catchUpNow()
 {
+    if (catchingUp) // a link that comes back to this table
+        return;
+    const QScopedValueRollback<bool> guard(catchingUp, true);
     if (Dataset *m = master ? master->dataset() : nullptr)
         m->d->catchUp(); // may leave this one behind too
     if (stale)

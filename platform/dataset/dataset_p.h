@@ -200,6 +200,7 @@ struct Dataset::Impl {
     int ownWalks = 0;    // nested beginWalk on this table
     bool stale = false;  // the master moved in a walk and this detail has not followed yet
     bool staleKey = false; // and its link values changed meanwhile: the detail starts anew
+    bool catchingUp = false;
     QList<QPointer<Dataset>> walkMembers; // this table and the details below it, masters first
 
     // ================================================================ shared helpers
