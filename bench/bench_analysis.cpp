@@ -1,121 +1,200 @@
-// The car report and the driver report of the analysis window over 50,000 waybills with
-// their petrol and gas rows: prepared (with the table's sort), written as PDF and as
-// .xlsx. The peak resident memory of the process is reported with each.
-#include "bench/fixture.h"
+// The analysis reports over 50,000 waybills (20 cars, 30 drivers, three legs and a petrol
+// row per waybill, gas rows on the cars on gas) in the program as started: every window
+// created as at start, the tables loaded from the program folder, the journal shown and
+// the analysis window opened from it. Each report is prepared from its handler, then
+// written as PDF and as .xlsx; the same reports are measured in the program run as a
+// process of its own (measure_analysis), whose figures the in-process ones must meet
+// within 20 %. Every figure is printed beside its aim.
+#include "bench/analysismeasure.h"
+#include "bench/journalfolder.h"
 #include "bench/reportbench.h"
-#include "data/dm.h"
-#include "desk/analiz.h"
 #include "platform/report/reportexport.h"
-#include "platform/report/reportpreview.h"
 #include "platform/system/programfolder.h"
 
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 namespace {
 
-using reportbench::append;
-using reportbench::peakMegabytes;
+using analysismeasure::kAimPrepareMs;
+using analysismeasure::kAimResidentMB;
 
-constexpr int kWaybills = 50000;
+constexpr int kProgramRuns = 3;
 
-// 50 cars (every fifth on gas), 100 drivers, 20 clients; each waybill a day's trip with
-// a petrol row, and a gas row on the gas cars.
-void fill(data::TDM &dm)
-{
-    for (int c = 0; c < 50; ++c)
-        append(dm.clCars, {{"Poradk_N", c + 1}, {"Gos_N", QStringLiteral("А%1ВС").arg(c, 3, 10, QLatin1Char('0'))},
-                           {"Marka_car", QStringLiteral("ВАЗ-21%1").arg(c % 10)}, {"date_izgot", QDate(2004 + c % 5, 1, 1)},
-                           {"Norma_rasx", 8.5 + c % 5}, {"Flag_Gaz", c % 5 == 0}, {"Norma_rasx_Gaz", 11.0}});
-    for (int f = 0; f < 20; ++f)
-        append(dm.clFirma, {{"kod_zakaz", f + 1}, {"Name_firma", QStringLiteral("Заказчик № %1").arg(f + 1)}});
-    dm.clPutevki.disableControls();
-    for (int n = 1; n <= kWaybills; ++n) {
-        const int car = n % 50;
-        const double out = 1000.0 + n * 7;
-        append(dm.clPutevki, {{"Poradk_N", n}, {"N_Car_List", n}, {"Date_Car_List", QDate(2008, 1, 1).addDays(n / 40)},
-                              {"Gos_N", QStringLiteral("А%1ВС").arg(car, 3, 10, QLatin1Char('0'))},
-                              {"Voditel", QStringLiteral("Водитель %1").arg(n % 100)}, {"kod_zakaz", n % 21},
-                              {"Time_Viezda", QStringLiteral("08:00")}, {"Time_Vozvrat", QStringLiteral("17:%1").arg(n % 6 * 10, 2, 10, QLatin1Char('0'))},
-                              {"Flag_supper", n % 2 == 0}, {"Time_begin_supper", QStringLiteral("12:00")},
-                              {"Time_end_supper", QStringLiteral("13:00")}, {"Spidometr_viezd", out},
-                              {"Spidometr_vozvrat", out + 40 + n % 90}, {"Vid_Tarifa", n % 3}, {"Tarif", 250.0},
-                              {"Date_Car_Vozvr", QDate(2008, 1, 1).addDays(n / 40)}});
-        append(dm.clFuel_Benzin, {{"Poradk_N", n}, {"Marka_Fuel", QStringLiteral("АИ-92")}, {"Fuel_Vidano", 20.0},
-                                  {"Ostatok_Fuel_viezd", 15.0}, {"Ostatok_Fuel_Vozvrat", 25.0 - n % 7}});
-        if (car % 5 == 0)
-            append(dm.clFuel_Gaz, {{"Poradk_N", n}, {"Marka_Fuel", QStringLiteral("Пропан")}, {"Fuel_Vidano", 10.0},
-                                   {"Ostatok_Fuel_viezd", 5.0}, {"Ostatok_Fuel_Vozvrat", 4.0}});
-    }
-    dm.clPutevki.enableControls();
-}
+// The program folder, written once per run into a temporary folder; or, when the
+// environment names one in BENCH_ANALYSIS_FOLDER, kept there for profiling
+// measure_analysis and written only when it holds no journal yet; BENCH_ANALYSIS_WAYBILLS
+// then gives another number of waybills (a smaller folder for callgrind).
+struct Folder {
+    QTemporaryDir temporary;
+    QString path;
 
-struct Fixture {
-    QTemporaryDir dir;
-    data::TDM dm;
-    std::unique_ptr<TfrmAnaliz> window;
-
-    Fixture()
+    Folder() : path(qEnvironmentVariable("BENCH_ANALYSIS_FOLDER"))
     {
-        platform::setProgramFolder(dir.path());
-        reportbench::installReports(dir.path());
-        fill(dm);
-        window = std::make_unique<TfrmAnaliz>();
-        platform::setReportPreviewResponder([](const platform::PreparedReport &, platform::PreviewButtons) {});
-    }
-    ~Fixture()
-    {
-        platform::setReportPreviewResponder({});
-        window.reset();
-        platform::setProgramFolder(QString());
-    }
-    const platform::PreparedReport &run(const char16_t *handler)
-    {
-        window->RunAnalysisReport(analysisReport(handler));
-        return window->frxReport2.preparedReport();
+        if (path.isEmpty())
+            path = temporary.path();
+        journalfolder::Shape shape;
+        if (const int n = qEnvironmentVariableIntValue("BENCH_ANALYSIS_WAYBILLS"); n > 0)
+            shape.waybills = n;
+        if (!journalfolder::ensureFolder(path, QStringLiteral(MAKE_BASE), QStringLiteral(BASE_SCHEMA), shape)) {
+            std::fprintf(stderr, "bench_analysis: make_base failed\n");
+            std::abort();
+        }
+        if (!QDir(path).exists(QStringLiteral("Reports")))
+            reportbench::installReports(path);
+        platform::setProgramFolder(path);
+        platform::setProgramFileName(QStringLiteral("Kelvoran"));
     }
 };
 
-Fixture &fixture()
+Folder &folder()
 {
-    return bench::fixture<Fixture>();
+    static Folder f;
+    return f;
 }
 
-void prepare(benchmark::State &state, const char16_t *handler)
+// The program as started, freed by the benchmark before the application ends.
+std::unique_ptr<analysismeasure::Started> start()
 {
-    Fixture &f = fixture();
-    int pages = 0;
-    for (auto _ : state)
-        pages = f.run(handler).pageCount();
-    state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peakMegabytes();
+    folder();
+    return std::make_unique<analysismeasure::Started>();
 }
 
-void exportTo(benchmark::State &state, const char16_t *handler, bool pdf)
+double median(std::vector<double> v)
 {
-    Fixture &f = fixture();
-    const platform::PreparedReport &report = f.run(handler);
-    const QString path = f.dir.filePath(pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.xlsx"));
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Medians of the in-process runs, by handler, for the comparison with the program.
+QMap<QString, double> &inProcessMs()
+{
+    static QMap<QString, double> m;
+    return m;
+}
+
+void aims(benchmark::State &state, double ms, double rssMB)
+{
+    state.counters["aim_ms"] = kAimPrepareMs;
+    state.counters["of_aim_ms"] = ms / kAimPrepareMs;
+    state.counters["rss_MB"] = rssMB;
+    state.counters["aim_rss_MB"] = kAimResidentMB;
+}
+
+// Prepared in this process, from the click to the preview.
+void prepare(benchmark::State &state, const char *handler)
+{
+    const auto started = start();
+    analysismeasure::Started &s = *started;
+    std::vector<double> times;
+    analysismeasure::Figures f;
     for (auto _ : state) {
+        f = s.run(QString::fromLatin1(handler));
+        if (f.ms < 0) {
+            state.SkipWithError("no preview was shown");
+            return;
+        }
+        state.SetIterationTime(f.ms / 1000);
+        times.push_back(f.ms);
+    }
+    const double ms = median(times);
+    inProcessMs()[QString::fromLatin1(handler)] = ms;
+    state.counters["median_ms"] = ms;
+    state.counters["pages"] = f.pages;
+    state.counters["peak_MB"] = f.peakMB;
+    aims(state, ms, f.rssMB);
+}
+
+// The same in the program started as a process of its own, run kProgramRuns times in it.
+void program(benchmark::State &state, const char *handler)
+{
+    const QString path = folder().path;
+    std::vector<double> times;
+    double rss = 0, peak = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QStringLiteral(MEASURE_ANALYSIS), {path, QString::fromLatin1(handler), QString::number(kProgramRuns)});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError(child.readAllStandardError().constData());
+            return;
+        }
+        std::vector<double> runs;
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fig = line.trimmed().split(' ');
+            if (fig.size() != 4)
+                continue;
+            runs.push_back(fig[0].toDouble());
+            rss = fig[2].toDouble();
+            peak = fig[3].toDouble();
+        }
+        const double ms = median(runs);
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+    }
+    const double ms = median(times);
+    state.counters["median_ms"] = ms;
+    state.counters["peak_MB"] = peak;
+    aims(state, ms, rss);
+    const double inProcess = inProcessMs().value(QString::fromLatin1(handler));
+    if (inProcess > 0) {
+        state.counters["bench_ms"] = inProcess;
+        // Within 20 % of the program: between 0.8 and 1.2.
+        state.counters["bench_to_program"] = inProcess / ms;
+    }
+}
+
+void exportTo(benchmark::State &state, const char *handler, bool pdf)
+{
+    const auto started = start();
+    analysismeasure::Started &s = *started;
+    s.run(QString::fromLatin1(handler));
+    const platform::PreparedReport &report = s.analysis().frxReport2.preparedReport();
+    const QString path = QDir(folder().path).filePath(pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.xlsx"));
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         const bool ok = pdf ? platform::exportToPdf(report, path) : platform::exportToXlsx(report, path);
+        times.push_back(clock.nsecsElapsed() / 1e6);
         if (!ok)
             state.SkipWithError("export failed");
     }
     state.counters["pages"] = report.pageCount();
     state.counters["MB_on_disk"] = QFile(path).size() / 1048576.0;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = reportbench::peakMegabytes();
+    if (pdf) { // the aim of the export of a report over 50,000 waybills
+        state.counters["aim_ms"] = 3000;
+        state.counters["of_aim_ms"] = median(times) / 3000;
+    }
 }
 
-void BM_CarReportPrepare(benchmark::State &s) { prepare(s, u"itmCar1Click"); }
-void BM_DriverReportPrepare(benchmark::State &s) { prepare(s, u"itmDriver1Click"); }
-void BM_CarReportPdf(benchmark::State &s) { exportTo(s, u"itmCar1Click", true); }
-void BM_DriverReportPdf(benchmark::State &s) { exportTo(s, u"itmDriver1Click", true); }
-void BM_CarReportXlsx(benchmark::State &s) { exportTo(s, u"itmCar1Click", false); }
-void BM_DriverReportXlsx(benchmark::State &s) { exportTo(s, u"itmDriver1Click", false); }
+void BM_CarReportPrepare(benchmark::State &s) { prepare(s, "itmCar1Click"); }
+void BM_DriverReportPrepare(benchmark::State &s) { prepare(s, "itmDriver1Click"); }
+void BM_WaybillListPrepare(benchmark::State &s) { prepare(s, "repPutListClick"); }
+void BM_CarReportProgram(benchmark::State &s) { program(s, "itmCar1Click"); }
+void BM_DriverReportProgram(benchmark::State &s) { program(s, "itmDriver1Click"); }
+void BM_WaybillListProgram(benchmark::State &s) { program(s, "repPutListClick"); }
+void BM_CarReportPdf(benchmark::State &s) { exportTo(s, "itmCar1Click", true); }
+void BM_DriverReportPdf(benchmark::State &s) { exportTo(s, "itmDriver1Click", true); }
+void BM_CarReportXlsx(benchmark::State &s) { exportTo(s, "itmCar1Click", false); }
+void BM_DriverReportXlsx(benchmark::State &s) { exportTo(s, "itmDriver1Click", false); }
 
-BENCHMARK(BM_CarReportPrepare)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DriverReportPrepare)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CarReportPrepare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_DriverReportPrepare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_WaybillListPrepare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CarReportProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DriverReportProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_WaybillListProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CarReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DriverReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CarReportXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -347,16 +347,19 @@ Field::Field(Dataset *dataset, int index, FieldDef def, FieldKind kind)
 
 bool Field::isNull() const
 {
+    m_dataset->d->catchUp();
     return Dataset::Impl::isNull(m_dataset->d->currentValue(m_index));
 }
 
 QVariant Field::value() const
 {
+    m_dataset->d->catchUp();
     return Dataset::Impl::given(m_dataset->d->currentValue(m_index));
 }
 
 void Field::setValue(const QVariant &v)
 {
+    m_dataset->d->catchUp();
     m_dataset->d->requireEditing();
     m_dataset->d->setFieldValue(m_index, convert(v));
 }
@@ -555,6 +558,7 @@ bool Dataset::active() const
 
 DatasetState Dataset::state() const
 {
+    d->catchUp();
     return d->st;
 }
 
@@ -657,6 +661,7 @@ quint64 Dataset::changeCount() const
 
 int Dataset::recordCount() const
 {
+    d->catchUp();
     return d->visibleCount();
 }
 
@@ -669,6 +674,7 @@ int Dataset::totalRecordCount() const
 
 void Dataset::first()
 {
+    d->catchUp();
     d->requireActive();
     d->endEdit();
     const Impl::Spot before = d->spot();
@@ -678,6 +684,7 @@ void Dataset::first()
 
 void Dataset::last()
 {
+    d->catchUp();
     d->requireActive();
     d->endEdit();
     const Impl::Spot before = d->spot();
@@ -700,6 +707,7 @@ void Dataset::prior()
 
 int Dataset::moveBy(int distance)
 {
+    d->catchUp();
     d->requireActive();
     d->endEdit();
     const int n = d->viewSize();
@@ -722,16 +730,19 @@ int Dataset::moveBy(int distance)
 
 bool Dataset::eof() const
 {
+    d->catchUp();
     return d->eof;
 }
 
 bool Dataset::bof() const
 {
+    d->catchUp();
     return d->bof;
 }
 
 int Dataset::recNo() const
 {
+    d->catchUp();
     if (!d->active || d->st == DatasetState::Insert || d->cur < 0)
         return 0;
     return d->cur + 1;
@@ -739,6 +750,7 @@ int Dataset::recNo() const
 
 void Dataset::setRecNo(int recNo)
 {
+    d->catchUp();
     d->requireActive();
     d->endEdit();
     const int n = d->viewSize();
@@ -752,11 +764,13 @@ void Dataset::setRecNo(int recNo)
 
 int Dataset::currentPosition() const
 {
+    d->catchUp();
     return d->active ? d->cur : -1;
 }
 
 Dataset::Bookmark Dataset::bookmark() const
 {
+    d->catchUp();
     return d->encode(d->curSlot());
 }
 
@@ -767,6 +781,7 @@ bool Dataset::bookmarkValid(Bookmark b) const
 
 void Dataset::gotoBookmark(Bookmark b)
 {
+    d->catchUp();
     d->requireActive();
     d->endEdit();
     const int slot = d->decode(b);
@@ -781,6 +796,7 @@ void Dataset::gotoBookmark(Bookmark b)
 
 QVariant Dataset::valueAt(int visiblePos, int fieldIndex) const
 {
+    d->catchUp();
     if (!d->active || fieldIndex < 0 || fieldIndex >= int(d->fields.size()))
         return QVariant();
     int slot = d->slotAt(visiblePos);
@@ -795,11 +811,13 @@ QVariant Dataset::valueAt(int visiblePos, int fieldIndex) const
 
 Dataset::Bookmark Dataset::bookmarkAt(int visiblePos) const
 {
+    d->catchUp();
     return d->active ? d->encode(d->slotAt(visiblePos)) : -1;
 }
 
 int Dataset::positionOf(Bookmark b) const
 {
+    d->catchUp();
     if (!d->active)
         return -1;
     const int slot = d->decode(b);

@@ -254,6 +254,14 @@ public:
     void enableControls();
     bool controlsDisabled() const;
 
+    // A walk over the rows (a report), nested, until the matching endWalk: this table and
+    // every table linked below it as a detail hold their control signals back as
+    // disableControls does, and a detail follows its master's row only when it is used
+    // (its rows or values read, its cursor moved, a row edited). At the end every detail
+    // follows its master once and the controls get one refresh.
+    void beginWalk();
+    void endWalk();
+
 signals:
     // Everything may have changed (open, close, load, order, filter, master row, ...).
     void contentReset();

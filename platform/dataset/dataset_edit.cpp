@@ -209,41 +209,49 @@ void Dataset::Impl::deleteRecord()
 
 void Dataset::append()
 {
+    d->catchUp();
     d->beginInsert(true);
 }
 
 void Dataset::insert()
 {
+    d->catchUp();
     d->beginInsert(false);
 }
 
 void Dataset::edit()
 {
+    d->catchUp();
     d->edit();
 }
 
 void Dataset::post()
 {
+    d->catchUp();
     d->post();
 }
 
 void Dataset::cancel()
 {
+    d->catchUp();
     d->cancel();
 }
 
 void Dataset::deleteRecord()
 {
+    d->catchUp();
     d->deleteRecord();
 }
 
 void Dataset::checkBrowseMode()
 {
+    d->catchUp();
     d->endEdit();
 }
 
 void Dataset::setStartingValue(const QString &field, const QVariant &value)
 {
+    d->catchUp();
     if (d->st != DatasetState::Insert)
         d->raise(DatasetError::NotEditing, QStringLiteral("Набор данных%1 не в режиме вставки").arg(d->label()));
     const bool modified = d->editBuf.modified;
@@ -253,6 +261,7 @@ void Dataset::setStartingValue(const QString &field, const QVariant &value)
 
 bool Dataset::modified() const
 {
+    d->catchUp();
     return d->editBuf.modified;
 }
 

@@ -219,13 +219,15 @@ void Dataset::Impl::refreshMasterKey()
     masterVals = hasMasterRow ? std::move(vals) : std::vector<QVariant>();
 }
 
-void Dataset::Impl::followMaster()
+void Dataset::Impl::followMaster(bool force)
 {
+    stale = false;
+    force = std::exchange(staleKey, false) || force;
     if (!linkSet || !active)
         return;
     std::vector<QVariant> vals;
     const bool has = linkOk && masterRowValues(&vals);
-    if (has == hasMasterRow && (!has || sameValues(vals, masterVals)))
+    if (!force && has == hasMasterRow && (!has || sameValues(vals, masterVals)))
         return;
     endEdit();
     const Spot before = spot();
@@ -239,10 +241,41 @@ void Dataset::Impl::followMaster()
 
 void Dataset::Impl::syncDetails()
 {
+    if (details.isEmpty())
+        return;
+    if (walkDepth > 0) { // followed when used
+        for (const QPointer<Dataset> &det : std::as_const(details))
+            if (det)
+                det->d->markStale();
+        return;
+    }
     const QList<QPointer<Dataset>> list = details;
     for (const QPointer<Dataset> &det : list)
         if (det)
             det->d->followMaster();
+}
+
+void Dataset::Impl::markStale()
+{
+    stale = true;
+    if (staleKey || !linkSet || !active)
+        return;
+    // As a detail following at once would: a master row of other link values puts it back
+    // on its first row, even when the master comes back to the values it shows.
+    std::vector<QVariant> vals;
+    const bool has = linkOk && masterRowValues(&vals);
+    staleKey = !(has == hasMasterRow && (!has || sameValues(vals, masterVals)));
+}
+
+void Dataset::Impl::catchUpNow()
+{
+    if (catchingUp) // a link that comes back to this table
+        return;
+    const QScopedValueRollback<bool> guard(catchingUp, true);
+    if (Dataset *m = master ? master->dataset() : nullptr)
+        m->d->catchUp(); // may leave this one behind too
+    if (stale)
+        followMaster();
 }
 
 void Dataset::Impl::fillFromMaster(Row &r) const
@@ -349,6 +382,45 @@ void Dataset::setMasterSource(DataSource *master, const QString &masterFields, c
     d->cursorToFirst();
     d->sigReset();
     d->settle(before, Impl::ForceCurrent);
+}
+
+void Dataset::beginWalk()
+{
+    if (d->ownWalks++ > 0)
+        return;
+    // Masters before their details, each table once.
+    QList<QPointer<Dataset>> members{this};
+    for (qsizetype i = 0; i < members.size(); ++i)
+        for (const QPointer<Dataset> &det : std::as_const(members[i]->d->details))
+            if (det && !members.contains(det))
+                members.append(det);
+    for (const QPointer<Dataset> &m : std::as_const(members)) {
+        ++m->d->walkDepth;
+        m->disableControls();
+    }
+    d->walkMembers = members;
+}
+
+void Dataset::endWalk()
+{
+    if (d->ownWalks == 0 || --d->ownWalks > 0)
+        return;
+    const QList<QPointer<Dataset>> members = std::exchange(d->walkMembers, {});
+    for (const QPointer<Dataset> &m : members)
+        if (m)
+            --m->d->walkDepth;
+    for (const QPointer<Dataset> &m : members) {
+        if (!m || m->d->walkDepth > 0)
+            continue;
+        try {
+            m->d->syncDetails();
+        } catch (const AppError &) {
+            // a detail whose pending row cannot be posted keeps it
+        }
+    }
+    for (const QPointer<Dataset> &m : members)
+        if (m)
+            m->enableControls();
 }
 
 DataSource *Dataset::masterSource() const

@@ -195,6 +195,14 @@ struct Dataset::Impl {
     // --- notifications
     NotifyGate gate;
 
+    // --- walks
+    int walkDepth = 0;   // walks this table is in, its own or a master's
+    int ownWalks = 0;    // nested beginWalk on this table
+    bool stale = false;  // the master moved in a walk and this detail has not followed yet
+    bool staleKey = false; // and its link values changed meanwhile: the detail starts anew
+    bool catchingUp = false;
+    QList<QPointer<Dataset>> walkMembers; // this table and the details below it, masters first
+
     // ================================================================ shared helpers
     // Every change of stored rows of any dataset gets a new number, so that a cache can
     // tell whether the rows it was built from are still the same.
@@ -386,8 +394,19 @@ struct Dataset::Impl {
     bool masterRowValues(std::vector<QVariant> *vals) const;
     static bool sameValues(const std::vector<QVariant> &a, const std::vector<QVariant> &b);
     void refreshMasterKey();
-    void followMaster();
+    // With force the detail starts anew on its first row even when the master's link
+    // values are those it shows.
+    void followMaster(bool force = false);
     void syncDetails();
+    // The master moved in a walk: followed when this detail is used.
+    void markStale();
+    // A detail left behind by a walk follows its master now, the master's own master first.
+    void catchUp()
+    {
+        if (stale || walkDepth > 0)
+            catchUpNow();
+    }
+    void catchUpNow();
     void fillFromMaster(Row &r) const;
 
     // ================================================================ search (dataset_search.cpp)

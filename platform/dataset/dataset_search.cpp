@@ -72,6 +72,7 @@ bool Dataset::Impl::rowMatches(int slot, const std::vector<int> &idx, const QVar
 
 bool Dataset::locate(const QString &fields, const QVariantList &values, int options)
 {
+    d->catchUp();
     if (!d->active)
         return false;
     d->endEdit();

@@ -164,7 +164,7 @@ void ReportEngine::collectDatasets(const DataNode &node)
             known = known || s.dataset == ds;
         if (!known) {
             m_saved.append({ds, ds->active() ? ds->bookmark() : -1});
-            ds->disableControls(); // the windows on the table do not follow the walk
+            ds->beginWalk(); // the windows on the table and its details do not follow the walk
         }
     }
     for (const auto &child : node.children)
@@ -185,7 +185,7 @@ void ReportEngine::restoreDatasets()
     }
     for (const SavedRow &s : m_saved)
         if (s.dataset)
-            s.dataset->enableControls();
+            s.dataset->endWalk();
     m_saved.clear();
 }
 

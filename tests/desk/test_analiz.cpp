@@ -1,6 +1,8 @@
 #include "tests/desk/analysisfixture.h"
 
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datasetmodel.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -189,6 +191,92 @@ TEST_F(AnalysisTest, ThirteenReportsPrintTheirRowsAndRestoreTheTable)
     data::writeSetting(*AppIni, data::settings::PrintExplanations, true);
     run(u"itmTO1Click");
     EXPECT_EQ(printed(u("MemSupport")).size(), 1);
+}
+
+// While a report walks the journal, the windows on it and on its details refresh nothing
+// per waybill: a journal of twice the waybills costs them no more refreshes, and the legs,
+// which no template reads, follow no waybill. Every window ends on its row, filter and
+// order.
+TEST_F(AnalysisTest, AReportWalkRefreshesNoWindowPerWaybillAndLeavesEachOnItsRow)
+{
+    const auto addWaybill = [this](int key) {
+        addRow(dm->clPutevki, {{"Poradk_N", key}, {"N_Car_List", 54 + key}, {"Date_Car_List", QDate(2008, 3, 7)},
+                               {"Gos_N", u("А111АА")}, {"Voditel", u("Петров Петр Петрович")}});
+        addRow(dm->clFuel_Benzin, {{"Poradk_N", key}, {"Marka_Fuel", u("АИ-92")}, {"Fuel_Vidano", double(key)}});
+    };
+    for (int key = 5; key <= 6; ++key)
+        addRow(dm->clFuel_Benzin, {{"Poradk_N", key}, {"Marka_Fuel", u("АИ-92")}, {"Fuel_Vidano", double(key)}});
+    const auto addLegs = [this](int from, int to) {
+        for (int key = from; key <= to; ++key)
+            for (int leg = 1; leg <= 2; ++leg)
+                addRow(dm->clRez_Car, {{"Poradk_N", key}, {"Key_Rez", leg}, {"Mesto_otprav", QString::number(key * 10 + leg)}});
+    };
+    addLegs(1, 6);
+
+    QWidget page;
+    platform::DBEdit issued(&page);
+    issued.setDataSource(&dm->dsFuel_Benzin);
+    issued.setDataField(u("Fuel_Vidano"));
+    platform::DataGrid legs(&page);
+    platform::GridColumn from;
+    from.field = u("Mesto_otprav");
+    legs.setColumns({from});
+    legs.setDataSource(&dm->dsRez_Car);
+    page.show();
+    zurnal->show();
+
+    dm->clPutevki.setFilter(u("Date_Car_List>='03.03.2008'"));
+    dm->clPutevki.setFiltered(true);
+    dm->clPutevki.setIndexFieldNames(u("Gos_N;N_Car_List"));
+    const auto toStart = [this] {
+        dm->clPutevki.locate(u("N_Car_List"), 57);
+        dm->clRez_Car.last();
+    };
+    toStart();
+
+    struct Seen {
+        int editTexts = 0, journalResets = 0, legResets = 0, legScrolls = 0, fuelScrolls = 0;
+    } seen;
+    QObject::connect(&issued, &QLineEdit::textChanged, [&] { ++seen.editTexts; });
+    for (auto *model : {zurnal->Grid_Zurnal->datasetModel(), legs.datasetModel()}) {
+        int &resets = model == legs.datasetModel() ? seen.legResets : seen.journalResets;
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, [&resets] { ++resets; });
+    }
+    QObject::connect(&dm->clRez_Car, &platform::Dataset::afterScroll, [&] { ++seen.legScrolls; });
+    QObject::connect(&dm->clFuel_Benzin, &platform::Dataset::afterScroll, [&] { ++seen.fuelScrolls; });
+
+    const auto report = [&] {
+        seen = Seen();
+        previews.clear();
+        run(u"itmCar1Click");
+        EXPECT_EQ(previews.size(), 1);
+        // Each window as it was.
+        EXPECT_EQ(dm->clPutevki.fieldByName(u("N_Car_List"))->asInteger(), 57);
+        EXPECT_EQ(dm->clPutevki.filter(), u("Date_Car_List>='03.03.2008'"));
+        EXPECT_TRUE(dm->clPutevki.filtered());
+        EXPECT_EQ(zurnal->Grid_Zurnal->currentIndex().row(), dm->clPutevki.currentPosition());
+        EXPECT_EQ(issued.text(), u("30"));
+        EXPECT_EQ(legs.currentIndex().row(), dm->clRez_Car.currentPosition());
+        EXPECT_EQ(dm->clRez_Car.fieldByName(u("Poradk_N"))->asInteger(), 3);
+        return seen;
+    };
+    const Seen few = report();
+    ASSERT_EQ(previews[0].numbers.size(), 6);
+
+    for (int key = 7; key <= 12; ++key)
+        addWaybill(key);
+    addLegs(7, 12);
+    toStart();
+    const Seen many = report();
+    ASSERT_EQ(previews[0].numbers.size(), 12);
+
+    EXPECT_EQ(many.editTexts, few.editTexts);
+    EXPECT_EQ(many.journalResets, few.journalResets);
+    EXPECT_EQ(many.legResets, few.legResets);
+    EXPECT_EQ(many.legScrolls, few.legScrolls);
+    EXPECT_GT(many.fuelScrolls, few.fuelScrolls); // the petrol rows the template reads follow every waybill
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u("\n")).toStdString();
 }
 
 TEST_F(AnalysisTest, PeriodIncludesBothEndDatesAndNamesThemInMemPeriod)

@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -849,6 +852,55 @@ TEST_F(MasterDetail, DetailFollowsTheMasterRow)
     EXPECT_TRUE(tasks.eof());
     journal.setFiltered(false); // no row was current: the first one is
     EXPECT_EQ(column(tasks, "Mesto"), list({"a1", "a2"}));
+}
+
+// A walk over the journal reading only the fuel rows: the tasks (and a table below them)
+// follow only when used or when the walk ends; no table tells its controls anything until
+// then, and then once.
+TEST_F(MasterDetail, AWalkSyncsOnlyTheDetailsItReadsAndRefreshesOnceAtTheEnd)
+{
+    Dataset places{u("places")};
+    places.loadFromPacket({{def("Key_Rez", FieldType::Integer), def("Punkt", FieldType::String, 20)},
+                           {{1, u("first")}, {2, u("second")}}});
+    DataSource dsTasks{u("dsRez"), &tasks};
+    places.setMasterSource(&dsTasks, u("Key_Rez"), u("Key_Rez"));
+    journal.setRecNo(2);
+    tasks.last(); // b1
+
+    std::map<std::string, int> scrolls, refreshes;
+    for (Dataset *ds : {&journal, &tasks, &fuel, &places}) {
+        const std::string name = ds->name().toStdString();
+        QObject::connect(ds, &Dataset::afterScroll, [&scrolls, name] { ++scrolls[name]; });
+        QObject::connect(ds, &Dataset::contentReset, [&refreshes, name] { ++refreshes[name]; });
+        QObject::connect(ds, &Dataset::currentChanged, [&refreshes, name] { ++refreshes[name]; });
+    }
+
+    journal.beginWalk();
+    QStringList fuelSeen;
+    for (journal.first(); !journal.eof(); journal.next())
+        fuelSeen << QString::number(fuel.recordCount());
+    EXPECT_EQ(fuelSeen, list({"1", "0", "1"})); // the read detail is on the walked row
+    EXPECT_EQ(scrolls["clRez_Car"], 0);
+    EXPECT_EQ(scrolls["places"], 0);
+    EXPECT_GT(scrolls["clFuel_Benzin"], 0);
+    EXPECT_TRUE(refreshes.empty());
+
+    journal.setRecNo(2);
+    EXPECT_EQ(places.fieldByName(u("Punkt"))->asString(), u("second")); // caught up through the tasks
+    EXPECT_EQ(tasks.fieldByName(u("Mesto"))->asString(), u("b2"));
+    EXPECT_EQ(scrolls["clRez_Car"], 1);
+    journal.last();
+    journal.endWalk();
+
+    EXPECT_EQ(column(tasks, "Mesto"), list({"c1"})); // every detail on the master's row
+    EXPECT_EQ(places.fieldByName(u("Punkt"))->asString(), u("first"));
+    EXPECT_EQ(fuel.recordCount(), 1);
+    EXPECT_EQ(refreshes["clPutevki"], 1); // its current row
+    for (const char *name : {"clRez_Car", "clFuel_Benzin", "places"})
+        EXPECT_EQ(refreshes[name], 2) << name; // their content and current row
+    EXPECT_FALSE(tasks.controlsDisabled());
+    journal.first();
+    EXPECT_EQ(column(tasks, "Mesto"), list({"a1", "a2"})); // following as before
 }
 
 TEST_F(MasterDetail, NewDetailRowCarriesTheMasterKey)
