@@ -648,6 +648,22 @@ TEST(GridKeys, TabLeavesAGridThatIsNotBeingEdited)
         EXPECT_EQ(QApplication::focusWidget(), before);
         EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
     }
+    // The filter cells come next, in their order, and then the controls after the grid.
+    grid->setFilterRowVisible(true);
+    grid->setFocus();
+    QList<QWidget *> stops;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    QList<QWidget *> expected;
+    for (int c = 0; c < grid->gridColumns().size(); ++c)
+        if (!grid->isColumnHidden(c))
+            expected << grid->filterCell(c);
+    expected << after;
+    EXPECT_EQ(stops.mid(0, expected.size()), expected);
+    grid->setFilterRowVisible(false);
+
     // Being edited: Tab goes on to the next cell's editor.
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(2, 1));
