@@ -79,9 +79,10 @@ TEST_F(PageKeys, EnterLeadsAPetrolCarsWaybillFromTheDateToTheTasks)
     // The arrows do not change the car behind the car choice's back.
     page->PageControl1->setCurrentIndex(0);
     page->Gos_N_Combo->setFocus();
-    for (const Qt::Key step : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home})
+    for (const Qt::Key step : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
         QTest::keyClick(page->Gos_N_Combo, step);
-    EXPECT_EQ(waybill("Gos_N"), "А123ВС");
+        EXPECT_EQ(waybill("Gos_N"), "А123ВС") << step;
+    }
 }
 
 TEST_F(PageKeys, EnterLeadsAGasCarsWaybillThroughTheGasFieldsAndChecksTheCylinders)
