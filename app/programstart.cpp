@@ -20,12 +20,14 @@
 #include "platform/skin/hints.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/qttranslations.h"
+#include "platform/skin/skindata.h"
 #include "platform/skin/skinmessage.h"
 #include "platform/system/folderlock.h"
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -148,6 +150,8 @@ Program::~Program()
 
 void createWindows(Program &program)
 {
+    // The colour scheme's style sheet is set once, on the finished windows.
+    platform::StyleSheetHold sheetHold;
     program.zurnal = std::make_unique<TZurnal>();
     QApplication::setWindowIcon(program.zurnal->windowIcon());
     if (program.zurnal->IsSecondCopy())
@@ -245,6 +249,7 @@ int ProgramStart(int &argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3"));
     platform::useRussianLocale();
     platform::installQtTranslations();
+    platform::installAccessibility();
     return RunProgram(programHooks());
 }
 

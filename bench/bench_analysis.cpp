@@ -1,6 +1,7 @@
 // The car report and the driver report of the analysis window over 50,000 waybills with
 // their petrol and gas rows: prepared (with the table's sort), written as PDF and as
 // .xlsx. The peak resident memory of the process is reported with each.
+#include "bench/fixture.h"
 #include "bench/reportbench.h"
 #include "data/dm.h"
 #include "desk/analiz.h"
@@ -78,8 +79,7 @@ struct Fixture {
 
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    return bench::fixture<Fixture>();
 }
 
 void prepare(benchmark::State &state, const char16_t *handler)

@@ -3,12 +3,14 @@
 // the page and choosing its car, checking its number, adding a task, the fuel computation,
 // closing the page (its five writes).
 
+#include "bench/fixture.h"
 #include "tests/support/shippedtables.h"
 
 #include "data/dm.h"
 #include "data/tableschema.h"
 #include "desk/carpage.h"
 #include "desk/zurnal.h"
+#include "platform/skin/skindata.h"
 #include "platform/skin/uiseam.h"
 #include "platform/system/programfolder.h"
 #include "platform/widgets/datagrid.h"
@@ -135,10 +137,16 @@ struct Desk {
         qputenv("HOME", QFile::encodeName(home.path()));
         platform::setProgramFolder(folder.path());
         fixtures::writeShippedTables(folder.path());
-        zurnal = std::make_unique<TZurnal>();
-        dm = std::make_unique<data::TDM>();
-        zurnal->AttachDataModule(dm.get());
-        page = std::make_unique<TCarPage>(dm.get());
+        {
+            // As the program builds them: the colour scheme's palette and style sheet in
+            // force, the sheet set on the finished windows.
+            platform::StyleSheetHold sheetHold;
+            zurnal = std::make_unique<TZurnal>();
+            dm = std::make_unique<data::TDM>();
+            zurnal->AttachDataModule(dm.get());
+            dm->bsSkinData1.apply();
+            page = std::make_unique<TCarPage>(dm.get());
+        }
         dm->LoadAll();
         fill(*dm);
         zurnal->Grid_Zurnal->setSortMarker(0, true);
@@ -172,8 +180,7 @@ struct Desk {
 
 Desk &desk()
 {
-    static Desk d;
-    return d;
+    return bench::fixture<Desk>();
 }
 
 // Waybills of several cars in turn; the car of each has about 330 waybills.
@@ -211,6 +218,25 @@ void turn(benchmark::State &state, int timed)
         state.ResumeTiming();
     }
 }
+// The first waybill opened in this process with its car chosen: what the page costs the
+// first time it is shown. Registered before the other turns, so that it runs first.
+void first_open_and_choose_car(benchmark::State &state)
+{
+    Desk &d = desk();
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.selectWaybill(waybillOf(0));
+        state.ResumeTiming();
+        d.zurnal->Edit_PLExecute();
+        d.page->Gos_N_ComboCloseUp();
+        state.PauseTiming();
+        d.page->FormClose();
+        state.ResumeTiming();
+    }
+    state.counters["aim_ms"] = 50;
+}
+BENCHMARK(first_open_and_choose_car)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(turn, open, int(Open))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(turn, choose_car, int(ChooseCar))->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(turn, open_and_choose_car, Open | ChooseCar)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);

@@ -13,17 +13,20 @@
 #include "platform/dataset/tablefile.h"
 #include "platform/system/programfolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 using platform::Dataset;
 
@@ -327,12 +330,14 @@ bool show(benchmark::State &state, TZurnal &zurnal)
     return false;
 }
 
-// Frees outside the measured time.
+// Frees outside the measured time; the next start then finds the application as the
+// program does, with no style sheet set yet.
 template <typename T>
 void dropUntimed(benchmark::State &state, std::unique_ptr<T> &p)
 {
     state.PauseTiming();
     p.reset();
+    qApp->setStyleSheet(QString());
     state.ResumeTiming();
 }
 
@@ -484,6 +489,7 @@ BENCHMARK(Launch)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->Iteratio
 void LaunchProcess(benchmark::State &state)
 {
     double cpu = 0, peak = 0, rss = 0, inMain = 0;
+    std::vector<double> visible; // ms from main() to the painted journal, per start
     for (auto _ : state) {
         QProcess child;
         QElapsedTimer clock;
@@ -500,12 +506,19 @@ void LaunchProcess(benchmark::State &state)
         }
         state.SetIterationTime(double(elapsed) / 1e9);
         inMain += figures[0].toDouble();
+        visible.push_back(figures[0].toDouble());
         cpu += figures[1].toDouble();
         peak += figures[2].toDouble() / 1024;
         rss += figures[3].toDouble() / 1024;
     }
     const auto average = [&](double sum) { return benchmark::Counter(sum, benchmark::Counter::kAvgIterations); };
+    // The aim: the painted journal within 300 ms of the start.
+    state.counters["aim_ms"] = 300;
     state.counters["main_to_visible_ms"] = average(inMain);
+    if (!visible.empty()) {
+        std::sort(visible.begin(), visible.end());
+        state.counters["median_ms"] = visible[visible.size() / 2];
+    }
     state.counters["cpu_ms"] = average(cpu);
     state.counters["peak_MB"] = average(peak);
     state.counters["rss_MB"] = average(rss);

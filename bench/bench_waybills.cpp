@@ -1,6 +1,7 @@
 // The journal's group print of 1,000 waybills on the A5 blank, three route legs each:
 // prepared (the journal written, the template loaded, the journal sorted and filtered,
 // the pages prepared with each waybill's own car, driver and client), and written as PDF.
+#include "bench/fixture.h"
 #include "bench/reportbench.h"
 #include "data/dm.h"
 #include "desk/askanaliz.h"
@@ -114,19 +115,9 @@ struct Fixture {
     }
 };
 
-// Made at the first use, freed while the application object still lives.
-Fixture *theFixture = nullptr;
-
 Fixture &fixture()
 {
-    if (!theFixture) {
-        theFixture = new Fixture;
-        qAddPostRoutine([] {
-            delete theFixture;
-            theFixture = nullptr;
-        });
-    }
-    return *theFixture;
+    return bench::fixture<Fixture>();
 }
 
 void BM_GroupPrintPrepare(benchmark::State &state)

@@ -1,5 +1,7 @@
 // Main of the benchmark programs with windows: offscreen unless a platform is named,
-// the ru_RU locale.
+// the ru_RU locale; the shared fixtures end before the application.
+#include "fixture.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <benchmark/benchmark.h>
@@ -13,5 +15,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::endFixtures();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/system/programfolder.h"
+#include "platform/skin/schemestyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,7 +52,7 @@ QToolButton *glyphButton(const QString &objectName, const QString &hint, QStyle:
     b->setObjectName(objectName);
     b->setToolTip(hint);
     b->setAccessibleName(hint);
-    b->setIcon(QApplication::style()->standardIcon(glyph));
+    b->setIcon(platform::standardIcon(glyph));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;
 }

@@ -4,6 +4,7 @@
 #include "platform/skin/messageboxes.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/skin/schemestyle.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -104,7 +105,7 @@ TfrmAskAnaliz::TfrmAskAnaliz(QWidget *parent)
 
     btExit = new QToolButton;
     btExit->setObjectName(QStringLiteral("btExit"));
-    btExit->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btExit->setIcon(platform::standardIcon(QStyle::SP_DialogApplyButton));
     btExit->setIconSize(QSize(24, 24));
     btExit->setToolTip(QStringLiteral("Применить фильтр"));
     btExit->setAccessibleName(QStringLiteral("Применить фильтр"));

@@ -9,6 +9,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/pagekeys.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/skin/schemestyle.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -138,7 +139,7 @@ W *announced(W *w)
 QToolButton *pictureButton(const char *name, const char *hint, QStyle::StandardPixmap picture)
 {
     auto *b = named(new QToolButton, name);
-    b->setIcon(QApplication::style()->standardIcon(picture));
+    b->setIcon(platform::standardIcon(picture));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setToolTip(u(hint));
     b->setAccessibleName(u(hint));
@@ -241,6 +242,10 @@ QWidget *TCarPage::createTopStrip()
     row->addWidget(captionFor(ser_put_list));
     row->addWidget(ser_put_list);
     row->addStretch();
+    // The owner firm's caption; the label makes it heard as well.
+    auto *firm = new QLabel(QStringLiteral("Организация:"));
+    firm->setBuddy(Firma_Combo);
+    row->addWidget(firm);
     row->addWidget(Firma_Combo);
     return Panel_Top;
 }
@@ -445,6 +450,7 @@ QWidget *TCarPage::createReturnSheet()
 
     Panel_CountFuel = named(new QFrame, "Panel_CountFuel");
     Panel_CountFuel->setFocusPolicy(Qt::StrongFocus);
+    Panel_CountFuel->setAccessibleName(QStringLiteral("Остаток топлива"));
     auto *count = new QHBoxLayout(Panel_CountFuel);
     count->setContentsMargins(0, 0, 0, 0);
     btCalcOstFuel = named(new QPushButton(QStringLiteral("Остаток топлива")), "btCalcOstFuel");
@@ -512,7 +518,7 @@ QWidget *TCarPage::createBottomStrip()
     row->setContentsMargins(6, 4, 6, 4);
     btPrint = named(new QPushButton(QStringLiteral("Печать путевки")), "btPrint");
     btPrint->setToolTip(QStringLiteral("Просмотр и печать путевого листа"));
-    btPrint->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btPrint->setIcon(platform::standardIcon(QStyle::SP_DialogSaveButton));
     bsSkinSpeedButton9 = pictureButton("bsSkinSpeedButton9", "Закрыть редактор путевого листа",
                                        QStyle::SP_DialogCloseButton);
     bsSkinSpeedButton9->setIconSize(QSize(24, 24));

@@ -15,6 +15,7 @@
 #include "platform/system/inifile.h"
 #include "platform/system/numfmt.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/skin/schemestyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,7 +75,7 @@ QToolButton *findButton(const char *name, const char *hint)
 {
     auto *b = new QToolButton;
     b->setObjectName(QLatin1String(name));
-    b->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    b->setIcon(platform::standardIcon(QStyle::SP_FileDialogContentsView));
     b->setToolTip(u(hint));
     b->setAccessibleName(b->toolTip());
     return b;

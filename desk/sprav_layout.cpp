@@ -7,6 +7,7 @@
 #include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/skin/schemestyle.h"
 #include "platform/widgets/pagekeys.h"
 
 #include <QApplication>
@@ -139,7 +140,7 @@ QList<platform::GridColumn> columnsOf(int page)
 QToolButton *pictureButton(const char *name, const char *hint, QStyle::StandardPixmap picture)
 {
     auto *b = named(new QToolButton, name);
-    b->setIcon(QApplication::style()->standardIcon(picture));
+    b->setIcon(platform::standardIcon(picture));
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setToolTip(u(hint));
@@ -272,7 +273,7 @@ QWidget *TSprav::createRightPanel()
     btCloseForm->setAutoDefault(false);
     btCloseForm->setToolTip(QStringLiteral("Закрыть форму"));
     btCloseForm->setAccessibleDescription(btCloseForm->toolTip());
-    btCloseForm->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+    btCloseForm->setIcon(platform::standardIcon(QStyle::SP_DialogCloseButton));
     column->addWidget(btCloseForm);
     return panel;
 }

@@ -1,5 +1,7 @@
 #include "desk/tipbox.h"
 
+#include "platform/widgets/accessibility.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,6 +60,7 @@ TCustomTipBox::TCustomTipBox(QWidget *owner) : QWidget(owner)
     m_capFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     m_captionCentre = m_picture.height() / 2 + 10;
     setAccessibleName(m_caption);
+    platform::setAccessibleRole(this, QAccessible::StaticText);
     resize(240, 140);
 }
 

@@ -7,7 +7,8 @@
 
 // A card that paints a heading beside a small picture and, under them, a word-wrapped
 // text cut off at the card's lower margin. It takes no focus and does not scroll; it is
-// announced by its heading, with the text as its description.
+// announced by its heading, with the text as its description, and read as a static text
+// (heading and text).
 class TCustomTipBox : public QWidget {
     Q_OBJECT
 public:

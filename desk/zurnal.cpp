@@ -22,6 +22,7 @@
 #include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -334,6 +335,7 @@ void TZurnal::createControls()
     Find_A->setObjectName(QStringLiteral("Find_A"));
     Find_A->setToolTip(QStringLiteral("Введите в это поле первые цифры искомого номера путевого листа"));
     Find_A->setFixedWidth(160);
+    Find_A->setAccessibleName(QStringLiteral("Номер путевого листа"));
     btFind_A = new QToolButton;
     btFind_A->setObjectName(QStringLiteral("btFind_A"));
     btFind_A->setToolTip(QStringLiteral("Поиск путевого листа по номеру"));
@@ -346,6 +348,7 @@ void TZurnal::createControls()
 
     Grid_Zurnal = new platform::DataGrid;
     Grid_Zurnal->setObjectName(QStringLiteral("Grid_Zurnal"));
+    Grid_Zurnal->setAccessibleName(QStringLiteral("Журнал путевых листов"));
     Grid_Zurnal->setColumns(journalColumns(nullptr, nullptr, columnScale()));
     Grid_Zurnal->setReadOnly(true);
     Grid_Zurnal->setAutoFitColumns(true);
@@ -368,6 +371,11 @@ void TZurnal::createControls()
     MyCalendar1->setToolTip(QStringLiteral("Выберите в календаре день или, протянув мышью, несколько дней: "
                                            "в журнале останутся путевые листы, выписанные в эти дни.\n"
                                            "Кнопка «Очистить фильтр» отменяет фильтр."));
+    MyCalendar1->setAccessibleName(QStringLiteral("Календарь"));
+    for (QWidget *part : MyCalendar1->findChildren<QWidget *>())
+        if (part->focusPolicy() & Qt::TabFocus)
+            part->setAccessibleName(qobject_cast<QAbstractSpinBox *>(part) ? QStringLiteral("Год")
+                                                                           : QStringLiteral("Календарь"));
     toolColumn->addWidget(MyCalendar1);
     bsSkinButton2 = toolButton(QStringLiteral("bsSkinButton2"), QStringLiteral("Очистить фильтр"),
                                QStringLiteral("Отмена фильтрации записей в журнале путевых листов"),

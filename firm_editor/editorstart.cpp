@@ -2,6 +2,7 @@
 #include "firm_editor/firmeditor.h"
 
 #include "platform/skin/qttranslations.h"
+#include "platform/widgets/accessibility.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int EditorStart(int &argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("KelvoranEdit"));
     platform::useRussianLocale();
     platform::installQtTranslations();
+    platform::installAccessibility();
     TForm1 form;
     form.show();
     return QApplication::exec();

@@ -2,6 +2,7 @@
 #include "fuel/questionnaire_p.h"
 
 #include "platform/skin/messageboxes.h"
+#include "platform/skin/schemestyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,7 +38,7 @@ QToolButton *pictureButton(const QString &objectName, const QString &hint, QStyl
     b->setObjectName(objectName);
     b->setToolTip(hint);
     b->setAccessibleName(hint);
-    b->setIcon(QApplication::style()->standardIcon(picture));
+    b->setIcon(platform::standardIcon(picture));
     b->setIconSize(QSize(size, size));
     return b;
 }

@@ -59,8 +59,8 @@
 //                Date      4  day number, 1 January 0001 = 1
 //                DateTime  8  float milliseconds, day number x 86,400,000 + milliseconds of the day
 //                String    1-byte length m, then m bytes (R: one zero byte is ""; W: cut to 255
-//                          bytes and to the field's size)
-//                Memo      4-byte length m, then m bytes
+//                          bytes and to the field's size, then one zero byte written as "")
+//                Memo      4-byte length m, then m bytes (R and W: one zero byte is "", as above)
 //
 // Choices where the packet format leaves room:
 // - DateTime: no zone is stored: a value is read as local time with the stored wall-clock date

@@ -195,18 +195,33 @@ bool putDateTime(Writer &w, const QDateTime &dt)
     return true;
 }
 
-void putString(Writer &w, const QString &s, int size)
+// A text stored as one zero byte reads as the empty text; so a text that comes to that
+// byte (the character U+0000, or a text cut to it) is written as the empty text it reads
+// back as, and a second write gives the same bytes.
+bool isZeroByte(const char *bytes, qsizetype n)
+{
+    return n == 1 && bytes[0] == '\0';
+}
+
+void putString(Writer &w, QStringView s, int size)
 {
     // Encoded straight into the packet: no text copy per value.
     const qsizetype lengthAt = w.out.size();
     w.out.append('\0');
-    w.out[lengthAt] = char(appendCp1251(w.out, s, std::min<qsizetype>(255, size)));
+    qsizetype n = appendCp1251(w.out, s, std::min<qsizetype>(255, size));
+    if (isZeroByte(w.out.constData() + lengthAt + 1, n)) {
+        w.out.chop(1);
+        n = 0;
+    }
+    w.out[lengthAt] = char(n);
 }
 
 void putMemo(Writer &w, QByteArray text)
 {
     if (text.size() > qsizetype(UINT32_MAX))
         text.truncate(qsizetype(UINT32_MAX));
+    if (isZeroByte(text.constData(), text.size()))
+        text.clear();
     w.u32(quint32(text.size()));
     w.out.append(text);
 }
@@ -244,9 +259,8 @@ bool writeValue(Writer &w, const FieldDef &f, const QVariant &v)
             putString(w, *static_cast<const QString *>(v.constData()), f.size);
             return true;
         }
-        if (auto text = toText(v)) {
-            text->truncate(std::min<qsizetype>(255, f.size));
-            w.name(*text);
+        if (v.canConvert<QString>()) {
+            putString(w, v.toString(), f.size);
             return true;
         }
         return false;

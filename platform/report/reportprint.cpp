@@ -1,6 +1,7 @@
 #include "platform/report/reportprint.h"
 
 #include "platform/report/pagerenderer_p.h"
+#include "platform/report/savedfiles.h"
 
 #include <QDir>
 #include <QPageRanges>
@@ -83,13 +84,7 @@ bool applyPageLayout(QPrinter &printer, const QPageLayout &layout)
 
 QString printFileName(const QString &documentName, const QString &folder)
 {
-    QString name = documentName.trimmed();
-    for (QChar &c : name)
-        if (c < QChar(0x20) || QStringView(u"/\\:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        name.prepend(QStringLiteral("Отчет"));
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    return QDir(folder).filePath(documentFileBaseName(documentName) + QStringLiteral(".pdf"));
 }
 
 void setUpPrinter(const PreparedReport &report, QPrinter &printer)

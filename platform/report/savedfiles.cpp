@@ -35,9 +35,11 @@ QString startFolder()
     return QDir::homePath();
 }
 
+} // namespace
+
 // A document's name as a file's: no folder separators nor the characters other systems
 // refuse in a name, no dot or space at its ends.
-QString fileBaseName(const QString &documentName)
+QString documentFileBaseName(const QString &documentName)
 {
     QString name = documentName.simplified();
     for (QChar &c : name)
@@ -50,11 +52,9 @@ QString fileBaseName(const QString &documentName)
     return name.isEmpty() ? QStringLiteral("Отчет") : name;
 }
 
-} // namespace
-
 QString offeredSavePath(const QString &documentName, const QString &suffix)
 {
-    return QDir(startFolder()).filePath(fileBaseName(documentName) + QLatin1Char('.') + suffix);
+    return QDir(startFolder()).filePath(documentFileBaseName(documentName) + QLatin1Char('.') + suffix);
 }
 
 QString askSavePath(const QString &caption, const QString &filter, const QString &documentName,

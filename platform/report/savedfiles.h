@@ -10,6 +10,9 @@ namespace platform {
 // the folder last saved to in this run, at first the user's documents folder (the home
 // folder when there is none), and the document's name made fit for a file name
 // ("Путевой лист 57.pdf"), "Отчет" when the report has no name.
+// A document's name as a file's name, without the characters a file name cannot hold.
+QString documentFileBaseName(const QString &documentName);
+
 QString offeredSavePath(const QString &documentName, const QString &suffix);
 
 // Asks for the file to save to through the UI seam, starting at offeredSavePath. The

@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QIconEngine>
 #include <QImage>
+#include <QHash>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 #include <QTextCharFormat>
 
@@ -79,6 +81,60 @@ QPixmap forScheme(const QPixmap &pixmap, QIcon::Mode mode)
     out.setDevicePixelRatio(pixmap.devicePixelRatio());
     return out;
 }
+
+// The style's pictures, each read once per style: the style decodes its picture files
+// afresh for every icon it makes. Emptied when the style goes.
+QIcon decodedIcon(QStyle::StandardPixmap which)
+{
+    static QPointer<QStyle> owner;
+    static QHash<int, QIcon> icons;
+    QStyle *style = QApplication::style();
+    if (owner != style) {
+        icons.clear();
+        owner = style;
+        if (style)
+            QObject::connect(style, &QObject::destroyed, [] { icons.clear(); });
+    }
+    auto it = icons.find(int(which));
+    if (it == icons.end())
+        it = icons.insert(int(which), style ? style->standardIcon(which) : QIcon());
+    return *it;
+}
+
+// A standard picture read only when it is first drawn or measured.
+class StandardIconEngine : public QIconEngine {
+public:
+    explicit StandardIconEngine(QStyle::StandardPixmap which) : m_which(which) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        base().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return base().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return base().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return base().availableSizes(mode, state);
+    }
+    bool isNull() override { return base().isNull(); }
+    QIconEngine *clone() const override { return new StandardIconEngine(m_which); }
+    QString key() const override { return QStringLiteral("StandardIconEngine"); }
+
+private:
+    QIcon base() const { return decodedIcon(m_which); }
+
+    QStyle::StandardPixmap m_which;
+};
 
 // Draws the style's picture afresh for the colours in force whenever it is asked for.
 class SchemeIconEngine : public QIconEngine {
@@ -225,9 +281,23 @@ void SchemeStyle::colourWeekdays(QCalendarWidget *calendar)
     }
 }
 
+QIcon standardIcon(QStyle::StandardPixmap which)
+{
+    // One icon per picture, shared by every button that shows it.
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(int(which));
+    if (it == icons.end())
+        it = icons.insert(int(which), QIcon(new StandardIconEngine(which)));
+    return *it;
+}
+
 QIcon schemeIcon(QStyle::StandardPixmap which)
 {
-    return QIcon(new SchemeIconEngine(QApplication::style()->standardIcon(which)));
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(int(which));
+    if (it == icons.end())
+        it = icons.insert(int(which), QIcon(new SchemeIconEngine(standardIcon(which))));
+    return *it;
 }
 
 } // namespace platform

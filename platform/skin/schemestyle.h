@@ -38,6 +38,10 @@ private:
     static void colourWeekdays(QCalendarWidget *calendar);
 };
 
+// One of the style's standard pictures, as the application's style draws it: one icon
+// per picture, shared, whose picture files are read once, when it is first drawn.
+QIcon standardIcon(QStyle::StandardPixmap which);
+
 // One of the style's standard pictures that follows the colour scheme: on a scheme with
 // light text on dark buttons, a black-and-white pictogram drawn in black is drawn in the
 // button text colour instead (its white parts in the colour of edit fields), so it reads

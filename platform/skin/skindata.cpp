@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -46,7 +48,38 @@ QString resolve(const QString &path)
     return QDir::isAbsolutePath(p) ? QDir::cleanPath(p) : QDir::cleanPath(programPath(p));
 }
 
+int heldSheets = 0;
+std::optional<QString> pendingSheet;
+
+void setApplicationStyleSheet(const QString &sheet)
+{
+    if (heldSheets > 0) {
+        pendingSheet = sheet;
+        return;
+    }
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        app->setStyleSheet(sheet);
+}
+
 } // namespace
+
+StyleSheetHold::StyleSheetHold()
+{
+    ++heldSheets;
+}
+
+StyleSheetHold::~StyleSheetHold()
+{
+    if (--heldSheets > 0 || !pendingSheet)
+        return;
+    const QString sheet = *pendingSheet;
+    pendingSheet.reset();
+    // The sheet in force already styles every widget as this one would.
+    const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app && sheet == app->styleSheet())
+        return;
+    setApplicationStyleSheet(sheet);
+}
 
 SkinData::SkinData(QObject *parent)
     : QObject(parent), m_colors(builtinColors()), m_name(kBuiltinSkin.toString())
@@ -124,7 +157,7 @@ void SkinData::apply()
 {
     // Only a widget application has a palette and style sheet to set; the notification
     // goes out in any case.
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         // Installed once; the application owns it.
         static QPointer<SchemeStyle> style;
         if (!style) {
@@ -132,7 +165,7 @@ void SkinData::apply()
             QApplication::setStyle(style);
         }
         QApplication::setPalette(paletteOf(m_colors));
-        app->setStyleSheet(styleSheetOf(m_colors));
+        setApplicationStyleSheet(styleSheetOf(m_colors));
     }
     emit skinChanged();
 }

@@ -34,6 +34,17 @@ struct SkinColors {
     bool operator==(const SkinColors &) const = default;
 };
 
+// Holds back the application's style sheet while windows are built: a widget given its
+// parent under a style sheet has its whole subtree styled again. The sheet of the last
+// apply() made meanwhile is set when the outermost hold ends.
+class StyleSheetHold {
+public:
+    StyleSheetHold();
+    ~StyleSheetHold();
+    StyleSheetHold(const StyleSheetHold &) = delete;
+    StyleSheetHold &operator=(const StyleSheetHold &) = delete;
+};
+
 // Colour scheme component of the skinned windows: the built-in "imetal" scheme, or one
 // loaded from a scheme file. Applying a scheme sets the application palette and style
 // sheet and raises skinChanged(), which windows follow for what the palette does not

@@ -1,7 +1,10 @@
 #include "platform/widgets/controlevents.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -48,8 +51,19 @@ bool ControlEvents::eventFilter(QObject *watched, QEvent *e)
         return deliverKey(static_cast<QKeyEvent *>(e));
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             emit exit();
+            // A handler that took the focus back (after its message, say) is announced
+            // again once Qt has announced the control it was leaving for.
+            auto *control = static_cast<QWidget *>(parent());
+            if (QApplication::focusWidget() == control)
+                QTimer::singleShot(0, control, [control] {
+                    if (control->hasFocus()) {
+                        QAccessibleEvent event(control, QAccessible::Focus);
+                        QAccessible::updateAccessibility(&event);
+                    }
+                });
+        }
         break;
     }
     case QEvent::Show:

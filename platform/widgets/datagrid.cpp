@@ -172,6 +172,11 @@ public:
                 line->setMaxLength(f->size());
         }
         if (editor) {
+            // The editor is named by its column's title (with its group's).
+            QString title = index.model()->headerData(index.column(), Qt::Horizontal, Qt::AccessibleTextRole).toString();
+            if (title.isEmpty())
+                title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+            editor->setAccessibleName(title);
             m_grid->m_editors.insert(editor);
             if (line)
                 connect(line, &QLineEdit::textEdited, m_grid, [grid = m_grid, editor] { grid->editorEdited(editor); });
@@ -551,11 +556,29 @@ GridColumnEvents *DataGrid::columnEvents(int column)
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    // Only the grid the user is in announces its current cell: a grid of a hidden window
+    // bound to the same rows stays silent.
+    if (announces())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
     if (current.isValid())
         m_currentColumn = current.column();
     if (previous.isValid() && current.isValid() && previous.row() != current.row())
         viewport()->update();
+}
+
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (announces())
+        QTableView::selectionChanged(selected, deselected);
+    else
+        QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+bool DataGrid::announces() const
+{
+    return isVisible() && (hasFocus() || isAncestorOf(QApplication::focusWidget()));
 }
 
 bool DataGrid::focusNextPrevChild(bool next)

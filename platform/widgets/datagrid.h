@@ -230,6 +230,7 @@ protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     // The editor hidden by a reset of the rows leaves the focus in the grid, on its cell.
     // Tab and Shift+Tab leave a grid whose cell is not being edited.
     bool focusNextPrevChild(bool next) override;
@@ -237,6 +238,8 @@ protected:
 private:
     friend class GridFooter;
     friend class GridDelegate;
+    // Visible and holding the focus (or its cell editor does): its moves are announced.
+    bool announces() const;
     void rebuildColumns();
     void buildFilterCells();
     void layoutColumns();

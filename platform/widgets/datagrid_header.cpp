@@ -373,6 +373,7 @@ void DataGrid::buildFilterCells()
             cell = line;
         }
         cell->setObjectName(QStringLiteral("filterCell%1").arg(column));
+        cell->setAccessibleName(QStringLiteral("Фильтр: ") + c.title);
         // The whole expression as the cell's hint; the cell being edited widens with it.
         connect(line, &QLineEdit::textChanged, cell, [this, cell](const QString &text) {
             cell->setToolTip(text);

@@ -7,6 +7,7 @@
 #include "data/settings.h"
 #include "data/tableschema.h"
 #include "desk/about.h"
+#include "desk/carpage.h"
 #include "desk/findgaz.h"
 #include "desk/remont_to.h"
 #include "desk/sprav.h"
@@ -417,6 +418,13 @@ TEST_F(StartupTest, ANormalStartShowsTheJournalInItsSchemeAndClosingWritesTheTab
         EXPECT_TRUE(Zurnal->isVisible());
         EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7, 5}));
         EXPECT_EQ(data::DM->bsSkinData1.name(), "Steel");
+        // The scheme's style sheet too, though the windows were built before it was set.
+        EXPECT_EQ(qApp->styleSheet(), platform::SkinData::styleSheetOf(data::DM->bsSkinData1.colors()));
+        // A window's own style rules still hold under it: the page's overflow warning.
+        ASSERT_NE(CarPage, nullptr);
+        CarPage->ErrPereliv->ensurePolished();
+        EXPECT_EQ(CarPage->ErrPereliv->palette().color(QPalette::WindowText), QColor(u("#c00000")));
+        EXPECT_TRUE(CarPage->ErrPereliv->font().bold());
         for (const QWidget *w : {static_cast<QWidget *>(Zurnal->Grid_Zurnal), Zurnal->Grid_Zurnal->viewport()})
             EXPECT_EQ(w->palette().color(QPalette::Base), QColor(u("#d3dbe4")));
         EXPECT_TRUE(platform::hintsEnabled());

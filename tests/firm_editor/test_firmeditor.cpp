@@ -283,3 +283,36 @@ TEST_F(FirmEditorTest, AFailedWriteKeepsTheWindowOpenWithWhatWasTyped)
 }
 
 } // namespace
+
+#include "platform/widgets/accessibility.h"
+
+#include <QAccessible>
+
+namespace {
+
+// The editor as assistive technology meets it: a window whose every control is named by
+// its caption, never by the value it shows.
+TEST(FirmEditorAccessibility, EveryControlIsNamedByItsCaption)
+{
+    platform::installAccessibility();
+    TForm1 form;
+    const QAccessible::Role role = QAccessible::queryAccessibleInterface(&form)->role();
+    EXPECT_TRUE(role == QAccessible::Window || role == QAccessible::Dialog) << role;
+    QStringList unnamed;
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || w->window() != &form)
+            continue;
+        if (qobject_cast<QLineEdit *>(w) && w->parentWidget() && w->parentWidget()->focusProxy() == w)
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        const QString value = iface->text(QAccessible::Value).trimmed();
+        const QAccessible::Role kind = iface->role();
+        const bool hasValue = kind == QAccessible::ComboBox || kind == QAccessible::EditableText || kind == QAccessible::SpinBox;
+        if (name.isEmpty() || (hasValue && !value.isEmpty() && name == value))
+            unnamed << QString::fromLatin1(w->metaObject()->className()) + u(" ") + w->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u("\n")).toStdString();
+}
+
+} // namespace

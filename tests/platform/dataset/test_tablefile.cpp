@@ -1,5 +1,7 @@
 #include "platform/dataset/tablefile.h"
 
+#include "fuzz/tablefile_roundtrip.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -721,4 +723,56 @@ TEST(TableFile, EmptyTextsStayEmptyTextsThroughRepeatedWrites)
         }
     EXPECT_FALSE(back.rows[2][0].isValid());
     EXPECT_EQ(buildTablePacket(back), once);
+}
+
+// A text that comes to one zero byte (U+0000, or a longer text cut to it by its field's
+// width) reads back as the empty text, and so is written as the empty text: the first and
+// the second write agree, from rows and from columns.
+TEST(TableFile, TextOfOneZeroByteIsWrittenAsTheEmptyText)
+{
+    const QString zero(1, QChar(0));
+    const struct {
+        const char *label;
+        FieldDef field;
+        QString value;
+        QString readBack;
+    } cases[] = {
+        {"String cut to the zero byte", {"S", FieldType::String, 1}, zero + QStringLiteral("abc"), ""},
+        {"String of the zero byte", {"S", FieldType::String, 5}, zero, ""},
+        {"String of two zero bytes", {"S", FieldType::String, 5}, zero + zero, zero + zero},
+        {"String cut after the zero byte", {"S", FieldType::String, 2}, zero + QStringLiteral("ab"), zero + "a"},
+        {"Memo of the zero byte", {"M", FieldType::Memo}, zero, ""},
+        {"Memo starting with the zero byte", {"M", FieldType::Memo}, zero + QStringLiteral("a"), zero + "a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const TablePacket packet{{c.field}, {{c.value}, {QVariant(c.value.toUtf8())}}};
+        const QByteArray once = buildTablePacket(packet);
+        const TablePacket back = parseTablePacket(once);
+        ASSERT_EQ(back.rows.size(), 2u);
+        for (const Row &row : back.rows) {
+            ASSERT_TRUE(row[0].isValid());
+            EXPECT_EQ(row[0].toString(), c.readBack);
+        }
+        EXPECT_EQ(buildTablePacket(back), once);
+        TableColumns columns({c.field});
+        columns.append(packet.rows);
+        EXPECT_EQ(buildTablePacket(columns), once);
+        EXPECT_FALSE(fuzzcheck::tableFileRoundTrip(once).what);
+    }
+}
+
+// Every input the fuzzer found a fault with is kept, and read, written, read and written
+// again here as the fuzzer does.
+TEST(TableFile, KeptFuzzInputsRoundTrip)
+{
+    const QDir dir(QStringLiteral(KELVORAN_FUZZ_DIR "/regressions/tablefile"));
+    const QStringList inputs = dir.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(inputs.isEmpty()) << dir.path().toStdString();
+    for (const QString &name : inputs) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const fuzzcheck::Fault fault = fuzzcheck::tableFileRoundTrip(file.readAll());
+        EXPECT_FALSE(fault.what) << name.toStdString() << ": " << fault.what << " " << fault.error.toStdString();
+    }
 }

@@ -262,7 +262,7 @@ TEST(PrintToFile, FileNameHoldsWhatAFileNameCan)
     EXPECT_EQ(printFileName(QStringLiteral("Путевой лист 57"), folder), QStringLiteral("/tmp/x/Путевой лист 57.pdf"));
     EXPECT_EQ(printFileName(QStringLiteral("ООО \"Рога\": 1/2"), folder), QStringLiteral("/tmp/x/ООО _Рога__ 1_2.pdf"));
     EXPECT_EQ(printFileName(QString(), folder), QStringLiteral("/tmp/x/Отчет.pdf"));
-    EXPECT_EQ(printFileName(QStringLiteral(".."), folder), QStringLiteral("/tmp/x/Отчет...pdf"));
+    EXPECT_EQ(printFileName(QStringLiteral(".."), folder), QStringLiteral("/tmp/x/Отчет.pdf"));
 }
 
 // "Параметры страницы" opens on the page of the printer and gives back what is chosen.

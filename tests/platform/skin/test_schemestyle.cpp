@@ -208,3 +208,34 @@ TEST(FocusMark, EveryControlShowsItsFocusUnderEveryScheme)
     }
     skin.loadBuiltin();
 }
+
+namespace {
+
+// The shared standard pictures draw what the style draws, at every size and also after the
+// application's style has changed (a style sheet wraps the style in one of its own).
+TEST_F(DarkScheme, SharedStandardPicturesDrawAsTheStyle)
+{
+    skin.loadBuiltin();
+    const QStyle::StandardPixmap pictures[] = {QStyle::SP_DialogCloseButton, QStyle::SP_FileDialogContentsView,
+                                               QStyle::SP_MessageBoxInformation};
+    const auto check = [&] {
+        for (const QStyle::StandardPixmap which : pictures) {
+            const QIcon shared = standardIcon(which);
+            const QIcon own = QApplication::style()->standardIcon(which);
+            ASSERT_FALSE(shared.isNull());
+            EXPECT_EQ(shared.availableSizes(), own.availableSizes());
+            for (const int size : {16, 24, 32, 48})
+                EXPECT_EQ(shared.pixmap(size, size).toImage(), own.pixmap(size, size).toImage()) << which << " " << size;
+            // A button painted with it shows the same picture as with the style's own.
+            EXPECT_EQ(image(schemeIcon(which)), image(own));
+        }
+    };
+    check();
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QString());
+    check();
+    qApp->setStyleSheet(sheet);
+    check();
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -203,6 +204,44 @@ TEST_F(SkinFixture, ChooserWithoutSkinsFolderOffersNothing)
     ui.choose(UiRequestKind::SkinFolder, QString());
     EXPECT_EQ(dialog.execute(), QString());
     EXPECT_TRUE(ui.last().items.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// While windows are built under a hold, the application's style sheet stays as it was;
+// the sheet of the last scheme applied meanwhile is set when the outermost hold ends, and
+// a menu bar built in the hold then takes the scheme's title colours.
+TEST_F(SkinFixture, StyleSheetHeldWhileWindowsAreBuilt)
+{
+    writeScheme("Sea", kGoodScheme);
+    SkinData skin;
+    skin.loadBuiltin();
+    const QString builtin = qApp->styleSheet();
+    ASSERT_FALSE(builtin.isEmpty());
+    QMenuBar bar;
+    {
+        StyleSheetHold outer;
+        {
+            StyleSheetHold inner;
+            ASSERT_TRUE(skin.loadFromFile("Skins\\Sea\\skin.ini"));
+            // The palette is in force at once; only the sheet waits.
+            EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor("#102030"));
+            bar.addMenu(QStringLiteral("Файл"));
+        }
+        EXPECT_EQ(qApp->styleSheet(), builtin);
+    }
+    EXPECT_EQ(qApp->styleSheet(), SkinData::styleSheetOf(skin.colors()));
+    bar.resize(200, 30);
+    const QImage shown = bar.grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(190, 15)), QColor(0, 0, 128));
+
+    // A hold in which no scheme is applied leaves the sheet alone.
+    { StyleSheetHold idle; }
+    EXPECT_EQ(qApp->styleSheet(), SkinData::styleSheetOf(skin.colors()));
+    skin.loadBuiltin();
+    EXPECT_EQ(qApp->styleSheet(), builtin);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// The program's own interfaces for assistive technology, installed once at start before
+// any window is made:
+// - edit fields (line edits, spin and date edits) answer word and sentence look-ups at
+//   every offset, the end of the text included;
+// - a combo box is named by its caption (accessible name or buddy label) and its shown
+//   text is its value;
+// - a check box or radio button toggled through its action is clicked, as by the user,
+//   so that its handlers run;
+// - a tool button with a face and a drop-down menu offers both press and show-menu;
+// - a top-level widget is a window, a plain framed panel a grouping;
+// - a picture-only tool button is named by its hint.
+void installAccessibility();
+
+// A widget that paints what it shows tells what it is: a static text is read with its
+// description (the text under its heading).
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+
+// Which piece of a text an assistive tool asks for, relative to an offset.
+enum class TextPiece { Before, At, After };
+
+// The piece of the text of the boundary kind before, at or after the offset (-1: the end
+// of the text), with its start and end; -1 for both when there is none. Always returns,
+// whatever the arguments.
+QString textPiece(const QString &text, int offset, QAccessible::TextBoundaryType boundary, TextPiece piece,
+                  int *startOffset, int *endOffset);
+
+} // namespace platform

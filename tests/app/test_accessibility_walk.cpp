@@ -1,0 +1,139 @@
+// Every window of the program as assistive technology meets it.
+#include "tests/support/shippedtables.h"
+#include "tests/support/text.h"
+
+#include "app/programstart.h"
+#include "desk/carpage.h"
+#include "desk/menubutton.h"
+#include "fuel/questionnaire.h"
+#include "platform/system/programfolder.h"
+#include "platform/system/terminate.h"
+#include "platform/widgets/accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::u;
+
+class ProgramWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::installAccessibility();
+        ASSERT_TRUE(dir.isValid());
+        QApplication::setQuitOnLastWindowClosed(false);
+        platform::setProgramFolder(dir.path());
+        platform::resetTerminationRequest();
+        fixtures::writeShippedTables(dir.path());
+        app::createWindows(program);
+        app::runStartupSteps(app::StartupHooks());
+        ASSERT_FALSE(platform::terminationRequested());
+    }
+    void TearDown() override
+    {
+        platform::setProgramFolder(QString());
+        platform::resetTerminationRequest();
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // The program's windows and what they hold.
+    static QList<QWidget *> controls()
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : QApplication::allWidgets())
+            // Not the lists of drop-downs, which open in pop-ups, nor a control whose
+            // focus goes to another.
+            if (!w->isWindow() && w->focusPolicy() & Qt::TabFocus && !w->focusProxy()
+                && (w->window()->windowType() == Qt::Window || w->window()->windowType() == Qt::Dialog))
+                out << w;
+        return out;
+    }
+    static QString path(QWidget *w)
+    {
+        QString p = QString::fromLatin1(w->metaObject()->className()) + u(" ") + w->objectName();
+        for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (!up->objectName().isEmpty() && !up->objectName().startsWith(u("qt_"))) {
+                p = up->objectName() + u("/") + p;
+                if (up->isWindow())
+                    break;
+            }
+        return p;
+    }
+
+    QTemporaryDir dir;
+    app::Program program;
+};
+
+TEST_F(ProgramWindows, EveryWindowIsAWindowAndEveryControlIsNamedByItsCaption)
+{
+    QStringList unnamed;
+    for (QWidget *w : controls()) {
+        // Parts of a control (a spin box's edit, a scroll bar) speak through the control.
+        if (qobject_cast<QLineEdit *>(w) && w->parentWidget() && w->parentWidget()->focusProxy() == w)
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(iface, nullptr);
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        const QString value = iface->text(QAccessible::Value).trimmed();
+        const QAccessible::Role role = iface->role();
+        const bool hasValue = role == QAccessible::ComboBox || role == QAccessible::EditableText || role == QAccessible::SpinBox;
+        if (name.isEmpty() || (hasValue && !value.isEmpty() && name == value))
+            unnamed << path(w) + u(" «") + name + u("»");
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u("\n")).toStdString();
+
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)
+            continue;
+        const QAccessible::Role role = QAccessible::queryAccessibleInterface(w)->role();
+        EXPECT_TRUE(role == QAccessible::Window || role == QAccessible::Dialog) << path(w).toStdString() << " " << role;
+    }
+}
+
+TEST_F(ProgramWindows, SplitButtonsPressAndShowTheirMenuAndCheckBoxesToggle)
+{
+    int splits = 0, boxes = 0;
+    for (QWidget *w : QApplication::allWidgets()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (qobject_cast<TMenuButton *>(w)) {
+            ++splits;
+            const QStringList actions = iface->actionInterface()->actionNames();
+            EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction())) << path(w).toStdString();
+            EXPECT_TRUE(actions.contains(QAccessibleActionInterface::showMenuAction())) << path(w).toStdString();
+        } else if (qobject_cast<QCheckBox *>(w)) {
+            ++boxes;
+            EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()))
+                << path(w).toStdString();
+        }
+    }
+    EXPECT_GE(splits, 3);
+    EXPECT_GT(boxes, 0);
+}
+
+} // namespace
+
+namespace {
+
+// "Работа зимой" ticked through the toggle action shows the winter fields, as a click does;
+// set from code it runs no handler.
+TEST_F(ProgramWindows, WinterTickedOverTheBusShowsItsFields)
+{
+    fuel::TF_4 *step = program.f4.get();
+    step->Zima->setChecked(false);
+    step->zima_progrev_Panel->hide(); // as an unticked box leaves it
+    QAccessible::queryAccessibleInterface(step->Zima)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(step->Zima->isChecked());
+    EXPECT_TRUE(step->zima_progrev_Panel->isVisibleTo(step));
+    step->Zima->setChecked(false);
+    EXPECT_TRUE(step->zima_progrev_Panel->isVisibleTo(step));
+}
+
+} // namespace
