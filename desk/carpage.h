@@ -335,6 +335,8 @@ private:
     QString overflowText(platform::Dataset &fuel, const char *capacity, int useGaz);
     // The number of the current task; 0 when the waybill has none.
     int taskKey() const;
+    // The current task's distance is empty or 0: the distance table did not know it.
+    bool distanceUnknown() const;
     // Picks a place of the current task from the reference books and reads its distance.
     void pickPlace(int mode);
     // Another waybill of the journal has the number; an empty number is reported.

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 bool enterIn(QWidget *control)
@@ -41,8 +43,11 @@ void TCarPage::WhomKeyDown()
 void TCarPage::Gos_N_ComboKeyDown()
 {
     platform::ControlEvents *key = platform::ControlEvents::of(Gos_N_Combo);
-    // The arrows would choose another car without the car choice; F4 opens the list.
-    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+    // The arrows (and the page and end keys, which step the same way) would choose
+    // another car without the car choice; F4 opens the list.
+    static constexpr int steps[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+                                    Qt::Key_End};
+    if (std::find(std::begin(steps), std::end(steps), key->key()) != std::end(steps))
         key->swallow();
     else if (key->isEnter())
         dbSpid_Viezd->setFocus();

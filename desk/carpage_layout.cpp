@@ -7,6 +7,7 @@
 #include "platform/skin/messageboxes.h"
 #include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/pagekeys.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/skin/schemestyle.h"
 
@@ -213,6 +214,7 @@ void TCarPage::createControls()
     PageControl1->addTab(createReturnSheet(), QStringLiteral("При возвращении в гараж"));
     outer->addWidget(PageControl1, 1);
     outer->addWidget(createBottomStrip());
+    platform::installPageKeys(PageControl1, this);
 
     resize(806, 543);
     if (const QScreen *s = screen())

@@ -146,9 +146,19 @@ void TCarPage::Grid_ZadanieKeyDown()
     if (column >= desk::TaskKey && column < desk::TaskDestination) {
         Grid_Zadanie->setCurrentColumn(column + 1);
         key->swallow();
-    } else if (column == desk::TaskDestination) {
+    } else if (column == desk::TaskDestination && distanceUnknown()) {
+        // A distance the table does not know is typed before the next task.
+        Grid_Zadanie->setCurrentColumn(desk::TaskDistance);
+        key->swallow();
+    } else if (column == desk::TaskDestination || column == desk::TaskDistance) {
         btAdd_ZClick();
         Grid_Zadanie->setCurrentColumn(desk::TaskKey);
         key->swallow();
     }
+}
+
+bool TCarPage::distanceUnknown() const
+{
+    const platform::Field *km = fieldOf(m_dm->clRez_Car, "Rasstoyanie");
+    return taskKey() > 0 && (km->isNull() || km->asFloat() == 0);
 }

@@ -9,6 +9,7 @@
 #include "platform/skin/modalwindow.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/finddialog.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -108,9 +109,22 @@ void TSprav::ShowModal()
 
 void TSprav::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    const bool showing = visible && !isVisible();
+    if (showing)
         platform::runHandler([this] { FormShow(); });
     QDialog::setVisible(visible);
+    if (showing)
+        focusPickGrid();
+}
+
+void TSprav::focusPickGrid()
+{
+    if (m_pickMode == 0)
+        return;
+    platform::DataGrid *grid = grids()[activePage()];
+    grid->setFocus();
+    if (!grid->currentIndex().isValid())
+        grid->setCurrentColumn(grid->currentColumn());
 }
 
 void TSprav::done(int result)
@@ -347,7 +361,23 @@ void TSprav::btFind_AClick()
 
 void TSprav::Find_AKeyDown()
 {
-    btFind_AClick();
+    if (m_pickMode == 0) {
+        btFind_AClick();
+        return;
+    }
+    // A pick goes on in the grid: the row with the text found as the find window
+    // would find it, without the window.
+    const QString text = Find_A->text();
+    platform::DataGrid *grid = grids()[activePage()];
+    if (text.isEmpty()) {
+        grid->setFocus();
+        return;
+    }
+    platform::FindDialog find(grid, this);
+    find.setText(text);
+    find.setAllColumns(true);
+    if (find.findNext())
+        grid->setFocus();
 }
 
 void TSprav::bsBusinessSkinForm1ChangeSkinData()

@@ -20,6 +20,7 @@ class TDM;
 }
 
 namespace platform {
+class ControlEvents;
 class DataGrid;
 class DataSource;
 class Dataset;
@@ -201,8 +202,12 @@ private:
     // being inserted goes, a row being edited gets its old values back.
     void dropRefusedPlace();
     // Enter moves one column right; in `lastField` (any column when none) it adds a row.
-    // Up and Down are swallowed.
+    // Up and Down are swallowed. In a pick mode the keys of pickKey instead.
     void gridKey(int page, const char *lastField);
+    // A grid's key in a pick mode: the arrows move along the rows, Enter picks the row.
+    void pickKey(platform::ControlEvents *key);
+    // In a pick mode: the grid of the active page takes the focus.
+    void focusPickGrid();
     // Silver and read-only gas cells of a car without gas.
     void gasCell(int row, platform::CellParams &params);
 

@@ -138,6 +138,10 @@ void TSprav::gridKey(int page, const char *lastField)
 {
     platform::DataGrid *grid = grids()[page];
     platform::ControlEvents *key = grid->events();
+    if (m_pickMode != 0) {
+        pickKey(key);
+        return;
+    }
     if (isUpOrDown(key)) {
         key->swallow();
         return;
@@ -152,11 +156,20 @@ void TSprav::gridKey(int page, const char *lastField)
     addRow(page);
 }
 
+void TSprav::pickKey(platform::ControlEvents *key)
+{
+    // The arrows move along the rows; Enter picks the current row.
+    if (key->isEnter() && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        key->swallow();
+        closeOnPick();
+    }
+}
+
 void TSprav::Grid_AvtoKeyDown()
 {
     // The last column leads to the licence card, whose last field adds the car.
     platform::ControlEvents *key = Grid_Avto->events();
-    if (key->isEnter() && Grid_Avto->currentColumn() == Grid_Avto->columnOfField(QStringLiteral("Norma_rasx_Gaz"))) {
+    if (key->isEnter() && m_pickMode == 0 && Grid_Avto->currentColumn() == Grid_Avto->columnOfField(QStringLiteral("Norma_rasx_Gaz"))) {
         key->swallow();
         cbVidL_kart->setFocus();
         return;

@@ -8,6 +8,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/skin/schemestyle.h"
+#include "platform/widgets/pagekeys.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -174,6 +175,7 @@ void TSprav::createControls()
         PageControl->addTab(createPage(page), u(kPages[page].caption));
     middle->addWidget(PageControl, 1);
     middle->addWidget(createRightPanel());
+    platform::installPageKeys(PageControl, this);
     outer->addLayout(middle, 1);
 
     auto *bottom = new QHBoxLayout;

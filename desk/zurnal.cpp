@@ -19,6 +19,7 @@
 #include "platform/system/programfolder.h"
 #include "platform/system/singleinstance.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QAbstractSpinBox>
@@ -435,6 +436,8 @@ void TZurnal::createControls()
     platform::connectHandler(btChange, &QToolButton::clicked, this, &TZurnal::btChangeClick);
     platform::connectHandler(btPrn_Lst, &QToolButton::clicked, this, &TZurnal::btPrn_LstClick);
     platform::connectHandler(Grid_Zurnal, &QAbstractItemView::doubleClicked, this, &TZurnal::Grid_ZurnalDblClick);
+    platform::connectHandler(Grid_Zurnal->events(), &platform::ControlEvents::keyDown, this,
+                             &TZurnal::Grid_ZurnalKeyDown);
     platform::connectHandler(Edit_PL, &QAction::triggered, this, &TZurnal::Edit_PLExecute);
 }
 

@@ -114,6 +114,9 @@ public:
     void btChangeClick();
     void btPrn_LstClick();
     void Grid_ZurnalDblClick();
+    // Enter and F2 on a row open it as "ИЗМЕНИТЬ" does, Insert adds a waybill as
+    // "ДОБАВИТЬ" does.
+    void Grid_ZurnalKeyDown();
     void Edit_PLExecute();
 
     void btExitClick();
@@ -157,6 +160,8 @@ private:
     void followFilterCells();
     void writePrecision(QAction *item, int digits);
     void writeArchivePeriod(QAction *item, int days);
+    // "ДОБАВИТЬ": a new waybill with the next number, opened on its page.
+    void addWaybill();
     // Hides the journal and shows the maintenance window on the page.
     void openMaintenance(int page);
     // The two items of btPrn_Lst (zurnal_print.cpp): the waybills of a period on their

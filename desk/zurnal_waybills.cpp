@@ -9,6 +9,8 @@
 #include "data/recordhelpers.h"
 #include "data/settings.h"
 #include "platform/system/inifile.h"
+#include "platform/widgets/controlevents.h"
+#include "platform/widgets/datagrid.h"
 
 using desk::fieldOf;
 
@@ -93,9 +95,7 @@ void TZurnal::btAddClick()
 
     const QString item = btAdd->selectedCaption();
     if (item == u"ДОБАВИТЬ") {
-        helper.AddNumberedRecord();
-        fillNewWaybill(waybill);
-        Edit_PLExecute();
+        addWaybill();
     } else if (item == u"УДАЛИТЬ") {
         helper.setDeleteQuestion(QStringLiteral("Удалить путевой лист?"));
         helper.DeleteRecord();
@@ -111,6 +111,31 @@ void TZurnal::btAddClick()
         Edit_PLExecute();
         if (CarPage)
             CarPage->Gos_N_ComboCloseUp();
+    }
+}
+
+void TZurnal::addWaybill()
+{
+    if (!m_dm)
+        return;
+    data::TCDS_copy helper(this);
+    setUpWaybillCopy(helper, *m_dm);
+    helper.AddNumberedRecord();
+    fillNewWaybill(m_dm->clPutevki);
+    Edit_PLExecute();
+}
+
+void TZurnal::Grid_ZurnalKeyDown()
+{
+    platform::ControlEvents *key = Grid_Zurnal->events();
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return;
+    if (key->isEnter() || key->key() == Qt::Key_F2) {
+        key->swallow();
+        Edit_PL->trigger();
+    } else if (key->key() == Qt::Key_Insert) {
+        key->swallow();
+        addWaybill();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/skin/schemestyle.h"
 #include "platform/skin/contrast.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOption>
 #include <QTextCharFormat>
 
 #include <algorithm>
@@ -166,9 +168,80 @@ private:
     QIcon m_base;
 };
 
+// The focus frame: the highlight colour where it stands out from the background, else
+// its nearest shade that does; on a selected cell the selection's text colour.
+QColor focusColour(const QStyleOption *option, const QColor &background)
+{
+    const QPalette &pal = option->palette;
+    const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
+    if (background.isValid() && background == highlight)
+        return pal.color(QPalette::Active, QPalette::HighlightedText);
+    QList<QColor> behind{pal.color(QPalette::Window), pal.color(QPalette::Base), pal.color(QPalette::Button)};
+    if (background.isValid())
+        behind = {background};
+    return readableOn(highlight, behind, 3.0);
+}
+
+// Two pixels wide, inside the rectangle.
+void drawFocusFrame(QPainter *painter, const QRect &rect, const QColor &colour)
+{
+    if (rect.width() < 4 || rect.height() < 4)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(colour, 1));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->drawRect(rect.adjusted(1, 1, -2, -2));
+    painter->restore();
+}
+
 } // namespace
 
 SchemeStyle::SchemeStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+void SchemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                const QWidget *widget) const
+{
+    if (element == PE_FrameFocusRect) {
+        // Fusion draws it faintly and only after Tab; here it is the focus mark.
+        QColor background;
+        if (const auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option))
+            background = focus->backgroundColor;
+        drawFocusFrame(painter, option->rect, focusColour(option, background));
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void SchemeStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                              const QWidget *widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (!(option->state & State_HasFocus))
+        return;
+    // A list, grid or text with the focus: its frame in the focus colour. A push button
+    // (which Fusion marks only after Tab): a frame inside its edge.
+    if (element == CE_ShapedFrame && qobject_cast<const QAbstractScrollArea *>(widget))
+        drawFocusFrame(painter, option->rect, focusColour(option, QColor()));
+    else if (element == CE_PushButton)
+        drawFocusFrame(painter, option->rect.adjusted(2, 2, -2, -2), focusColour(option, QColor()));
+}
+
+void SchemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                     const QWidget *widget) const
+{
+    // Fusion marks a drop-down list's focus only after Tab.
+    if (control == CC_ComboBox && (option->state & State_HasFocus)) {
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            QStyleOptionComboBox marked(*combo);
+            marked.state |= State_KeyboardFocusChange;
+            QProxyStyle::drawComplexControl(control, &marked, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
 
 void SchemeStyle::polish(QWidget *widget)
 {

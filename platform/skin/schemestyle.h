@@ -10,11 +10,21 @@ namespace platform {
 // The style of the colour schemes: Fusion, which draws every control from the palette,
 // and what the palette does not reach made to follow it: the weekends of calendars (the
 // weekdays given a colour of their own) are red in the shade that reads on the calendar's
-// background, again whenever its palette changes.
+// background, again whenever its palette changes. The control with the keyboard focus is
+// always marked, however the focus came to it: a frame in the highlight colour (in the
+// shade that stands out from the background) round a button, box or caption, round the
+// current cell and round the frame of a list, grid or text.
 class SchemeStyle : public QProxyStyle {
     Q_OBJECT
 public:
     SchemeStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
 
     void polish(QWidget *widget) override;
     void unpolish(QWidget *widget) override;

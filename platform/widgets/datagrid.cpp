@@ -589,6 +589,10 @@ bool DataGrid::focusNextPrevChild(bool next)
         setFocus();
         return true;
     }
+    // Tab steps from cell to cell only while a cell is being edited; otherwise it leaves
+    // the grid for the next control.
+    if (state() != QAbstractItemView::EditingState)
+        return QAbstractScrollArea::focusNextPrevChild(next);
     return QTableView::focusNextPrevChild(next);
 }
 

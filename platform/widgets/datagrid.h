@@ -126,7 +126,8 @@ private:
 // selection, title sorting through a named index of the dataset, a filter row that
 // writes the dataset's filter, footers, Enter navigation for editing grids and a find
 // dialog. The owner's key handlers see the keys of the grid and of its cell editor first;
-// Ctrl+Tab is left to the pages around the grid.
+// Ctrl+Tab is left to the pages around the grid, and Tab leaves the grid unless a cell is
+// being edited.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -231,6 +232,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     // The editor hidden by a reset of the rows leaves the focus in the grid, on its cell.
+    // Tab and Shift+Tab leave a grid whose cell is not being edited.
     bool focusNextPrevChild(bool next) override;
 
 private:

@@ -384,6 +384,12 @@ void DataGrid::buildFilterCells()
         cells << cell;
     }
     m_header->setCellWidgets(cells);
+    // Tab leads from the grid through its filter cells to the controls after it.
+    QWidget *previous = this;
+    for (QWidget *cell : std::as_const(cells)) {
+        QWidget::setTabOrder(previous, cell);
+        previous = cell;
+    }
 }
 
 QStringList DataGrid::filterListValues(int column) const

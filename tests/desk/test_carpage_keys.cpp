@@ -4,6 +4,7 @@
 
 #include "platform/skin/testing/scriptedui.h"
 
+#include <QAbstractItemView>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -78,9 +79,10 @@ TEST_F(PageKeys, EnterLeadsAPetrolCarsWaybillFromTheDateToTheTasks)
     // The arrows do not change the car behind the car choice's back.
     page->PageControl1->setCurrentIndex(0);
     page->Gos_N_Combo->setFocus();
-    QTest::keyClick(page->Gos_N_Combo, Qt::Key_Down);
-    QTest::keyClick(page->Gos_N_Combo, Qt::Key_Up);
-    EXPECT_EQ(waybill("Gos_N"), "А123ВС");
+    for (const Qt::Key step : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(page->Gos_N_Combo, step);
+        EXPECT_EQ(waybill("Gos_N"), "А123ВС") << step;
+    }
 }
 
 TEST_F(PageKeys, EnterLeadsAGasCarsWaybillThroughTheGasFieldsAndChecksTheCylinders)
@@ -274,3 +276,71 @@ TEST_F(PageKeys, TheReturnSheetShowsTheOdometerTheTasksLeadToExpect)
 }
 
 } // namespace
+
+namespace {
+
+// The current waybill as its rows hold it.
+QString rowsOf(data::TDM &dm)
+{
+    QString out;
+    for (platform::Dataset *t : {&dm.clPutevki, &dm.clFuel_Benzin, &dm.clRez_Car}) {
+        out += t->name() + QLatin1Char(':');
+        for (int f = 0; f < t->fieldCount(); ++f)
+            out += QLatin1Char(' ') + t->field(f)->asString();
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
+// Ctrl+Tab and Ctrl+PageDown turn to the next sheet, Ctrl+Shift+Tab and Ctrl+PageUp to
+// the previous one, from every control of the page, combo boxes and dates included, and
+// no control takes them as a key of its own: no value changes.
+TEST_F(PageKeys, TheSheetKeysWorkFromEveryControlAndChangeNoValue)
+{
+    fixtures::addRow(dm->clVoditeli, {{"Poradk_N", 1}, {"Voditel", u("Алексеев А.Д.")}});
+    fixtures::addRow(dm->clVoditeli, {{"Poradk_N", 2}, {"Voditel", u("Иванов И.И.")}});
+    fixtures::addRow(dm->clDispet4er, {{"Sotrudnik", u("Сидорова А.А.")}});
+    fixtures::addRow(dm->clFirma, {{"kod_zakaz", 4}, {"Name_firma", u("ООО Ромашка")}});
+    // Times set: an empty time left becomes "00:00" whatever key leaves it.
+    open("А123ВС", {{"Spidometr_viezd", 1000.0}, {"Time_Viezda", u("09:00")}, {"Time_Vozvrat", u("18:00")},
+                    {"Time_begin_supper", u("12:00")}, {"Time_end_supper", u("13:00")}});
+    fixtures::addRow(dm->clRez_Car, {{"Poradk_N", 2}, {"Key_Rez", 1}});
+    QTabWidget *sheets = page->PageControl1;
+    const QString before = rowsOf(*dm);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    } keys[] = {
+        {Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 3},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+    };
+    int tried = 0;
+    for (int sheet = 0; sheet < sheets->count(); ++sheet) {
+        sheets->setCurrentIndex(sheet);
+        QList<QWidget *> controls;
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            const bool inCell = qobject_cast<QAbstractItemView *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page.get()) && !inCell)
+                controls << w;
+        }
+        for (QWidget *control : std::as_const(controls)) {
+            for (const auto &k : keys) {
+                SCOPED_TRACE(control->objectName().toStdString() + " " + std::to_string(k.key));
+                sheets->setCurrentIndex(sheet);
+                control->setFocus();
+                ASSERT_TRUE(control->hasFocus());
+                QTest::keyClick(control, k.key, k.modifiers);
+                EXPECT_EQ(sheets->currentIndex(), (sheet + k.step) % sheets->count());
+                ++tried;
+            }
+        }
+    }
+    EXPECT_GT(tried, 100);
+    EXPECT_EQ(rowsOf(*dm).toStdString(), before.toStdString());
+    EXPECT_TRUE(page->Vodit_Combo->text().isEmpty());
+}

@@ -124,8 +124,12 @@ TEST_F(PageTasks, EachNewTaskStartsWhereAndWhenTheLastEnded)
     typeInto(ArrivalTime, u("10:30")); // a time of the list, through its lookup
     EXPECT_EQ(task("Time_prib"), "10:30");
 
-    // Enter in the destination adds the next task and goes to its number.
+    // Enter in the destination stops at the distance the table does not know; Enter
+    // there adds the next task and goes to its number.
     grid()->setCurrentColumn(Destination);
+    press(Qt::Key_Return);
+    EXPECT_EQ(tasks(), 1);
+    EXPECT_EQ(grid()->currentColumn(), Distance);
     press(Qt::Key_Return);
     EXPECT_EQ(tasks(), 2);
     EXPECT_EQ(task("Key_Rez"), 2);
@@ -157,6 +161,34 @@ TEST_F(PageTasks, EachNewTaskStartsWhereAndWhenTheLastEnded)
     const int time = dm->clRez_Car.fieldByName(u("Time_ubit"))->index();
     EXPECT_FALSE(dm->clRez_Car.valueAt(0, time).isValid());
     EXPECT_EQ(dm->clRez_Car.valueAt(1, time), "10:30");
+}
+
+// Enter goes from the destination to the next task where the distance is known, and
+// stops at the distance for typing where it is not; the typed distance is stored.
+TEST_F(PageTasks, EnterStopsAtAnUnknownDistanceForTyping)
+{
+    page->btAdd_Z->click();
+    pick(Departure, 3);
+    pick(Destination, 7);
+    EXPECT_EQ(task("Rasstoyanie"), 0.0);
+    grid()->setCurrentColumn(Destination);
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid()->currentColumn(), Distance);
+    EXPECT_EQ(tasks(), 1);
+    typeInto(Distance, u("12"));
+    EXPECT_EQ(tasks(), 2);
+    EXPECT_EQ(grid()->currentColumn(), Key);
+    dm->clRez_Car.first();
+    EXPECT_EQ(task("Rasstoyanie"), 12.0);
+
+    // Back from the warehouse: the distance is known, Enter adds the third task at once.
+    dm->clRez_Car.last();
+    pick(Destination, 3);
+    EXPECT_EQ(task("Rasstoyanie"), 12.0);
+    grid()->setCurrentColumn(Destination);
+    press(Qt::Key_Return);
+    EXPECT_EQ(tasks(), 3);
+    EXPECT_EQ(grid()->currentColumn(), Key);
 }
 
 // The grid of a waybill without tasks is read-only; the tasks of the next waybill opened
@@ -253,11 +285,12 @@ TEST_F(PageTasks, DistancesTypedOnceAreOfferedBothWaysAndReachTheFiles)
     EXPECT_EQ(task("Rasstoyanie"), 0.0); // no destination yet
     pick(Destination, 7);
     EXPECT_EQ(task("Rasstoyanie"), 0.0); // no distance known
-    typeInto(Distance, u("12,5"));
-    EXPECT_EQ(task("Rasstoyanie"), 12.5);
+    const int km = dm->clRez_Car.fieldByName(u("Rasstoyanie"))->index();
+    typeInto(Distance, u("12,5")); // Enter after the distance adds the next task
+    EXPECT_EQ(dm->clRez_Car.valueAt(0, km), 12.5);
+    EXPECT_EQ(tasks(), 2);
 
     // The way back: its distance comes from the table.
-    page->btAdd_Z->click();
     EXPECT_EQ(task("Map_N_otkuda"), 7);
     pick(Destination, 3);
     EXPECT_EQ(task("Mesto_Nazna4"), "Гараж");
@@ -268,10 +301,9 @@ TEST_F(PageTasks, DistancesTypedOnceAreOfferedBothWaysAndReachTheFiles)
     EXPECT_EQ(task("Rasstoyanie"), 0.0);
     typeInto(Distance, u("30"));
     // A negative distance stays in the task only.
-    page->btAdd_Z->click();
     pick(Destination, 3);
     typeInto(Distance, u("-4"));
-    EXPECT_EQ(task("Rasstoyanie"), -4.0);
+    EXPECT_EQ(dm->clRez_Car.valueAt(2, km), -4.0);
     EXPECT_EQ(picker->modes, (QList<int>{21, 24, 24, 24, 24}));
     EXPECT_EQ(grid()->footerText(Distance), "38,5");
 
@@ -283,7 +315,7 @@ TEST_F(PageTasks, DistancesTypedOnceAreOfferedBothWaysAndReachTheFiles)
     EXPECT_EQ(distances.rows[8][7], QVariant(30.0));
     EXPECT_FALSE(distances.rows[8][3].isValid());
     const platform::TablePacket legs = platform::readTableFile(base(u("Rez_Work_Car.cds")));
-    ASSERT_EQ(legs.rows.size(), 3u);
+    ASSERT_EQ(legs.rows.size(), 4u); // the last one added by Enter after "-4"
     EXPECT_EQ(legs.rows[1][1], QVariant(2));                // Key_Rez
     EXPECT_EQ(legs.rows[1][3].toString(), u("Склад"));     // Mesto_otprav
     EXPECT_EQ(legs.rows[1][4].toString(), u("Вокзал"));    // Mesto_Nazna4

@@ -1,8 +1,13 @@
 // The reference books picking for other windows: the page each pick button opens, what
 // the books hand over when they close, and the receivers of the other windows' modes.
+#include "tests/support/keys.h"
 #include "tests/support/referencebooks.h"
 
+#include "desk/carpage_p.h"
+#include "platform/widgets/finddialog.h"
+
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace fixtures;
@@ -171,6 +176,60 @@ TEST_F(SpravPick, OtherWindowsReceiveTheirModes)
     }
     EXPECT_EQ(waybill("Gos_N"), "А123ВС");
     EXPECT_EQ(waybill("Voditel"), "Петров П.П.");
+}
+
+// Picking from the keyboard: the books open with the focus in the grid of the mode's
+// page, the arrows move along its rows and Enter picks the current row and closes them.
+// Enter in the find box finds the typed text in the grid without a window of its own.
+TEST_F(SpravPick, PickingByKeys)
+{
+    // The place of a task: Ctrl+Enter in its cell.
+    addRow(dm->clRez_Car, {{"Poradk_N", 1}, {"Key_Rez", 1}});
+    page->PageControl1->setCurrentWidget(page->Sheet_Zadanie);
+    platform::DataGrid *tasks = page->Grid_Zadanie;
+    for (const int column : {desk::TaskDeparture, desk::TaskDestination}) {
+        QApplication::setActiveWindow(page.get()); // back from the books
+        tasks->setFocus();
+        tasks->setCurrentColumn(column);
+        ASSERT_TRUE(dm->clMap.locate(u("Map_N"), 1));
+        drive([&] { key(Qt::Key_Return, Qt::ControlModifier); },
+              [&] {
+                  QApplication::setActiveWindow(sprav.get());
+                  QWidget *focus = QApplication::focusWidget();
+                  ASSERT_TRUE(focus == sprav->Grid_Map || sprav->Grid_Map->isAncestorOf(focus))
+                      << (focus ? focus->objectName().toStdString() : "none");
+                  key(Qt::Key_Down);
+                  EXPECT_EQ(value(dm->clMap, "Map_N"), 2);
+                  key(Qt::Key_Return);
+                  EXPECT_FALSE(sprav->isVisible());
+              });
+        EXPECT_EQ(dm->clMap.totalRecordCount(), 2); // no place added
+    }
+    EXPECT_EQ(value(dm->clRez_Car, "Mesto_otprav"), "Склад");
+    EXPECT_EQ(value(dm->clRez_Car, "Mesto_Nazna4"), "Склад");
+
+    // A driver: the find box leads to the row, Enter in the grid picks it.
+    platform::FindDialog::setHook([](platform::FindDialog &) { ADD_FAILURE() << "find window opened"; });
+    ASSERT_TRUE(dm->clVoditeli.locate(u("Voditel"), u("Иванов И.И.")));
+    page->PageControl1->setCurrentWidget(page->Sheet_Viezd);
+    QApplication::setActiveWindow(page.get());
+    page->btFind_Voditel->setFocus();
+    drive([&] { key(Qt::Key_Space); },
+          [&] {
+              QApplication::setActiveWindow(sprav.get());
+              sprav->Find_A->setFocus();
+              typeText(u("петр"));
+              key(Qt::Key_Return);
+              EXPECT_TRUE(sprav->isVisible());
+              EXPECT_EQ(value(dm->clVoditeli, "Voditel"), "Петров П.П.");
+              QWidget *focus = QApplication::focusWidget();
+              EXPECT_TRUE(focus == sprav->Grid_Driver || sprav->Grid_Driver->isAncestorOf(focus));
+              key(Qt::Key_Return);
+              EXPECT_FALSE(sprav->isVisible());
+          });
+    platform::FindDialog::setHook({});
+    EXPECT_EQ(waybill("Voditel"), "Петров П.П.");
+    EXPECT_EQ(dm->clVoditeli.totalRecordCount(), 2);
 }
 
 } // namespace

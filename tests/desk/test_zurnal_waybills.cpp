@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QTest>
 
 namespace {
 
@@ -241,6 +242,62 @@ TEST_F(JournalWaybills, EditAndDoubleClickOpenTheCurrentWaybillWithItsLegsInOrde
     dm->clPutevki.emptyDataSet();
     press(zurnal->btChange, "ИЗМЕНИТЬ");
     EXPECT_FALSE(page->isVisible());
+}
+
+// The journal from the keyboard: Tab leaves the grid for the buttons, Enter and F2 open
+// the current waybill as "ИЗМЕНИТЬ" does, Insert adds one as "ДОБАВИТЬ" does, whatever
+// item the buttons show.
+TEST_F(JournalWaybills, KeysOfTheJournal)
+{
+    addWaybill(1, 57, "А123ВС");
+    addWaybill(2, 12, "А123ВС");
+    zurnal->show();
+    QApplication::setActiveWindow(zurnal.get());
+    platform::DataGrid *grid = zurnal->Grid_Zurnal;
+    const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+        QCoreApplication::processEvents();
+    };
+    const auto backInTheJournal = [&] {
+        closePage();
+        QApplication::setActiveWindow(zurnal.get());
+        grid->setFocus();
+    };
+
+    // Tab from the grid reaches the three menu buttons, in their order.
+    grid->setFocus();
+    QList<QWidget *> stops;
+    for (int i = 0; i < 40 && stops.size() < 3; ++i) {
+        key(Qt::Key_Tab);
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, grid);
+        if (at == zurnal->btAdd || at == zurnal->btChange || at == zurnal->btPrn_Lst)
+            stops << at;
+    }
+    EXPECT_EQ(stops, (QList<QWidget *>{zurnal->btAdd, zurnal->btChange, zurnal->btPrn_Lst}));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), zurnal->btChange);
+
+    zurnal->btChange->setSelectedIndex(1); // "НА ПЕРИОД"
+    zurnal->btAdd->setSelectedIndex(2);    // "УДАЛИТЬ"
+    for (const int open : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_F2)}) {
+        SCOPED_TRACE(open);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        key(Qt::Key_Down);
+        key(open);
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_EQ(page->N_put_list->text(), "12");
+        backInTheJournal();
+    }
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(page->isVisible());
+
+    key(Qt::Key_Insert);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(page->N_put_list->text(), "58");
+    EXPECT_EQ(dm->clPutevki.totalRecordCount(), 3);
+    backInTheJournal();
 }
 
 } // namespace

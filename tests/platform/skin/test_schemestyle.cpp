@@ -4,11 +4,25 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform;
 
@@ -118,6 +132,82 @@ TEST_F(DarkScheme, BlackPictogramsTakeTheButtonTextOnDarkButtons)
 }
 
 } // namespace
+
+// Every focusable kind of control draws differently when it has the focus, under the
+// built-in scheme and each shipped one, also when the focus came from the program
+// (Enter leading on) rather than from Tab.
+TEST(FocusMark, EveryControlShowsItsFocusUnderEveryScheme)
+{
+    QStringList schemes{QString()};
+    for (const char *name : {"Graphite", "Pine", "Sand", "Steel"})
+        schemes << QStringLiteral(KELVORAN_SOURCE_DIR "/resources/Skins/%1/skin.ini").arg(QLatin1String(name));
+    SkinData skin;
+    QStandardItemModel rows(3, 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            rows.setItem(r, c, new QStandardItem(QStringLiteral("%1.%2").arg(r).arg(c)));
+
+    const std::function<QWidget *()> kinds[] = {
+        [] {
+            auto *combo = new QComboBox;
+            combo->addItems({QStringLiteral("Иванов И.И."), QStringLiteral("Петров П.П.")});
+            return combo;
+        },
+        [] {
+            auto *combo = new QComboBox;
+            combo->setEditable(true);
+            combo->addItems({QStringLiteral("09:00"), QStringLiteral("10:00")});
+            return combo;
+        },
+        [] { return new QLineEdit(QStringLiteral("57")); },
+        [] { return new QDateEdit(QDate(2026, 12, 13)); },
+        [] { return new QSpinBox; },
+        [] { return new QCheckBox(QStringLiteral("ОБЕД")); },
+        [] { return new QRadioButton(QStringLiteral("на 1 день")); },
+        [] { return new QPushButton(QStringLiteral("Печать путевки")); },
+        [] {
+            auto *b = new QToolButton;
+            b->setText(QStringLiteral("ДОБАВИТЬ"));
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            return b;
+        },
+        [&rows] {
+            auto *view = new QTableView;
+            view->setModel(&rows);
+            view->setSelectionBehavior(QAbstractItemView::SelectRows);
+            view->setCurrentIndex(rows.index(1, 0));
+            return view;
+        },
+        [] { return new QTableView; }, // no rows
+        [] { return new QPlainTextEdit(QStringLiteral("Опоздание")); },
+    };
+    for (const QString &scheme : schemes) {
+        if (scheme.isEmpty())
+            skin.loadBuiltin();
+        else
+            ASSERT_TRUE(skin.loadFromFile(scheme)) << scheme.toStdString();
+        for (const auto &make : kinds) {
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            QWidget *control = make();
+            auto *other = new QLineEdit;
+            layout->addWidget(control);
+            layout->addWidget(other);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            other->setFocus();
+            QCoreApplication::processEvents();
+            const QImage unfocused = control->grab().toImage();
+            control->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(control->hasFocus());
+            const QImage focused = control->grab().toImage();
+            EXPECT_NE(focused, unfocused) << control->metaObject()->className() << " under "
+                                          << skin.name().toStdString();
+        }
+    }
+    skin.loadBuiltin();
+}
 
 namespace {
 

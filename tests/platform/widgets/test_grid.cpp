@@ -614,3 +614,62 @@ TEST_F(EditingGrid, AResetUnderAnOpenEditorKeepsTheColumn)
 }
 
 } // namespace
+
+// Tab and Shift+Tab leave a grid whose cell is not being edited, read-only or not; in an
+// open cell editor Tab goes on to the next cell.
+TEST(GridKeys, TabLeavesAGridThatIsNotBeingEdited)
+{
+    Dataset ds;
+    loadJournal(ds, journalRows());
+    DataSource src(QString(), &ds);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *grid = new DataGrid(&window);
+    auto *after = new QLineEdit(&window);
+    grid->setColumns(journalColumns());
+    grid->setDataSource(&src);
+    grid->setGeometry(0, 30, 400, 200);
+    after->move(0, 240);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "editing");
+        grid->setReadOnly(readOnly);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        if (!readOnly) // the editor opened with the cell: the cell is left first
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), before);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+    }
+    // The filter cells come next, in their order, and then the controls after the grid.
+    grid->setFilterRowVisible(true);
+    grid->setFocus();
+    QList<QWidget *> stops;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    QList<QWidget *> expected;
+    for (int c = 0; c < grid->gridColumns().size(); ++c)
+        if (!grid->isColumnHidden(c))
+            expected << grid->filterCell(c);
+    expected << after;
+    EXPECT_EQ(stops.mid(0, expected.size()), expected);
+    grid->setFilterRowVisible(false);
+
+    // Being edited: Tab goes on to the next cell's editor.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_TRUE(grid->viewport()->isAncestorOf(cell));
+    QTest::keyClick(cell, Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, 2));
+    EXPECT_TRUE(grid->viewport()->isAncestorOf(QApplication::focusWidget()));
+}

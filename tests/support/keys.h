@@ -1,0 +1,62 @@
+#pragma once
+
+// Keys pressed as the user presses them: each goes to the widget that has the focus,
+// and what it queued is done before the next.
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace fixtures {
+
+// The name of the focused widget, for failure messages.
+inline std::string focusName()
+{
+    const QWidget *w = QApplication::focusWidget();
+    return w ? w->objectName().toStdString() + " (" + w->metaObject()->className() + ")" : std::string("none");
+}
+
+// A key pressed and released in the focused widget; false when no widget has the focus.
+inline bool key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w) {
+        ADD_FAILURE() << "no widget has the focus for key " << k;
+        return false;
+    }
+    QTest::keyClick(w, Qt::Key(k), modifiers);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Typed into the focused widget, a character at a time (any alphabet).
+inline void typeText(const QString &text)
+{
+    for (const QChar ch : text) {
+        QWidget *w = QApplication::focusWidget();
+        if (!w) {
+            ADD_FAILURE() << "no widget has the focus for typing";
+            return;
+        }
+        const Qt::Key k = ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_A;
+        QTest::sendKeyEvent(QTest::Press, w, k, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, k, QString(ch), Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
+}
+
+// Tab (or Shift+Tab) until the widget has the focus, at most `limit` times.
+inline bool tabTo(const QWidget *target, bool forward = true, int limit = 80)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (QApplication::focusWidget() == target)
+            return true;
+        if (!key(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier))
+            return false;
+    }
+    return QApplication::focusWidget() == target;
+}
+
+} // namespace fixtures
