@@ -389,6 +389,9 @@ TEST_F(Accessibility, GridCellsAndTheirEditorCarryTheColumnTitle)
     QAccessibleInterface *cell = table->cellAt(1, 1);
     ASSERT_NE(cell, nullptr);
     const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
+    // Qt hands out header cells that it keeps nowhere; the cache takes them.
+    for (QAccessibleInterface *header : headers)
+        QAccessible::uniqueId(header);
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(headers[0]->text(QAccessible::Name), u("Водитель"));
     grid.setCurrentIndex(grid.model()->index(1, 1));
