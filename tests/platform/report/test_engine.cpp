@@ -332,4 +332,5 @@ TEST(ReportEngine, ShowReportHandsThePagesToThePreview)
     EXPECT_EQ(w.ui.previews, 1);
     EXPECT_EQ(w.ui.lastPageCount, 1);
     EXPECT_TRUE(w.ui.lastButtons & PreviewButton::Export);
+    EXPECT_TRUE(w.report.preparedReport().isEmpty()); // given back when the preview closed
 }
