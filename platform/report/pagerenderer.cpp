@@ -26,7 +26,7 @@ void drawFrame(QPainter &p, const QRectF &r, const ReportFrame &f)
     if (!f.sides)
         return;
     p.setPen(framePen(f));
-    if (f.sides == (ftLeft | ftRight | ftTop | ftBottom)) {
+    if (f.sides == (ftLeft | ftRight | ftTop | ftBottom) && r.width() > 0 && r.height() > 0) {
         p.drawRect(r);
         return;
     }
