@@ -78,6 +78,11 @@ struct Fixture {
     std::unique_ptr<data::TDM> dm;
     std::unique_ptr<TCarPage> page;
     std::unique_ptr<TfrmAskAnaliz> ask;
+    // What the preview was handed (the pages go when it closes): the page count, and the
+    // pages themselves while `keep` is set.
+    int shownPages = 0;
+    bool keep = false;
+    platform::PreparedReport shown;
 
     Fixture()
     {
@@ -95,7 +100,12 @@ struct Fixture {
             d.Date_2->setDate(kFirstDay.addDays(kWaybills / 3));
             d.btExitClick();
         });
-        platform::setReportPreviewResponder([](const platform::PreparedReport &, platform::PreviewButtons) {});
+        platform::setReportPreviewResponder(
+            [this](const platform::PreparedReport &r, platform::PreviewButtons) {
+                shownPages = r.pageCount();
+                if (keep)
+                    shown = r;
+            });
         zurnal->btPrn_Lst->setSelectedIndex(0); // "ПЕЧАТЬ"
     }
     ~Fixture()
@@ -108,10 +118,10 @@ struct Fixture {
         dm.reset();
         platform::setProgramFolder(QString());
     }
-    const platform::PreparedReport &print()
+    int print()
     {
         zurnal->btPrn_LstClick();
-        return page->frxReport1.preparedReport();
+        return shownPages;
     }
 };
 
@@ -125,7 +135,7 @@ void BM_GroupPrintPrepare(benchmark::State &state)
     Fixture &f = fixture();
     int pages = 0;
     for (auto _ : state)
-        pages = f.print().pageCount();
+        pages = f.print();
     if (pages != 2 * kWaybills)
         state.SkipWithError("not every waybill printed");
     state.counters["pages"] = pages;
@@ -135,7 +145,10 @@ void BM_GroupPrintPrepare(benchmark::State &state)
 void BM_GroupPrintPdf(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const platform::PreparedReport &report = f.print();
+    f.keep = true;
+    f.print();
+    f.keep = false;
+    const platform::PreparedReport &report = f.shown;
     const QString path = f.dir.filePath(QStringLiteral("waybills.pdf"));
     for (auto _ : state)
         if (!platform::exportToPdf(report, path))

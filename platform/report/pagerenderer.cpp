@@ -15,14 +15,21 @@ QPen framePen(const ReportFrame &f)
     QPen pen(c);
     pen.setWidthF(f.width);
     pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
 
-// The sides of a frame as one stroke.
+// The sides of a frame as one stroke; all four as a rectangle, whose mitred corners cover
+// what the square caps of four lines do, in a few bytes of a PDF.
 void drawFrame(QPainter &p, const QRectF &r, const ReportFrame &f)
 {
     if (!f.sides)
         return;
+    p.setPen(framePen(f));
+    if (f.sides == (ftLeft | ftRight | ftTop | ftBottom) && r.width() > 0 && r.height() > 0) {
+        p.drawRect(r);
+        return;
+    }
     QLineF lines[4];
     int n = 0;
     if (f.sides & ftLeft)
@@ -33,7 +40,6 @@ void drawFrame(QPainter &p, const QRectF &r, const ReportFrame &f)
         lines[n++] = QLineF(r.topLeft(), r.topRight());
     if (f.sides & ftBottom)
         lines[n++] = QLineF(r.bottomLeft(), r.bottomRight());
-    p.setPen(framePen(f));
     p.drawLines(lines, n);
 }
 
@@ -141,16 +147,20 @@ void PageRenderer::drawText(const PreparedItem &it)
         p.fillRect(it.rect, fill);
     const PreparedItem::Look &look = *it.look;
     if (!it.text.isEmpty()) {
-        const bool cut = !m_measure.inkStaysInside(it.font, it.text, it.rect.width(), look.gapX, look.gapY);
-        if (cut) {
+        TextMeasure::Text text = m_measure.text(it.font, it.text);
+        const bool cut = !text.inkStaysInside(it.rect.width(), look.gapX, look.gapY);
+        if (cut) { // restore() gives the painter its font back
             p.save();
             p.setClipRect(it.rect, Qt::IntersectClip);
+            p.setFont(m_measure.deviceFontOf(it.font));
+        } else if (!m_font || !(*m_font == it.font)) {
+            p.setFont(m_measure.deviceFontOf(it.font));
+            m_font = &it.font;
         }
-        p.setFont(deviceFont(it.font, p.device()));
         p.setPen(textPen(it.font, look.frame));
         const QRectF inner = it.rect.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY);
         if (!cut && plainLine(it, p.layoutDirection()))
-            drawLine(m_measure.oneLineLayout(it.font, p.font(), p.layoutDirection(), it.text).lineAt(0), inner, look);
+            drawLine(text.layout(p.layoutDirection()).lineAt(0), inner, look);
         else
             p.drawText(inner, textFlags(look), it.text);
         if (cut)
@@ -189,6 +199,8 @@ void PageRenderer::render(const PreparedPage &page, const QRectF &target)
     p.scale(target.width() / size.width(), target.height() / size.height());
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    m_font = nullptr;
     for (const PreparedItem &it : page.items) {
         switch (it.kind) {
         case PreparedItem::Kind::Text: drawText(it); break;

@@ -22,6 +22,7 @@ private:
 
     QPainter &m_painter;
     TextMeasure m_measure;
+    const ReportFont *m_font = nullptr; // of the painter, while no clip is saved over it
 };
 
 } // namespace platform

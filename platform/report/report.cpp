@@ -5,7 +5,18 @@
 
 #include <QFile>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
+
+void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 Report::Report(QObject *parent) : QObject(parent), m_template(std::make_unique<ReportTemplate>()) {}
 
@@ -106,6 +117,10 @@ bool Report::showReport()
     if (!prepareReport())
         return false;
     showPreparedReport();
+    // Nothing looks at the pages once the preview is closed: they go, and the heap they
+    // took goes back to the system.
+    m_prepared = PreparedReport();
+    releaseFreeMemory();
     return true;
 }
 

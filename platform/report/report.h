@@ -13,6 +13,10 @@ namespace platform {
 
 class ReportDatasets;
 
+// Gives the heap's free memory back to the system (glibc keeps it otherwise), after big
+// work whose memory is freed.
+void releaseFreeMemory();
+
 // A report object: holds one template at a time, the program's user functions and the
 // handler that answers them, prepares pages from the tables and shows them.
 //
@@ -71,7 +75,8 @@ public:
     void setPreviewButtons(PreviewButtons buttons) { m_buttons = buttons; }
     PreviewButtons previewButtons() const { return m_buttons; }
     // Prepares and shows the modal preview (or hands the pages to the preview
-    // responder). False when the preparation failed; nothing is shown then.
+    // responder). False when the preparation failed; nothing is shown then. The pages
+    // are released when the preview closes: preparedReport() is empty afterwards.
     bool showReport();
     void showPreparedReport();
 

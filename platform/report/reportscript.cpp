@@ -37,7 +37,7 @@ function __mkdate(n) {
 // The host's methods, fetched once: every fetch from the host object makes a new method object.
 function __bind(h) {
     return Object.freeze({
-        field: h.field, fld: h.fld, sys: h.sys, finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
+        field: h.field, sys: h.sys, finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
         dateText: h.dateText, formatFloat: h.formatFloat, floatToStr: h.floatToStr, formatDateTime: h.formatDateTime
     });
 }
@@ -90,7 +90,7 @@ QJSValue ReportScript::compile(const QString &code, const QString &context)
 
 ReportScript::Expression ReportScript::compileExpression(const QString &code, const QString &context)
 {
-    static const QRegularExpression fieldOnly(QStringLiteral(R"(^\s*__r\.fld\((\d+)\)\s*$)"));
+    static const QRegularExpression fieldOnly(QStringLiteral(R"(^\s*__f(\d+)\.v\s*$)"));
     const QRegularExpressionMatch m = fieldOnly.match(code);
     return {compile(code, context), m.hasMatch() ? m.captured(1).toInt() : -1};
 }
@@ -263,8 +263,17 @@ int ReportScript::fieldRefId(const QString &dataset, const QString &field)
     auto it = m_fieldRefIds.constFind(key);
     if (it != m_fieldRefIds.constEnd())
         return *it;
-    m_fieldRefs.push_back({dataset, field, nullptr, nullptr});
-    return *m_fieldRefIds.insert(key, int(m_fieldRefs.size()) - 1);
+    const int id = int(m_fieldRefs.size());
+    auto reader = std::make_unique<ScriptField>(this, id);
+    QJSEngine::setObjectOwnership(reader.get(), QJSEngine::CppOwnership);
+    m_js.globalObject().setProperty(QStringLiteral("__f%1").arg(id), m_js.newQObject(reader.get()));
+    m_fieldRefs.push_back({dataset, field, nullptr, nullptr, std::move(reader)});
+    return *m_fieldRefIds.insert(key, id);
+}
+
+QJSValue ScriptField::value() const
+{
+    return m_script->fld(m_id);
 }
 
 QJSValue ReportScript::fld(int id)

@@ -10,6 +10,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,23 @@ public:
 
 protected:
     ~ReportScriptContext() = default;
+};
+
+class ReportScript;
+
+// A field the script reads, as the property v of an object of its own (a global __f<id>):
+// the script engine reads a property through a look-up it keeps, which costs far less
+// than a call of a host method.
+class ScriptField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QJSValue v READ value)
+public:
+    ScriptField(ReportScript *script, int id) : m_script(script), m_id(id) {}
+    QJSValue value() const;
+
+private:
+    ReportScript *m_script;
+    int m_id;
 };
 
 // The script side of one preparation: a fresh script engine with the prelude, the
@@ -73,7 +91,7 @@ public:
     void accumulate(const ReportBand *dataBand);        // the band prints a row
 
     Q_INVOKABLE QJSValue field(const QString &dataset, const QString &field);
-    Q_INVOKABLE QJSValue fld(int id); // a field numbered when the code was translated
+    QJSValue fld(int id); // a field numbered when the code was translated, read by its ScriptField
     Q_INVOKABLE QJSValue sys(const QString &name);
     Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
@@ -151,6 +169,7 @@ private:
         QString field;
         QPointer<Dataset> table;
         Field *resolved = nullptr;
+        std::unique_ptr<ScriptField> reader;
     };
     int fieldRefId(const QString &dataset, const QString &field);
     QJSValue readField(const Field *f, const QString &fieldName);

@@ -261,7 +261,7 @@ private:
     QString fieldCall(const QString &dataset, const QString &field) const
     {
         if (fieldRef)
-            return QStringLiteral("__r.fld(%1)").arg(fieldRef(dataset, field));
+            return QStringLiteral("__f%1.v").arg(fieldRef(dataset, field));
         return QStringLiteral("__r.field(%1, %2)").arg(quoteJs(dataset), quoteJs(field));
     }
 

@@ -21,7 +21,7 @@ struct AggregateCall {
 //   SUM(expr, Band), COUNT(Band), MIN, MAX, AVG  ->  __r.agg(id)   (only with `aggregate`,
 //                                                                  which gives the id)
 // Strings and comments are kept as written.
-// With `field`, which numbers a dataset's field, <ds."Field"> becomes __r.fld(id) instead.
+// With `field`, which numbers a dataset's field, <ds."Field"> becomes __f<id>.v instead.
 using FieldRefFunction = std::function<int(const QString &dataset, const QString &field)>;
 QString translateScript(const QString &code,
                         const std::function<int(const AggregateCall &)> &aggregate = {},

@@ -48,17 +48,31 @@ TextMeasure::Font &TextMeasure::font(const ReportFont &f)
     for (const auto &known : m_fonts)
         if (known->height == f.height && known->style == f.style && known->name == f.name)
             return *known;
-    const QFontMetricsF fm(deviceFont(f, m_device), m_device);
-    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, fm, fm.height(), fm.maxWidth(), {}, {}, {}, {}}));
+    const QFont device = deviceFont(f, m_device);
+    const QFontMetricsF fm(device, m_device);
+    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, device, fm, fm.height(), fm.maxWidth(), {}, {}}));
     return *m_fonts.back();
 }
 
-double TextMeasure::width(Font &m, const QString &text)
+// The one-line texts of a font; when many are known, they start again.
+TextMeasure::Line &TextMeasure::line(Font &m, const QString &text)
 {
-    auto known = m.widths.constFind(text);
-    if (known == m.widths.constEnd())
-        known = m.widths.insert(text, m.metrics.horizontalAdvance(text));
+    constexpr qsizetype kKept = 8192;
+    auto known = m.lines.find(text);
+    if (known == m.lines.end()) {
+        if (m.lines.size() >= kKept)
+            m.lines.clear();
+        known = m.lines.emplace(text);
+        known->advance = m.metrics.horizontalAdvance(text);
+    }
     return *known;
+}
+
+TextMeasure::Line &TextMeasure::Text::line()
+{
+    if (!m_line)
+        m_line = &m_measure->line(*m_font, m_text);
+    return *m_line;
 }
 
 // A text on one line is told apart without laying it out: by its length at the widest
@@ -70,7 +84,7 @@ double TextMeasure::height(const ReportFont &f, const QString &text, double widt
     if (text.isEmpty())
         return 0;
     Font &m = font(f);
-    if (!text.contains(QLatin1Char('\n')) && (text.size() * m.widest <= width || this->width(m, text) <= width))
+    if (!text.contains(QLatin1Char('\n')) && (text.size() * m.widest <= width || line(m, text).advance <= width))
         return m.lineHeight;
     QHash<std::pair<QString, double>, double> &laidOut = m.laidOut[wordWrap ? 1 : 0];
     if (laidOut.size() > kKept)
@@ -89,47 +103,38 @@ double TextMeasure::height(const ReportFont &f, const QString &text, double widt
 // ink stays in the box when it reaches past the line's advance, ascent and descent by no
 // more than the gaps. A line within half a pixel of the width may be broken in two, and
 // one ending in a space is shorter than its advance: neither is told.
-bool TextMeasure::inkStaysInside(const ReportFont &f, const QString &text, double width, double gapX, double gapY)
+bool TextMeasure::Text::inkStaysInside(double width, double gapX, double gapY)
 {
-    if (text.isEmpty() || text.back().isSpace() || !oneLine(text))
+    if (m_text.isEmpty() || m_text.back().isSpace() || !oneLine(m_text))
         return false;
-    Font &m = font(f);
-    const double advance = this->width(m, text);
-    if (advance > width - 2 * gapX - 0.5)
+    Line &l = line();
+    if (l.advance > width - 2 * gapX - 0.5)
         return false;
-    auto ink = m.inks.constFind(text);
-    if (ink == m.inks.constEnd())
-        ink = m.inks.insert(text, m.metrics.boundingRect(text));
-    return ink->left() >= -gapX && ink->right() <= advance + gapX && ink->top() >= -m.metrics.ascent() - gapY
-        && ink->bottom() <= m.metrics.descent() + gapY;
+    const QFontMetricsF &fm = m_font->metrics;
+    if (!l.ink)
+        l.ink = fm.boundingRect(m_text);
+    return l.ink->left() >= -gapX && l.ink->right() <= l.advance + gapX && l.ink->top() >= -fm.ascent() - gapY
+        && l.ink->bottom() <= fm.descent() + gapY;
 }
 
 // As the painter does for a text that needs no breaking: left aligned, on a line as wide
-// as it takes, at the top of the layout. A text drawn once is not worth keeping; when many
-// are kept, they start again.
-const QTextLayout &TextMeasure::oneLineLayout(const ReportFont &f, const QFont &deviceFont,
-                                              Qt::LayoutDirection direction, const QString &text)
+// as it takes, at the top of the layout.
+const QTextLayout &TextMeasure::Text::layout(Qt::LayoutDirection direction)
 {
-    constexpr qsizetype kKept = 4096;
-    Font &m = font(f);
-    std::shared_ptr<QTextLayout> &layout = m.layouts[text];
-    if (!layout) {
-        if (m.layouts.size() > kKept) {
-            m.layouts.clear();
-            return oneLineLayout(f, deviceFont, direction, text);
-        }
-        layout = std::make_shared<QTextLayout>(text, deviceFont, m_device);
+    Line &l = line();
+    if (!l.layout) {
+        l.layout = std::make_shared<QTextLayout>(m_text, m_font->deviceFont, m_measure->m_device);
         QTextOption option(Qt::AlignLeft);
         option.setTextDirection(direction);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
+        l.layout->setTextOption(option);
+        l.layout->setCacheEnabled(true);
+        l.layout->beginLayout();
+        QTextLine line = l.layout->createLine();
         line.setLineWidth(0x01000000);
         line.setPosition(QPointF(0, 0));
-        layout->endLayout();
+        l.layout->endLayout();
     }
-    return *layout;
+    return *l.layout;
 }
 
 } // namespace platform

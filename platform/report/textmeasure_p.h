@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -22,35 +23,61 @@ QFont deviceFont(const ReportFont &font, const QPaintDevice *device);
 // the layout sees them, on a 96-dpi image. One measure remembers what it was asked about
 // one-line texts.
 class TextMeasure {
+    struct Font;
+    struct Line;
+
 public:
     explicit TextMeasure(const QPaintDevice *device = nullptr);
 
     // Height of `text` laid out at `width`, broken at words when `wordWrap`.
     double height(const ReportFont &font, const QString &text, double width, bool wordWrap);
-    // Whether `text`, drawn on one line into a box `width` wide less the gaps at its sides,
-    // keeps all its ink within the box with the gaps, wherever the line is aligned in it.
-    bool inkStaysInside(const ReportFont &font, const QString &text, double width, double gapX, double gapY);
-    // `text` laid out on one line in `deviceFont`, the device's resolved form of `font`, as a
-    // painter of that layout direction lays out a text drawn into a box; the layouts of texts
-    // seen often are kept (for one painter: the direction is not told apart).
-    const QTextLayout &oneLineLayout(const ReportFont &font, const QFont &deviceFont, Qt::LayoutDirection direction,
-                                     const QString &text);
+
+    // A text drawn on one line in one font, as the renderer asks about it: looked up once
+    // for the questions below, and valid until the measure is asked about another text.
+    class Text {
+    public:
+        // Whether the text, drawn on one line into a box `width` wide less the gaps at its
+        // sides, keeps all its ink within the box with the gaps, wherever the line is aligned.
+        bool inkStaysInside(double width, double gapX, double gapY);
+        // The text laid out on one line in the device's font, as a painter of that layout
+        // direction lays out a text drawn into a box (for one painter: the direction is not
+        // told apart).
+        const QTextLayout &layout(Qt::LayoutDirection direction);
+
+    private:
+        friend class TextMeasure;
+        Text(TextMeasure *measure, Font *font, const QString &text) : m_measure(measure), m_font(font), m_text(text) {}
+        Line &line();
+        TextMeasure *m_measure;
+        Font *m_font;
+        const QString &m_text;
+        Line *m_line = nullptr;
+    };
+    Text text(const ReportFont &font, const QString &text) { return Text(this, &this->font(font), text); }
+    // The device's form of the font (deviceFont() for the measure's device).
+    const QFont &deviceFontOf(const ReportFont &font) { return this->font(font).deviceFont; }
 
 private:
+    // What is known of a one-line text: its advance, and when asked for, its ink from the
+    // start of its base line and its layout.
+    struct Line {
+        double advance = 0;
+        std::optional<QRectF> ink;
+        std::shared_ptr<QTextLayout> layout;
+    };
     struct Font {
         QString name;
         int height;
         int style;
+        QFont deviceFont;
         QFontMetricsF metrics;
         double lineHeight;
         double widest;
-        QHash<QString, double> widths; // of one-line texts
-        QHash<QString, QRectF> inks;   // the same, from the start of their base line
+        QHash<QString, Line> lines;
         QHash<std::pair<QString, double>, double> laidOut[2]; // heights by text and width, unbroken and broken
-        QHash<QString, std::shared_ptr<QTextLayout>> layouts;
     };
     Font &font(const ReportFont &f);
-    double width(Font &m, const QString &text);
+    Line &line(Font &m, const QString &text);
 
     const QPaintDevice *m_device;
     std::vector<std::unique_ptr<Font>> m_fonts;

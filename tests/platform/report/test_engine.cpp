@@ -300,6 +300,8 @@ TEST(ReportEngine, ScriptErrorsAreReportedAndStopThePreparation)
         {"event without its function", md.arg(QStringLiteral("OnBeforePrint=\"Gone\""), QString()), QString(), "Gone"},
         {"unknown table", md.arg(QString(), QStringLiteral("[Nobody.&quot;X&quot;]")), QString(), "Nobody"},
         {"unknown field", md.arg(QString(), QStringLiteral("[f3.&quot;Nothing&quot;]")), QString(), "Nothing"},
+        {"unknown field read by an event on a later row", md.arg(QStringLiteral("OnBeforePrint=\"MDBefore\""), QString()),
+         QStringLiteral("function MDBefore(Sender) { if (Line == 2) m.Text = <f3.\"Nothing\">; }"), "Nothing"},
         {"thrown text", md.arg(QStringLiteral("OnBeforePrint=\"MDBefore\""), QString()),
          QStringLiteral("function MDBefore(Sender) { throw 'стоп'; }"), "стоп"},
     };
@@ -332,4 +334,5 @@ TEST(ReportEngine, ShowReportHandsThePagesToThePreview)
     EXPECT_EQ(w.ui.previews, 1);
     EXPECT_EQ(w.ui.lastPageCount, 1);
     EXPECT_TRUE(w.ui.lastButtons & PreviewButton::Export);
+    EXPECT_TRUE(w.report.preparedReport().isEmpty()); // given back when the preview closed
 }
