@@ -3,12 +3,13 @@
 // Shared by the analysis benchmark and its child program: the program started on a
 // folder as it starts for a user (every window created, the tables loaded, the journal
 // shown), the analysis window opened from the journal, and one report run from its
-// handler with the preview answered at once, as a user closing it.
+// handler with its preview shown, painted and closed, as a user looks at it.
 
 #include "app/programstart.h"
 #include "bench/startupmeasure.h"
 #include "desk/analiz.h"
 #include "desk/zurnal.h"
+#include "platform/report/preparedreport.h"
 #include "platform/report/reportpreview.h"
 
 #include <QCoreApplication>
@@ -43,9 +44,18 @@ public:
         startupbench::showUntilPainted(m_program.zurnal.get());
         m_program.zurnal->btAnalizClick();
         QCoreApplication::processEvents();
-        platform::setReportPreviewResponder([this](const platform::PreparedReport &report, platform::PreviewButtons) {
+        // The preview is shown, painted and closed, as a user looks at it; the pages are
+        // kept only for an export measured after.
+        platform::setReportPreviewResponder([this](const platform::PreparedReport &report, platform::PreviewButtons buttons) {
             m_shown = m_clock.nsecsElapsed() / 1e6;
             m_pages = report.pageCount();
+            if (m_keepPages)
+                m_kept = std::make_unique<platform::PreparedReport>(report);
+            platform::ReportPreview preview(report, buttons);
+            preview.show();
+            QCoreApplication::processEvents();
+            preview.repaint();
+            preview.close();
         });
     }
     ~Started() { platform::setReportPreviewResponder({}); }
@@ -53,9 +63,12 @@ public:
     TfrmAnaliz &analysis() { return *m_program.frmAnaliz; }
     app::Program &program() { return m_program; }
 
-    // Runs the report of a handler ("itmCar1Click", ...) as its menu item does.
-    Figures run(const QString &handler)
+    // Runs the report of a handler ("itmCar1Click", ...) as its menu item does; with
+    // keepPages its prepared pages stay for pages().
+    Figures run(const QString &handler, bool keepPages = false)
     {
+        m_keepPages = keepPages;
+        m_kept.reset();
         m_shown = -1;
         m_pages = 0;
         m_clock.start();
@@ -69,8 +82,12 @@ public:
         return f;
     }
 
+    const platform::PreparedReport *pages() const { return m_kept.get(); }
+
 private:
     app::Program m_program;
+    bool m_keepPages = false;
+    std::unique_ptr<platform::PreparedReport> m_kept;
     QElapsedTimer m_clock;
     double m_shown = -1;
     int m_pages = 0;

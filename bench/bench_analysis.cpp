@@ -157,8 +157,12 @@ void exportTo(benchmark::State &state, const char *handler, bool pdf)
 {
     const auto started = start();
     analysismeasure::Started &s = *started;
-    s.run(QString::fromLatin1(handler));
-    const platform::PreparedReport &report = s.analysis().frxReport2.preparedReport();
+    s.run(QString::fromLatin1(handler), true);
+    if (!s.pages()) {
+        state.SkipWithError("no preview was shown");
+        return;
+    }
+    const platform::PreparedReport &report = *s.pages();
     const QString path = QDir(folder().path).filePath(pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.xlsx"));
     std::vector<double> times;
     for (auto _ : state) {
