@@ -382,6 +382,8 @@ QWidget *TCarPage::createTasksSheet()
     Grid_Zadanie->setReadOnly(false);
     Grid_Zadanie->setRowIndicator(true);
     Grid_Zadanie->setAutoFitColumns(true);
+    Grid_Zadanie->setFitContents(true);
+    Grid_Zadanie->gridHeader()->setTitleLines(2);
     row->addWidget(Grid_Zadanie, 1);
     auto *buttons = new QVBoxLayout;
     btAdd_Z = pictureButton("btAdd_Z", "Добавить задание водителю", QStyle::SP_FileIcon);

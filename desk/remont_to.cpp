@@ -150,6 +150,7 @@ void TRemont_TO::createControls()
     grRemont->setAccessibleName(kTitle);
     grRemont->setColumns(logColumns());
     grRemont->setAutoFitColumns(true);
+    grRemont->setFitContents(true);
     grRemont->setTitleSorting(true);
     grRemont->setFindDialogEnabled(true);
     grRemont->fitColumnsToTitles();
