@@ -263,9 +263,8 @@ int main(int argc, char **argv)
     shot(page, QStringLiteral("20_page_day"));
     page->PageControl1->setCurrentIndex(1);
     shot(page, QStringLiteral("21_page_tasks"));
-    page->make_popravka->setChecked(true);
     page->PageControl1->setCurrentIndex(2);
-    page->make_popravkaClick();
+    page->make_popravka->click();
     shot(page, QStringLiteral("22_page_fuel"));
     page->PageControl1->setCurrentIndex(3);
     page->btCalcOstFuelClick();

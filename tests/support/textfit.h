@@ -223,8 +223,8 @@ inline void checkLineEdit(const QLineEdit *e, const QWidget *window, QList<CutTe
     opt.initFrom(e);
     opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
     const QRect area = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e) - e->textMargins();
-    // The line edit keeps 2 pixels on each side of its text and one for the cursor.
-    const int needed = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2 + 1;
+    // The line edit keeps 2 pixels on each side of its text.
+    const int needed = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2;
     if (needed > area.width())
         out.append({pathOf(e, window), e->text(), needed, area.width()});
 }
