@@ -21,7 +21,10 @@
 #include "firm_editor/firmeditor.h"
 #include "fuel/findlists.h"
 #include "fuel/questionnaire.h"
+#include "data/settings.h"
+#include "platform/report/reportprint.h"
 #include "platform/skin/modalwindow.h"
+#include "platform/system/inifile.h"
 #include "platform/skin/qttranslations.h"
 #include "platform/skin/uiseam.h"
 #include "platform/system/programfolder.h"
@@ -34,6 +37,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPrinter>
 #include <QScreen>
 #include <QLayout>
 #include <QRadioButton>
@@ -273,6 +277,16 @@ int main(int argc, char **argv)
     shot(page, QStringLiteral("24_page_tariff_km"));
     page->chTarif_4as->setChecked(true);
     shot(page, QStringLiteral("25_page_tariff_hours"));
+    // The waybill printed on both blanks, as PDF files.
+    for (const bool a4 : {false, true}) {
+        data::writeSetting(*AppIni, data::settings::BlankA4, a4);
+        page->btPrint->click();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        platform::setUpPrinter(page->frxReport1.preparedReport(), printer);
+        printer.setOutputFileName(outDir + (a4 ? QStringLiteral("/waybill_A4.pdf") : QStringLiteral("/waybill_A5.pdf")));
+        platform::printPages(page->frxReport1.preparedReport(), printer);
+    }
     page->PageControl1->setCurrentIndex(0);
     page->Period_Yes->click();
     shot(page, QStringLiteral("26_page_period"));
