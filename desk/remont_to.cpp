@@ -151,6 +151,7 @@ void TRemont_TO::createControls()
     grRemont->setColumns(logColumns());
     grRemont->setAutoFitColumns(true);
     grRemont->setFitContents(true);
+    grRemont->gridHeader()->setTitleLines(2); // the long titles wrap
     grRemont->setTitleSorting(true);
     grRemont->setFindDialogEnabled(true);
     grRemont->fitColumnsToTitles();

@@ -542,6 +542,12 @@ void TZurnal::setVisible(bool visible)
 {
     if (visible && m_secondCopy)
         return;
+    // The journal comes back where it was. A window manager places a window anew each time
+    // it is shown unless the window asks for a place, so the place it had is asked for.
+    if (!visible && isVisible())
+        m_place = saveGeometry();
+    else if (visible && !isVisible() && !m_place.isEmpty())
+        restoreGeometry(m_place);
     QMainWindow::setVisible(visible);
 }
 

@@ -394,8 +394,6 @@ int main(int argc, char **argv)
         editor.show();
         editor.Button1Click();
         shot(&editor, QStringLiteral("90_firm_editor"));
-        for (int c = 0; c < 5; ++c)
-            report << "col " << c << " need " << editor.DBG1->neededWidth(c) << " has " << editor.DBG1->columnWidth(c) << Qt::endl;
         editor.hide();
     }
     platform::setModalDriver({});
