@@ -544,10 +544,12 @@ void TZurnal::setVisible(bool visible)
         return;
     // The journal comes back where it was. A window manager places a window anew each time
     // it is shown unless the window asks for a place, so the place it had is asked for.
-    if (!visible && isVisible())
-        m_place = saveGeometry();
-    else if (visible && !isVisible() && !m_place.isEmpty())
-        restoreGeometry(m_place);
+    if (!visible && isVisible()) {
+        m_place = geometry();
+    } else if (visible && !isVisible() && m_place.isValid()) {
+        move(m_place.topLeft() - (geometry().topLeft() - pos())); // the frame's place
+        resize(m_place.size());
+    }
     QMainWindow::setVisible(visible);
 }
 
