@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TZurnal *Zurnal = nullptr;
 
@@ -543,12 +544,14 @@ void TZurnal::setVisible(bool visible)
     if (visible && m_secondCopy)
         return;
     // The journal comes back where it was. A window manager places a window anew each time
-    // it is shown unless the window asks for a place, so the place it had is asked for.
+    // it is shown unless the window asks for a place, and Qt asks only for a place set on
+    // the window itself: the place it had is set there again.
     if (!visible && isVisible()) {
         m_place = geometry();
     } else if (visible && !isVisible() && m_place.isValid()) {
-        move(m_place.topLeft() - (geometry().topLeft() - pos())); // the frame's place
-        resize(m_place.size());
+        setGeometry(m_place);
+        if (QWindow *window = windowHandle())
+            window->setGeometry(m_place);
     }
     QMainWindow::setVisible(visible);
 }
