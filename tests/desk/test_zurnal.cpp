@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -352,6 +353,7 @@ TEST_F(JournalTest, ShownAgainTheJournalAsksForThePlaceItHad)
         QApplication::processEvents();
         EXPECT_TRUE(zurnal->testAttribute(Qt::WA_Moved)) << cycle;
         EXPECT_EQ(zurnal->geometry(), place) << cycle;
+        EXPECT_EQ(zurnal->windowHandle()->geometry(), place) << cycle;
     }
 }
 
