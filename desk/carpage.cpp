@@ -11,13 +11,18 @@
 #include "platform/system/errors.h"
 #include "platform/system/inifile.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
 #include "platform/widgets/dbcontrols.h"
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -67,9 +72,47 @@ TCarPage::~TCarPage()
 
 void TCarPage::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
         platform::runHandler([this] { FormShow(); });
+        keepSize();
+    }
     QWidget::setVisible(visible);
+}
+
+void TCarPage::keepSize()
+{
+    if (m_sizeKept)
+        return;
+    // The page keeps the size it first takes, in the fonts and scheme in force: its design
+    // size, or what it needs with every part shown that filling in a waybill may show.
+    const QList<QWidget *> parts{DatTim_vozvr, TimeVozvrat, panel_GAZ, ErrPereliv, Panel_Ostatok_GAZ,
+                                 Ozidaem_pokaz_spidom, lbTarif, edTarif, lbTaksir, Taksir_Combo,
+                                 btTaksir, btKanistra};
+    QList<bool> hidden;
+    for (QWidget *w : parts) {
+        hidden << w->isHidden();
+        w->setVisible(true);
+    }
+    layout()->activate();
+    const QSize size = QSize(806, 543).expandedTo(minimumSizeHint());
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        parts[i]->setHidden(hidden[i]);
+    layout()->activate();
+    setFixedSize(size);
+    if (const QScreen *s = screen(); s && size != QSize(806, 543))
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, s->availableGeometry()).topLeft());
+    m_sizeKept = true;
+}
+
+void TCarPage::changeEvent(QEvent *e)
+{
+    // Another scheme or font: the page takes its size again when next shown.
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+        m_sizeKept = false;
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    QWidget::changeEvent(e);
 }
 
 void TCarPage::closeEvent(QCloseEvent *e)
@@ -131,7 +174,9 @@ void TCarPage::Period()
     QFrame *fill = oneDay ? Panel_Obed : Panel_4asov;
     Panel_Obed->setVisible(oneDay);
     Panel_4asov->setVisible(!oneDay);
-    Panel_Middle->layout()->activate();
+    // The panel just shown is laid out before its width is read.
+    Panel_Middle->layout()->invalidate();
+    layout()->activate();
     // Half the width the filling panel has now, and 176; a half to the even neighbour.
     Panel_Period->setFixedWidth(int(std::nearbyint(fill->width() / 2.0 + 176)));
 

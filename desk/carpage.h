@@ -279,9 +279,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // Fixes the page's size when it is first shown (carpage.cpp).
+    void keepSize();
+    bool m_sizeKept = false;
     // Construction (carpage_layout.cpp).
     void createControls();
     QWidget *createTopStrip();

@@ -389,6 +389,8 @@ QWidget *TCarPage::createTasksSheet()
     Grid_Zadanie->setReadOnly(false);
     Grid_Zadanie->setRowIndicator(true);
     Grid_Zadanie->setAutoFitColumns(true);
+    Grid_Zadanie->setFitContents(true);
+    Grid_Zadanie->gridHeader()->setTitleLines(2);
     row->addWidget(Grid_Zadanie, 1);
     auto *buttons = new QVBoxLayout;
     btAdd_Z = pictureButton("btAdd_Z", "Добавить задание водителю", QStyle::SP_FileIcon);
@@ -456,16 +458,21 @@ QWidget *TCarPage::createReturnSheet()
     btCalcOstFuel = named(new QPushButton(QStringLiteral("Остаток топлива")), "btCalcOstFuel");
     count->addWidget(btCalcOstFuel);
     count->addStretch();
-    left->addWidget(Panel_CountFuel);
-
+    // The expected reading beside the button, its value after its second line.
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(Panel_CountFuel, 0, Qt::AlignTop);
     Ozidaem_pokaz_spidom = panel("Ozidaem_pokaz_spidom");
-    auto *expected = new QVBoxLayout(Ozidaem_pokaz_spidom);
-    expected->addWidget(new QLabel(QStringLiteral("Ожидаемое показание")));
-    expected->addWidget(new QLabel(QStringLiteral("спидометра возврата:")));
+    auto *expected = new QGridLayout(Ozidaem_pokaz_spidom);
+    expected->setContentsMargins(6, 2, 6, 2);
+    expected->setVerticalSpacing(0);
+    expected->addWidget(new QLabel(QStringLiteral("Ожидаемое показание")), 0, 0);
+    expected->addWidget(new QLabel(QStringLiteral("спидометра возврата:")), 1, 0);
     SummSpidVozvr1 = named(new QLabel, "SummSpidVozvr1");
-    expected->addWidget(SummSpidVozvr1);
+    expected->addWidget(SummSpidVozvr1, 1, 1);
+    expected->setColumnStretch(1, 1);
     Ozidaem_pokaz_spidom->hide();
-    left->addWidget(Ozidaem_pokaz_spidom);
+    countRow->addWidget(Ozidaem_pokaz_spidom, 1);
+    left->addLayout(countRow);
 
     DBMemo2 = named(new platform::DBMemo, "DBMemo2");
     DBMemo2->setFixedHeight(54);

@@ -150,6 +150,8 @@ void TRemont_TO::createControls()
     grRemont->setAccessibleName(kTitle);
     grRemont->setColumns(logColumns());
     grRemont->setAutoFitColumns(true);
+    grRemont->setFitContents(true);
+    grRemont->gridHeader()->setTitleLines(2); // the long titles wrap
     grRemont->setTitleSorting(true);
     grRemont->setFindDialogEnabled(true);
     grRemont->fitColumnsToTitles();

@@ -202,6 +202,7 @@ QWidget *TSprav::createPage(int page)
     grid->setReadOnly(false);
     grid->setRowIndicator(true);
     grid->setAutoFitColumns(true);
+    grid->setFitContents(true);
     grid->setFindDialogEnabled(true);
     if (page == PageCars)
         grid->gridHeader()->setTitleLines(2); // the titles under the group titles wrap

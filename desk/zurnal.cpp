@@ -38,6 +38,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TZurnal *Zurnal = nullptr;
 
@@ -553,6 +554,16 @@ void TZurnal::setVisible(bool visible)
 {
     if (visible && m_secondCopy)
         return;
+    // The journal comes back where it was. A window manager places a window anew each time
+    // it is shown unless the window asks for a place, and Qt asks only for a place set on
+    // the window itself: the place it had is set there again.
+    if (!visible && isVisible()) {
+        m_place = geometry();
+    } else if (visible && !isVisible() && m_place.isValid()) {
+        setGeometry(m_place);
+        if (QWindow *window = windowHandle())
+            window->setGeometry(m_place);
+    }
     QMainWindow::setVisible(visible);
 }
 

@@ -179,6 +179,7 @@ private:
     bool m_firstActivation = true;
     bool m_destroyed = false;
     bool m_colouredShown = false;
+    QRect m_place; // the geometry the journal had when last hidden
     std::function<void()> m_tipOfDay;
 };
 

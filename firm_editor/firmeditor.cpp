@@ -141,6 +141,8 @@ void TForm1::createControls()
     bold.setBold(true);
     DBG1->horizontalHeader()->setFont(bold);
     DBG1->fitColumnsToTitles();
+    DBG1->setAutoFitColumns(true);
+    DBG1->setFitContents(true);
     DBG1->setDataSource(&DataSource1);
     int width = DBG1->frameWidth() * 2;
     for (const platform::GridColumn &c : DBG1->gridColumns())

@@ -87,6 +87,7 @@ TFindList::TFindList(const Texts &texts, platform::DataSource *source, const QLi
     m_grid->setDataSource(source);
     m_grid->setReadOnly(true);
     m_grid->setAutoFitColumns(true);
+    m_grid->setFitContents(true);
     m_grid->setTitleSorting(true);
     m_grid->setFindDialogEnabled(true);
     btSave = questionnaire::pictureButton(QStringLiteral("btSave"), texts.saveHint, QStyle::SP_DialogApplyButton);

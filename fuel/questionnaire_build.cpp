@@ -417,10 +417,11 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
     const auto [levelGroup, level] =
         titledGroup(QStringLiteral("Dorogi45_Panel"), QStringLiteral("Работа на горизонтальных участках дорог IV и V категории"));
     Dorogi45_Panel = levelGroup;
-    level->addWidget(label(QStringLiteral("В снаряженном состоянии без груза"), snar), 1, 0);
-    level->addWidget(snar, 1, 1);
-    level->addWidget(label(QStringLiteral("С полной или частичной загрузкой"), zagruz), 2, 0);
-    level->addWidget(zagruz, 2, 1);
+    // Each answer under its caption, which keeps the box's width.
+    level->addWidget(label(QStringLiteral("В снаряженном состоянии без груза"), snar), 1, 0, 1, 2);
+    level->addWidget(snar, 2, 0, 1, 2);
+    level->addWidget(label(QStringLiteral("С полной или частичной загрузкой"), zagruz), 3, 0, 1, 2);
+    level->addWidget(zagruz, 4, 0, 1, 2);
     extreme->addWidget(Dorogi45_Panel);
     extreme->addStretch();
     modes->addWidget(Bad_usl_Panel, 1);
@@ -471,6 +472,10 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
     winterGrid->addWidget(label(QStringLiteral("Всего часов простоя/прогрева\nдвигателя на стоянках"), progrev), 1, 0, 1, 2);
     winterGrid->addWidget(progrev, 1, 2);
     winterGrid->setColumnStretch(3, 1);
+    // Hidden, the surcharge keeps its room: ticking the winter box does not resize the window.
+    QSizePolicy keep = zima_progrev_Panel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    zima_progrev_Panel->setSizePolicy(keep);
     winter->addWidget(zima_progrev_Panel);
     winter->addStretch();
     idling->addLayout(winter, 1);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -99,8 +100,20 @@ TQuestionnaireStep::~TQuestionnaireStep() = default;
 
 void TQuestionnaireStep::showEvent(QShowEvent *e)
 {
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
+        // Texts that wrap need their height at the window's width: a step whose panels
+        // take more than the window has grows before it is centred.
+        if (QLayout *l = layout(); l && l->hasHeightForWidth()) {
+            // Panels shown or hidden just before have asked for a new layout: first that.
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            l->activate();
+            const int needed = l->totalHeightForWidth(width());
+            if (needed > height())
+                resize(width(), needed);
+        }
         questionnaire::centreOnScreen(this);
+    }
     QWidget::showEvent(e);
 }
 

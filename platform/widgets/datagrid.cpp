@@ -330,6 +330,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
+    // Cells that change may change what their columns need.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::relayoutColumnsLater);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::relayoutColumnsLater);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::relayoutColumnsLater);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::relayoutColumnsLater);
     connect(m_model, &DatasetModel::cellWritten, this, [this](int, int column) { emit cellWritten(column); });
     connect(m_model, &DatasetModel::updateRecord, this, &DataGrid::writeOpenEditor);
     connect(this, &DataGrid::editButtonClicked, this, [this](int column) {
@@ -394,14 +399,6 @@ int DataGrid::columnOfField(const QString &field) const
     return m_model->columnOfField(field);
 }
 
-void DataGrid::fitColumnsToTitles()
-{
-    const int marker = m_titleSorting ? 12 : 0;
-    for (qsizetype i = 0; i < m_columns.size(); ++i)
-        m_columns[i].width = std::max(m_columns[i].width, m_header->sectionSizeHint(int(i)) + marker);
-    rebuildColumns();
-}
-
 void DataGrid::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
@@ -416,8 +413,8 @@ void DataGrid::setReadOnly(bool readOnly)
 
 void DataGrid::setAutoFitColumns(bool on)
 {
+    // Columns too wide for the grid together scroll even when fitted to its width.
     m_autoFit = on;
-    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     layoutColumns();
 }
 
@@ -431,44 +428,6 @@ void DataGrid::setCellParamsHandler(CellParamsHandler handler)
 {
     m_model->setCellParamsHandler(std::move(handler));
     viewport()->update();
-}
-
-void DataGrid::layoutColumns()
-{
-    if (!m_autoFit || m_layingOut || m_columns.isEmpty())
-        return;
-    m_layingOut = true;
-    int fixed = 0;
-    int stretch = 0;
-    int lastStretch = -1;
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        const GridColumn &c = m_columns[i];
-        if (!c.visible)
-            continue;
-        if (c.fixedWidth) {
-            fixed += c.width;
-        } else {
-            stretch += c.width;
-            lastStretch = int(i);
-        }
-    }
-    const int avail = viewport()->width() - fixed;
-    if (lastStretch >= 0 && stretch > 0 && avail > 0) {
-        int left = avail;
-        for (qsizetype i = 0; i < m_columns.size(); ++i) {
-            const GridColumn &c = m_columns[i];
-            if (!c.visible || c.fixedWidth)
-                continue;
-            int w = int(i) == lastStretch ? left : int(std::lround(double(c.width) * avail / stretch));
-            w = std::max(w, 16);
-            left -= w;
-            m_header->resizeSection(int(i), w);
-        }
-    }
-    for (qsizetype i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].fixedWidth)
-            m_header->resizeSection(int(i), m_columns[i].width);
-    m_layingOut = false;
 }
 
 void DataGrid::resizeEvent(QResizeEvent *e)

@@ -89,6 +89,7 @@ public:
     int groupRowHeight() const; // 0 when no column has a group
     // Lines of the column titles (1 by default); longer titles wrap onto them.
     void setTitleLines(int lines);
+    int titleLines() const { return m_titleLines; }
     void layoutCells();
 
     QSize sizeHint() const override;
@@ -112,6 +113,7 @@ private:
     QWidget *cellOf(const QWidget *w) const;
     // How much wider a filter cell must be to show its whole text.
     static int filterTextOverflow(const QWidget *cell);
+    friend class DataGrid;
 
     DataGrid *m_grid;
     int m_titleLines = 1;
@@ -145,6 +147,15 @@ public:
     int columnOfField(const QString &field) const; // -1 when absent
     // Widens each column whose title (and sort marker) does not fit in the title font.
     void fitColumnsToTitles();
+    // Besides its title and its filter expression, each column shows the widest text of
+    // its cells (measured over the first rows); with autofit on, columns whose contents
+    // do not fit give up room first, never below their titles.
+    void setFitContents(bool on);
+    bool fitContents() const { return m_fitContents; }
+    // The width a column needs for its title (wrapped onto the header's title lines, with
+    // room for a sort marker), its filter expression and, with fitContents, its cells.
+    int titleWidth(int column) const;
+    int neededWidth(int column) const;
 
     // Read-only grids never edit; editing grids open the editor of the current cell.
     void setReadOnly(bool readOnly);
@@ -240,9 +251,14 @@ private:
     friend class GridDelegate;
     // Visible and holding the focus (or its cell editor does): its moves are announced.
     bool announces() const;
+    friend class GridHeader;
     void rebuildColumns();
     void buildFilterCells();
     void layoutColumns();
+    // Runs layoutColumns once the events queued now are handled.
+    void relayoutColumnsLater();
+    int contentWidth(int column) const;
+    int filterWidth(int column) const;
     void layoutFooter();
     void invalidateFooter();
     void computeFooter() const;
@@ -267,6 +283,10 @@ private:
     bool m_titleSorting = false;
     bool m_findEnabled = false;
     bool m_layingOut = false;
+    bool m_fitContents = false;
+    bool m_relayoutPending = false;
+    mutable bool m_contentDirty = true;
+    mutable QList<int> m_contentWidths;
     int m_currentColumn = 0;
     std::function<void()> m_addRow;
     ControlEvents *m_events = nullptr;

@@ -82,8 +82,12 @@ GridHeader::GridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_gr
     connect(this, &QHeaderView::geometriesChanged, this, &GridHeader::layoutCells);
     connect(this, &QHeaderView::sectionCountChanged, this, &GridHeader::layoutCells);
     // The cell being edited widens to show its whole expression.
+    // A cell left: its column takes the width of its expression.
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (cellOf(old) || cellOf(now))
+        QWidget *left = cellOf(old);
+        if (left && left != cellOf(now))
+            m_grid->layoutColumns();
+        if (left || cellOf(now))
             layoutCells();
     });
     // A click is a press and a release on the same title that did not resize it.
@@ -109,9 +113,10 @@ int GridHeader::titleHeight() const
 
 int GridHeader::groupRowHeight() const
 {
+    // Group titles wrap onto as many lines as the column titles.
     for (const GridColumn &c : m_grid->gridColumns())
         if (!c.group.isEmpty())
-            return fontMetrics().height() + 6;
+            return fontMetrics().height() + (m_titleLines - 1) * fontMetrics().lineSpacing() + 6;
     return 0;
 }
 
@@ -268,7 +273,12 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         const int right = sectionViewportPosition(last) + sectionSize(last);
         QStyleOptionHeader group = opt;
         group.rect = QRect(left, band.top(), right - left, band.height());
-        group.text = fontMetrics().elidedText(cols[logicalIndex].group, Qt::ElideRight, group.rect.width() - 6);
+        if (m_titleLines > 1) {
+            group.text = cols[logicalIndex].group;
+            group.textAlignment |= Qt::Alignment(int(Qt::TextWordWrap));
+        } else {
+            group.text = fontMetrics().elidedText(cols[logicalIndex].group, Qt::ElideRight, group.rect.width() - 6);
+        }
         group.position = QStyleOptionHeader::OnlyOneSection;
         painter->save();
         painter->setClipRect(band);
@@ -377,6 +387,8 @@ void DataGrid::buildFilterCells()
         // The whole expression as the cell's hint; the cell being edited widens with it.
         connect(line, &QLineEdit::textChanged, cell, [this, cell](const QString &text) {
             cell->setToolTip(text);
+            if (m_header->cellOf(QApplication::focusWidget()) != cell)
+                layoutColumns(); // an expression set from code
             m_header->layoutCells();
         });
         line->setText(old.value(i));

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -206,6 +207,44 @@ TEST_F(CarPageTest, ThePeriodPanelTakesHalfTheFillingWidthAnd176RoundedToEven)
     const int before = page->Panel_Obed->width();
     page->Period();
     EXPECT_EQ(page->Panel_Period->width(), int(std::nearbyint(before / 2.0 + 176)));
+}
+
+// The page keeps one size whatever it shows: a one-day or a period waybill, a tariff with
+// its fields, a gas car's panels, the expected reading.
+TEST_F(CarPageTest, ThePageKeepsItsSizeWhateverItShows)
+{
+    addCar({.number = "Г001АЗ", .gas = true, .gasKind = "СПГ", .gasNorm = 12, .cylinders = 100});
+    addWaybill(1, 10, "А123ВС");
+    addWaybill(2, 11, "Г001АЗ", {{"Period", 1}});
+    fixtures::addRow(dm->clRez_Car, {{"Poradk_N", 2}, {"Key_Rez", 1}, {"Rasstoyanie", 40}});
+    gotoWaybill(1);
+    openCurrent();
+    QApplication::processEvents();
+    const QSize size = page->size();
+    EXPECT_GE(size.width(), 806);
+    EXPECT_GE(size.height(), 543);
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"period", [&] { page->Period_Yes->click(); }},
+        {"one day", [&] { page->Period_No->click(); }},
+        {"period again", [&] { page->Period_Yes->click(); }},
+        {"tariff by the hour", [&] { page->chTarif_4as->click(); }},
+        {"tariff by distance", [&] { page->chTarif_km->click(); }},
+        {"return sheet", [&] { page->PageControl1->setCurrentWidget(page->Sheet_Vozvrat); }},
+        {"gas car", [&] {
+             page->hide();
+             gotoWaybill(2);
+             page->show();
+             page->PageControl1->setCurrentWidget(page->Sheet_Vozvrat);
+         }},
+        {"no tariff", [&] { page->chTarif_No->click(); }},
+    };
+    for (const auto &[name, step] : steps) {
+        step();
+        QApplication::processEvents();
+        EXPECT_EQ(page->size(), size) << name;
+    }
+    EXPECT_FALSE(page->Ozidaem_pokaz_spidom->isHidden()); // the gas waybill's tasks give a distance
+    EXPECT_FALSE(page->Panel_Ostatok_GAZ->isHidden());
 }
 
 // Records the pick modes asked; the car pick also chooses a car, as the books do.

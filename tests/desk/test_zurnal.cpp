@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -335,6 +336,25 @@ TEST_F(JournalTest, TheGridHasTheFocusWhenTheJournalIsShown)
     ASSERT_EQ(QApplication::activeWindow(), zurnal.get());
     EXPECT_EQ(QApplication::focusWidget(), grid());
     EXPECT_TRUE(grid()->hasFocus());
+}
+
+// Hidden for a work window and shown again, the journal asks for the place it had: a
+// window manager places a window whose place is not asked anew at each showing.
+TEST_F(JournalTest, ShownAgainTheJournalAsksForThePlaceItHad)
+{
+    zurnal->show();
+    zurnal->move(140, 90);
+    QApplication::processEvents();
+    const QRect place = zurnal->geometry();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        zurnal->hide();
+        zurnal->setAttribute(Qt::WA_Moved, false); // a place the window manager gave, not the program
+        zurnal->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(zurnal->testAttribute(Qt::WA_Moved)) << cycle;
+        EXPECT_EQ(zurnal->geometry(), place) << cycle;
+        EXPECT_EQ(zurnal->windowHandle()->geometry(), place) << cycle;
+    }
 }
 
 TEST_F(JournalTest, MenusItemsAndStartingMarks)

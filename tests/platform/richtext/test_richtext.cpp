@@ -1,7 +1,9 @@
 #include "platform/richtext/richdocument.h"
 #include "platform/richtext/richview.h"
 
+#include <QApplication>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,40 @@ TEST(RichViewTest, ShowsItsDocumentReadOnly)
     EXPECT_EQ(view->document(), view->content().textDocument());
     EXPECT_EQ(view->toPlainText(), "строка");
     delete view;
+}
+
+// A row of dashes, stars or the like stays on one line, however narrow the view, and keeps
+// its text; a word paragraph still wraps.
+TEST(RichViewTest, RulesKeepToOneLineAtTheViewsWidth)
+{
+    platform::RichView view(platform::waybillStyles());
+    const QString dashes(106, QLatin1Char('-'));
+    const QString stars(80, QLatin1Char('*'));
+    const QString words = QStringLiteral("Число литров бензина перед выездом = (остаток бензина с прошлого рейса + "
+                                         "число заправленных литров бензина) = 35 л.");
+    view.content().addParagraph(dashes, 2);
+    view.content().addParagraph(words, 0);
+    view.content().addParagraph(stars, 1);
+    view.content().format();
+    for (const int width : {260, 420, 900}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 300);
+        view.show();
+        QApplication::processEvents();
+        QTextDocument *doc = view.document();
+        for (const int rule : {0, 2}) {
+            const QTextBlock block = doc->findBlockByNumber(rule);
+            ASSERT_NE(block.layout(), nullptr);
+            EXPECT_EQ(block.layout()->lineCount(), 1) << rule;
+            EXPECT_LE(block.layout()->lineAt(0).naturalTextWidth(), view.viewport()->width()) << rule;
+        }
+        if (width < 900) {
+            EXPECT_GT(doc->findBlockByNumber(1).layout()->lineCount(), 1);
+        }
+    }
+    EXPECT_EQ(view.content().paragraphs()[0].text(), dashes);
+    EXPECT_EQ(view.content().paragraphs()[0].runs[0].textStyle, 2);
+    EXPECT_EQ(view.content().plainText(), dashes + QLatin1Char('\n') + words + QLatin1Char('\n') + stars);
 }
 
 } // namespace

@@ -190,8 +190,9 @@ TEST_F(JournalFilterRow, AWholeRangeShowsInTheHintAndWhileTheCellIsEdited)
     // The text with the line edit's margins of 2 on each side.
     const int textWidth = cell->fontMetrics().horizontalAdvance(range) + 4;
     const QHeaderView *h = grid.horizontalHeader();
+    // The column widens to its expression.
     EXPECT_EQ(cell->width(), h->sectionSize(1));
-    EXPECT_LT(cell->width(), textWidth);
+    EXPECT_GE(cell->width(), textWidth);
 
     grid.activateWindow();
     cell->setFocus();

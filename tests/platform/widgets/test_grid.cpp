@@ -115,17 +115,21 @@ TEST_F(JournalGrid, ProgrammaticMarkerAndApplySort)
     EXPECT_EQ(column(ds, "N_Car_List"), list({"55", "57", "56", "60", "58"}));
 }
 
-// Fixed columns keep their widths; the others share the rest of the width in proportion.
+// Fixed columns keep their widths, or their titles' when wider; the others share the rest
+// of the width in proportion.
 TEST_F(JournalGrid, AutoFitStretchesTheColumnsNotMarkedFixed)
 {
     grid.setAutoFitColumns(true);
     grid.resize(800, 300);
     QCoreApplication::processEvents();
     const QHeaderView *h = grid.horizontalHeader();
-    EXPECT_EQ(h->sectionSize(0), 78);
-    EXPECT_EQ(h->sectionSize(1), 61);
-    EXPECT_EQ(h->sectionSize(3), 99);
-    const int rest = grid.viewport()->width() - 78 - 61 - 99;
+    const int number = std::max(78, grid.titleWidth(0));
+    const int date = std::max(61, grid.titleWidth(1));
+    const int car = std::max(99, grid.titleWidth(3));
+    EXPECT_EQ(h->sectionSize(0), number);
+    EXPECT_EQ(h->sectionSize(1), date);
+    EXPECT_EQ(h->sectionSize(3), car);
+    const int rest = grid.viewport()->width() - number - date - car;
     EXPECT_EQ(h->sectionSize(2) + h->sectionSize(4), rest);
     EXPECT_NEAR(double(h->sectionSize(2)) / h->sectionSize(4), 115.0 / 97.0, 0.02);
 }
@@ -138,8 +142,9 @@ TEST_F(JournalGrid, ColumnsFittedToTheirTitlesOnlyGrow)
     grid.setColumns(cols);
     grid.fitColumnsToTitles();
     const QHeaderView *h = grid.horizontalHeader();
-    // Room for the title and the sort marker of a sorting grid.
-    EXPECT_EQ(grid.gridColumns()[0].width, h->sectionSizeHint(0) + 12);
+    // Room for the title and the sort markers of a sorting grid.
+    EXPECT_GE(grid.titleWidth(0), h->sectionSizeHint(0) + 12);
+    EXPECT_EQ(grid.gridColumns()[0].width, grid.titleWidth(0));
     EXPECT_EQ(h->sectionSize(0), grid.gridColumns()[0].width);
     EXPECT_EQ(grid.gridColumns()[2].width, 400);
 }
