@@ -190,9 +190,10 @@ TEST(KeyboardRoad, FromTheJournalToThePrintByKeysAlone)
     TfrmAskAnaliz::setModalHook({});
     EXPECT_TRUE(done);
     EXPECT_TRUE(periodAsked);
-    ASSERT_EQ(ui.previews().size(), 1);
+    const auto previews = ui.previews();
+    ASSERT_EQ(previews.size(), 1);
     bool printed = false;
-    for (const platform::UiReportText &t : ui.previews()[0].reportTexts)
+    for (const platform::UiReportText &t : previews[0].reportTexts)
         printed = printed || t.text.contains(u("А123ВС"));
     EXPECT_TRUE(printed);
 

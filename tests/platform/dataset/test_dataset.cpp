@@ -868,11 +868,12 @@ TEST_F(MasterDetail, AWalkSyncsOnlyTheDetailsItReadsAndRefreshesOnceAtTheEnd)
     tasks.last(); // b1
 
     std::map<std::string, int> scrolls, refreshes;
+    QObject counting; // goes first, with the connections to the counts
     for (Dataset *ds : {&journal, &tasks, &fuel, &places}) {
         const std::string name = ds->name().toStdString();
-        QObject::connect(ds, &Dataset::afterScroll, [&scrolls, name] { ++scrolls[name]; });
-        QObject::connect(ds, &Dataset::contentReset, [&refreshes, name] { ++refreshes[name]; });
-        QObject::connect(ds, &Dataset::currentChanged, [&refreshes, name] { ++refreshes[name]; });
+        QObject::connect(ds, &Dataset::afterScroll, &counting, [&scrolls, name] { ++scrolls[name]; });
+        QObject::connect(ds, &Dataset::contentReset, &counting, [&refreshes, name] { ++refreshes[name]; });
+        QObject::connect(ds, &Dataset::currentChanged, &counting, [&refreshes, name] { ++refreshes[name]; });
     }
 
     journal.beginWalk();
