@@ -451,7 +451,9 @@ QWidget *TCarPage::createReturnSheet()
         e->setFixedWidth(110);
 
     Panel_CountFuel = named(new QFrame, "Panel_CountFuel");
-    Panel_CountFuel->setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus from code (ending a field's editing before the computation), never
+    // by Tab.
+    Panel_CountFuel->setFocusPolicy(Qt::ClickFocus);
     Panel_CountFuel->setAccessibleName(QStringLiteral("Остаток топлива"));
     auto *count = new QHBoxLayout(Panel_CountFuel);
     count->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -667,6 +669,22 @@ QAccessibleInterface *factory(const QString &key, QObject *object)
     return nullptr;
 }
 
+// A line edit announces its first caret move even when the move only comes with the
+// focus (the caret has no last position yet); that announcement reaches a screen reader
+// before the focus, which then takes the focus silently. The caret is set once before
+// the edit is first shown, so that entering the edit announces the edit.
+class CaretPrimer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                edit->setCursorPosition(edit->cursorPosition());
+        return false;
+    }
+};
+
 } // namespace
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
@@ -681,6 +699,8 @@ void installAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(new CaretPrimer(QCoreApplication::instance()));
 }
 
 } // namespace platform

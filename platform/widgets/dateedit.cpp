@@ -173,7 +173,9 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        setCurrentSectionIndex(sectionAtCursor());
+        // The date edit's own follow-up of the cursor, off while typing, picks the part.
+        QMetaObject::invokeMethod(this, "_q_editorCursorPositionChanged", Q_ARG(int, -1),
+                                  Q_ARG(int, lineEdit()->cursorPosition()));
         break;
     default:
         if (typingKey(event)) {
@@ -204,7 +206,25 @@ bool DateEdit::focusNextPrevChild(bool next)
     const bool typed = m_typing;
     if (!commitText())
         return true;
-    return typed ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
+    if (typed)
+        return QWidget::focusNextPrevChild(next);
+    // The date edit no longer follows the cursor from part to part, so its own stepping
+    // would start from the same part each time: step from the part at the cursor here.
+    QList<std::pair<int, int>> parts; // start and length of each run of digits
+    const QString text = lineEdit()->text();
+    for (int i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isDigit())
+            continue;
+        if (i > 0 && text.at(i - 1).isDigit())
+            ++parts.last().second;
+        else
+            parts.append({i, 1});
+    }
+    const int to = sectionAtCursor() + (next ? 1 : -1);
+    if (to < 0 || to >= parts.size())
+        return QWidget::focusNextPrevChild(next);
+    lineEdit()->setSelection(parts[to].first, parts[to].second);
+    return true;
 }
 
 } // namespace platform

@@ -97,6 +97,20 @@ TEST_F(ProgramWindows, EveryWindowIsAWindowAndEveryControlIsNamedByItsCaption)
     }
 }
 
+// A Tab stop is a control the user can act on or read, never a bare panel: a screen
+// reader says "panel" there and nothing more.
+TEST_F(ProgramWindows, NoPanelIsATabStop)
+{
+    QStringList panels;
+    for (QWidget *w : controls()) {
+        const QAccessible::Role role = QAccessible::queryAccessibleInterface(w)->role();
+        if (role == QAccessible::Grouping || role == QAccessible::Client || role == QAccessible::Pane
+            || role == QAccessible::Border)
+            panels << path(w) + u(" ") + QString::number(role, 16);
+    }
+    EXPECT_TRUE(panels.isEmpty()) << panels.join(u("\n")).toStdString();
+}
+
 TEST_F(ProgramWindows, SplitButtonsPressAndShowTheirMenuAndCheckBoxesToggle)
 {
     int splits = 0, boxes = 0;

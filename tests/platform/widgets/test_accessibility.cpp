@@ -344,6 +344,34 @@ TEST_F(AccessibilityEvents, OnlyTheGridTheUserIsInAnnouncesItsCurrentRow)
     EXPECT_GT(focusEvents(&shown), 0);
 }
 
+// An edit entered for the first time announces no caret move before its focus: a screen
+// reader would take the focus silently.
+TEST_F(AccessibilityEvents, AnEditEnteredTheFirstTimeMovesNoCaretBeforeItsFocus)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit;
+    auto *empty = new QLineEdit;
+    layout->addWidget(first);
+    layout->addWidget(empty);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    events().clear();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(empty->hasFocus());
+    bool focused = false, caretFirst = false;
+    for (const Event &e : events())
+        if (e.object == empty) {
+            focused = focused || e.type == QAccessible::Focus;
+            caretFirst = caretFirst || (!focused && e.type == QAccessible::TextCaretMoved);
+        }
+    EXPECT_TRUE(focused);
+    EXPECT_FALSE(caretFirst);
+}
+
 // A field whose exit handler takes the focus back (as after its message) is the last one
 // announced, not the field the user was leaving for.
 TEST_F(AccessibilityEvents, FieldTakingTheFocusBackIsAnnouncedLast)

@@ -213,6 +213,41 @@ TEST(TypedValues, TabAfterATypedDateLeavesTheDateEdit)
     EXPECT_EQ(date->date(), QDate(2026, 12, 14));
 }
 
+// Without typing, Tab steps day, month, year and then leaves, Shift+Tab back out; the
+// arrow keys step the part reached.
+TEST(TypedValues, TabStepsThroughTheDatePartsAndLeaves)
+{
+    auto *date = new DateEdit;
+    Window w(date);
+    date->setDate(QDate(2008, 3, 3));
+    w.next->setFocus();
+    QTest::keyClick(w.next, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    for (const char *part : {"03", "2008"}) {
+        QTest::keyClick(date, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), date) << part;
+        EXPECT_EQ(date->findChild<QLineEdit *>()->selectedText(), u(part));
+    }
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.next);
+    QTest::keyClick(w.next, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    for (const char *part : {"03", "03"}) {
+        QTest::keyClick(date, Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), date) << part;
+        EXPECT_EQ(date->findChild<QLineEdit *>()->selectedText(), u(part));
+    }
+    QTest::keyClick(date, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), w.next);
+    EXPECT_EQ(date->date(), QDate(2008, 3, 3));
+
+    // The arrow keys step the part Tab reached.
+    QTest::keyClick(w.next, Qt::Key_Tab);
+    QTest::keyClick(date, Qt::Key_Tab);
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->date(), QDate(2008, 4, 3));
+}
+
 // A check of the bound date edit refuses a date: reported, the field and the edit keep
 // the date they had; a date it lets pass is written and announced.
 TEST(TypedValues, ACheckOfTheDateEditRefusesADate)
