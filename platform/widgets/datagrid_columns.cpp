@@ -161,6 +161,11 @@ int DataGrid::contentWidth(int column) const
 {
     if (!m_fitContents || column < 0 || column >= m_columns.size())
         return 0;
+    if (m_contentDirty && !isVisible()) {
+        // A hidden grid's cells are measured once it is shown, not on every change before.
+        m_measureOnShow = true;
+        return 0;
+    }
     if (m_contentDirty) {
         m_contentDirty = false;
         m_contentWidths = QList<int>(m_columns.size(), 0);
@@ -197,10 +202,25 @@ int DataGrid::neededWidth(int column) const
     return std::max({titleWidth(column), filterWidth(column), contentWidth(column)});
 }
 
+void DataGrid::showEvent(QShowEvent *e)
+{
+    QTableView::showEvent(e);
+    if (m_measureOnShow) {
+        m_measureOnShow = false;
+        layoutColumns();
+    }
+}
+
 void DataGrid::relayoutColumnsLater()
 {
     m_contentDirty = true;
-    if (m_relayoutPending || !m_fitContents)
+    if (!m_fitContents)
+        return;
+    if (!isVisible()) {
+        m_measureOnShow = true;
+        return;
+    }
+    if (m_relayoutPending)
         return;
     m_relayoutPending = true;
     QMetaObject::invokeMethod(
