@@ -240,6 +240,7 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     // The editor hidden by a reset of the rows leaves the focus in the grid, on its cell.
@@ -286,6 +287,8 @@ private:
     bool m_fitContents = false;
     bool m_relayoutPending = false;
     mutable bool m_contentDirty = true;
+    // The cells went unmeasured while the grid was hidden: measured when it is shown.
+    mutable bool m_measureOnShow = false;
     mutable QList<int> m_contentWidths;
     int m_currentColumn = 0;
     std::function<void()> m_addRow;

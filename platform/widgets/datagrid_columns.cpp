@@ -23,7 +23,7 @@ constexpr int MarkerRoom = 20;
 constexpr int EditButtonRoom = 16;
 
 // The narrowest width in which a text wraps onto at most `lines` lines.
-int wrappedWidth(const QFontMetrics &fm, const QString &text, int lines)
+int measureWrapped(const QFontMetrics &fm, const QString &text, int lines)
 {
     const int whole = fm.horizontalAdvance(text);
     if (lines <= 1 || whole == 0)
@@ -42,6 +42,19 @@ int wrappedWidth(const QFontMetrics &fm, const QString &text, int lines)
             low = mid + 1;
     }
     return high;
+}
+
+// measureWrapped in the font, remembered: the titles are laid out again on every resize.
+int wrappedWidth(const QFont &font, const QString &text, int lines)
+{
+    static QHash<QString, int> known;
+    const QString key = font.key() + QChar(u'\x1f') + QString::number(lines) + QChar(u'\x1f') + text;
+    const auto it = known.constFind(key);
+    if (it != known.cend())
+        return *it;
+    const int width = measureWrapped(QFontMetrics(font), text, lines);
+    known.insert(key, width);
+    return width;
 }
 
 // Widths in proportion to `design` that add up to `room`, none below its `need`. When the
@@ -144,7 +157,7 @@ int DataGrid::titleWidth(int column) const
     QStyleOptionHeader opt;
     opt.initFrom(m_header);
     const int margin = m_header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, m_header);
-    const int text = wrappedWidth(m_header->fontMetrics(), m_columns[column].title, m_header->titleLines());
+    const int text = wrappedWidth(m_header->font(), m_columns[column].title, m_header->titleLines());
     return text + 2 * margin + (m_titleSorting ? MarkerRoom : 0) + 2;
 }
 
@@ -161,6 +174,11 @@ int DataGrid::contentWidth(int column) const
 {
     if (!m_fitContents || column < 0 || column >= m_columns.size())
         return 0;
+    if (m_contentDirty && !isVisible()) {
+        // A hidden grid's cells are measured once it is shown, not on every change before.
+        m_measureOnShow = true;
+        return 0;
+    }
     if (m_contentDirty) {
         m_contentDirty = false;
         m_contentWidths = QList<int>(m_columns.size(), 0);
@@ -197,10 +215,25 @@ int DataGrid::neededWidth(int column) const
     return std::max({titleWidth(column), filterWidth(column), contentWidth(column)});
 }
 
+void DataGrid::showEvent(QShowEvent *e)
+{
+    QTableView::showEvent(e);
+    if (m_measureOnShow) {
+        m_measureOnShow = false;
+        layoutColumns();
+    }
+}
+
 void DataGrid::relayoutColumnsLater()
 {
     m_contentDirty = true;
-    if (m_relayoutPending || !m_fitContents)
+    if (!m_fitContents)
+        return;
+    if (!isVisible()) {
+        m_measureOnShow = true;
+        return;
+    }
+    if (m_relayoutPending)
         return;
     m_relayoutPending = true;
     QMetaObject::invokeMethod(
@@ -243,7 +276,7 @@ void DataGrid::layoutColumns()
                     weight += std::max(m_columns[i].width, 1);
                 }
             }
-            int lack = wrappedWidth(m_header->fontMetrics(), m_columns[first].group, m_header->titleLines()) + margin
+            int lack = wrappedWidth(m_header->font(), m_columns[first].group, m_header->titleLines()) + margin
                 - has;
             for (qsizetype i = first; i <= last && lack > 0 && weight > 0; ++i) {
                 if (!m_columns[i].visible)

@@ -149,6 +149,29 @@ TEST_F(JournalGrid, ColumnsFittedToTheirTitlesOnlyGrow)
     EXPECT_EQ(grid.gridColumns()[2].width, 400);
 }
 
+// Cells written while the grid is hidden widen its column by the time it is shown again.
+TEST_F(JournalGrid, ColumnsFittedToTheirCellsAfterChangesWhileHidden)
+{
+    grid.setFitContents(true);
+    QCoreApplication::processEvents();
+    const QHeaderView *h = grid.horizontalHeader();
+    const QString longest = u("Константинопольский-Воскресенский К.К.");
+    // The item keeps 3 pixels on each side of its text, the grid line one.
+    const int needed = grid.fontMetrics().horizontalAdvance(longest) + 7;
+    ASSERT_LT(h->sectionSize(2), needed);
+
+    grid.hide();
+    ds.first();
+    ds.edit();
+    ds.fieldByName(u("Voditel"))->setValue(longest);
+    ds.post();
+    QCoreApplication::processEvents();
+    grid.show();
+    EXPECT_GE(h->sectionSize(2), needed);
+    QCoreApplication::processEvents();
+    EXPECT_GE(h->sectionSize(2), needed);
+}
+
 TEST_F(JournalGrid, FindDialogOpensWithThePresetTextAndMovesTheCursor)
 {
     grid.setCurrentColumn(0);
