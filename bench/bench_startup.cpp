@@ -4,6 +4,7 @@
 // launch in this process and as a program of its own (measure_startup), whose peak
 // resident memory is reported. "ReadBytes" reads the 16 table files plainly, the
 // yardstick for loading them.
+#include "bench/journalfolder.h"
 #include "bench/startupmeasure.h"
 
 #include "app/programstart.h"
@@ -46,109 +47,19 @@ constexpr int kGasEvery = 20; // every 20th waybill is of a car on gas
 constexpr int kDriverColumn = 2;
 constexpr int kCarColumn = 3;
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-// A fixed pseudo-random number of a row and a purpose.
-quint32 mix(quint32 row, quint32 salt)
-{
-    quint32 h = row * 0x9E3779B1u ^ (salt + 0x7F4A7C15u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return h;
-}
-
-QString pick(const std::initializer_list<const char *> &list, quint32 n)
-{
-    return u(list.begin()[n % list.size()]);
-}
-
-QString person(int i)
-{
-    static const std::initializer_list<const char *> surnames{
-        "Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев", "Соколов", "Михайлов",
-        "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев", "Лебедев", "Семёнов", "Егоров", "Павлов",
-        "Козлов", "Степанов", "Николаев", "Орлов", "Андреев", "Макаров", "Никитин", "Захаров", "Зайцев",
-        "Соловьёв", "Борисов", "Яковлев"};
-    static const QString initials = u("АБВГДЕИКЛМНОПРСТ");
-    const int n = int(surnames.size());
-    return QStringLiteral("%1 %2.%3.")
-        .arg(pick(surnames, quint32(i)), initials[(i / n) % initials.size()],
-             initials[(i / n / initials.size() + i) % initials.size()]);
-}
-
-QString carNumber(int i)
-{
-    static const QString letters = u("АВЕКМНОРСТУХ");
-    const auto letter = [](int k) { return letters[k % letters.size()]; };
-    return QStringLiteral("%1%2%3%4%5")
-        .arg(letter(i))
-        .arg(100 + (i * 37) % 900)
-        .arg(letter(i / 7))
-        .arg(letter(i / 3 + 5))
-        .arg(i % 3 == 0 ? u("77") : u("177"));
-}
-
-QString place(int i)
-{
-    static const std::initializer_list<const char *> streets{
-        "ул. Ленина", "пр. Мира", "ул. Садовая", "ул. Гагарина", "Ленинградское ш.", "ул. Пушкина",
-        "ул. Советская", "наб. Космонавтов", "ул. Заводская", "пл. Победы", "ул. Лесная", "Кольцевая ул."};
-    return QStringLiteral("г. Москва, %1, д. %2").arg(pick(streets, quint32(i))).arg(i / 12 + 1);
-}
-
-QString clock5(int minutes)
-{
-    const int m = (minutes / 5 * 5) % (24 * 60);
-    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
-}
+using journalfolder::carNumber;
+using journalfolder::clock5;
+using journalfolder::mix;
+using journalfolder::person;
+using journalfolder::pick;
+using journalfolder::place;
+using journalfolder::TableFile;
+using journalfolder::u;
 
 QDate waybillDate(int row)
 {
     return QDate(2015, 1, 1).addDays(int(qint64(row) * 3652 / kWaybills));
 }
-
-// Rows of one table of the shipped schema, given by field name; fields not named stay
-// empty.
-class TableFile {
-public:
-    explicit TableFile(const char *file) : m_file(u(file))
-    {
-        m_packet.fields = data::schemaFields(m_file);
-        if (m_packet.fields.isEmpty())
-            fail("no such table");
-        for (qsizetype i = 0; i < m_packet.fields.size(); ++i)
-            m_at[m_packet.fields[i].name.toStdString()] = size_t(i);
-    }
-
-    void add(std::initializer_list<std::pair<const char *, QVariant>> values)
-    {
-        platform::Row row(size_t(m_packet.fields.size()));
-        for (const auto &[name, value] : values) {
-            const auto it = m_at.find(name);
-            if (it == m_at.end())
-                fail(name);
-            row[it->second] = value;
-        }
-        m_packet.rows.push_back(std::move(row));
-    }
-
-    void write(const QDir &base) const { platform::writeTableFile(base.filePath(m_file), m_packet); }
-
-private:
-    [[noreturn]] void fail(const char *what) const
-    {
-        std::fprintf(stderr, "bench_startup: %s: %s\n", qPrintable(m_file), what);
-        std::abort();
-    }
-
-    QString m_file;
-    platform::TablePacket m_packet;
-    std::unordered_map<std::string, size_t> m_at;
-};
 
 void writeReferenceBooks(const QDir &base)
 {
