@@ -1,4 +1,5 @@
 #include "tests/data/olddata.h"
+#include "tests/support/zipwriter.h"
 
 #include "data/archive.h"
 #include "data/convertbases.h"
@@ -15,9 +16,6 @@
 #include "platform/system/terminate.h"
 #include "platform/system/ziparchive.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 
 #include <QAccessible>
 #include <QDir>
@@ -34,6 +32,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using fixtures::writeZip;
+using fixtures::ZipEntry;
 
 using platform::MessageButton;
 using platform::MessageSource;
@@ -57,29 +58,6 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
         out[QDir(folder).relativeFilePath(path)] = bytesOf(path);
     }
     return out;
-}
-
-struct ZipEntry {
-    QString name;
-    QByteArray bytes;
-    quint32 unixMode = 0; // 0: none stored
-};
-
-// An archive written entry by entry, names stored as given.
-void writeZip(const QString &path, const QList<ZipEntry> &entries)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QuaZip zip(path);
-    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-    for (const ZipEntry &e : entries) {
-        QuaZipNewInfo info(e.name);
-        info.externalAttr = e.unixMode << 16;
-        QuaZipFile out(&zip);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info));
-        out.write(e.bytes);
-        out.close();
-    }
-    zip.close();
 }
 
 QByteArray tableBytes(const char *file, int rows)

@@ -19,17 +19,6 @@ namespace {
 
 class SpravEdit : public ReferenceBooksDesk {
 protected:
-    // The books open on a page; `work` runs in them.
-    void onPage(int page, const std::function<void()> &work)
-    {
-        drive([&] { sprav->ShowModal(); },
-              [&] {
-                  QApplication::setActiveWindow(sprav.get());
-                  sprav->pageButtons()[page]->click();
-                  work();
-              });
-    }
-
     static QLineEdit *editorOf(DataGrid *grid)
     {
         for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())

@@ -61,15 +61,6 @@ struct TypedRow {
 
 class SpravTyping : public ReferenceBooksDesk {
 protected:
-    void onPage(int page, const std::function<void()> &work)
-    {
-        drive([&] { sprav->ShowModal(); },
-              [&] {
-                  QApplication::setActiveWindow(sprav.get());
-                  sprav->pageButtons()[page]->click();
-                  work();
-              });
-    }
     void fill(platform::Dataset &table, const QList<std::pair<const char *, const char *>> &values)
     {
         if (table.state() != platform::DatasetState::Browse)

@@ -10,6 +10,7 @@
 #include "desk/sprav.h"
 #include "platform/skin/testing/scriptedui.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 #include <functional>
@@ -53,6 +54,17 @@ protected:
         open();
         EXPECT_EQ(shown, 1);
         EXPECT_FALSE(sprav->isVisible());
+    }
+
+    // The books open on a page; `work` runs in them.
+    void onPage(int page, const std::function<void()> &work)
+    {
+        drive([&] { sprav->ShowModal(); },
+              [&] {
+                  QApplication::setActiveWindow(sprav.get());
+                  sprav->pageButtons()[page]->click();
+                  work();
+              });
     }
 
     // A place of the places table.

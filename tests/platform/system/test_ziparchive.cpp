@@ -1,6 +1,7 @@
 #include "platform/system/errors.h"
 #include "platform/system/recyclebin.h"
 #include "platform/system/ziparchive.h"
+#include "tests/support/zipwriter.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using fixtures::writeZip;
+using fixtures::ZipEntry;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -33,28 +37,6 @@ void setDate(const QString &path, const QDateTime &when)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::Append));
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-struct Entry {
-    QString name;
-    QByteArray bytes;
-    quint32 unixMode = 0; // 0: none stored
-};
-
-// An archive written entry by entry, names stored as given.
-void writeZip(const QString &path, const QList<Entry> &entries)
-{
-    QuaZip zip(path);
-    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-    for (const Entry &e : entries) {
-        QuaZipNewInfo info(e.name);
-        info.externalAttr = e.unixMode << 16;
-        QuaZipFile out(&zip);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info));
-        out.write(e.bytes);
-        out.close();
-    }
-    zip.close();
 }
 
 QStringList entryNames(const QString &zipPath)
