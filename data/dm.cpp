@@ -3,6 +3,7 @@
 #include "data/tableschema.h"
 
 #include "platform/system/errors.h"
+#include "platform/system/freememory.h"
 
 namespace data {
 
@@ -141,6 +142,8 @@ bool TDM::LoadAll()
     bool all = true;
     for (const TableEntry &e : loadOrder())
         all = LoadTableFile(e.table, e.fileName) && all;
+    // The tables loaded before and the files read are freed in the middle of the heap.
+    platform::releaseFreeMemory();
     return all;
 }
 
@@ -167,6 +170,8 @@ void TDM::WriteTables(const QList<platform::Dataset *> &tables)
 {
     for (platform::Dataset *t : tables)
         SaveTableFile(t, fileOf(t));
+    // The images of the files, as big as the files, are freed.
+    platform::releaseFreeMemory();
 }
 
 bool TDM::ChangedSinceFile(const platform::Dataset *table) const

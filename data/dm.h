@@ -82,7 +82,8 @@ public:
     // The 16 tables in start-up load order, with their files.
     QList<TableEntry> loadOrder() const;
     // Loads the 16 tables in that order; every one that fails shows its own fatal message
-    // and asks the program to end. True when all loaded.
+    // and asks the program to end. True when all loaded. The heap freed meanwhile goes
+    // back to the system.
     bool LoadAll();
     // The tables the journal writes when it closes, in that order (13; the owner firms,
     // which the firm editor may change meanwhile, only when they changed here).
@@ -90,7 +91,8 @@ public:
     // The five tables the waybill page writes when it closes, in that order.
     QList<platform::Dataset *> pageTables();
     // Writes the tables in the order given. The first failed write throws
-    // platform::FileError: the tables before it stay written, the rest are not.
+    // platform::FileError: the tables before it stay written, the rest are not. The heap
+    // the writes took goes back to the system.
     void WriteTables(const QList<platform::Dataset *> &tables);
     // The table changed since its file was last read or written.
     bool ChangedSinceFile(const platform::Dataset *table) const;

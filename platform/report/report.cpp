@@ -5,18 +5,7 @@
 
 #include <QFile>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace platform {
-
-void releaseFreeMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 Report::Report(QObject *parent) : QObject(parent), m_template(std::make_unique<ReportTemplate>()) {}
 

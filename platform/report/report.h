@@ -4,6 +4,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportobjects.h"
 #include "platform/report/reportpreview.h"
+#include "platform/system/freememory.h"
 
 #include <QObject>
 #include <QString>
@@ -12,10 +13,6 @@
 namespace platform {
 
 class ReportDatasets;
-
-// Gives the heap's free memory back to the system (glibc keeps it otherwise), after big
-// work whose memory is freed.
-void releaseFreeMemory();
 
 // A report object: holds one template at a time, the program's user functions and the
 // handler that answers them, prepares pages from the tables and shows them.
