@@ -267,63 +267,35 @@ void ReportEngine::finishPage(int index, bool last)
     m_y = savedY;
 }
 
-QList<ReportEngine::SavedState> ReportEngine::saveState(ReportBand *band)
-{
-    QList<SavedState> out;
-    out.reserve(band->childComponents().size() + 1);
-    SavedState bandState;
-    bandState.object = band;
-    bandState.rect = band->rect();
-    bandState.visible = band->isVisible();
-    out.append(bandState);
-    for (ReportComponent *c : band->childComponents()) {
-        auto *v = static_cast<ReportView *>(c);
-        SavedState st;
-        st.object = v;
-        st.rect = v->rect();
-        st.visible = v->isVisible();
-        st.color = v->color();
-        st.frame = v->frame();
-        if (v->kind() == ReportComponent::Kind::Memo) {
-            auto *m = static_cast<MemoView *>(v);
-            st.text = m->text();
-            st.font = m->font();
-            st.format = m->displayFormat();
-            st.hAlign = m->hAlignValue();
-            st.vAlign = m->vAlignValue();
-            st.wordWrap = m->wordWrap();
-        }
-        out.append(st);
-    }
-    return out;
-}
-
-void ReportEngine::restoreState(const QList<SavedState> &saved)
-{
-    for (const SavedState &st : saved) {
-        st.object->setRect(st.rect);
-        st.object->setVisible(st.visible);
-        if (st.object->kind() == ReportComponent::Kind::Band)
-            continue;
-        auto *v = static_cast<ReportView *>(st.object);
-        v->setColor(st.color);
-        v->frame() = st.frame;
-        if (v->kind() == ReportComponent::Kind::Memo) {
-            auto *m = static_cast<MemoView *>(v);
-            m->setText(st.text);
-            m->font() = st.font;
-            m->setDisplayFormat(st.format);
-            m->setHAlignValue(st.hAlign);
-            m->setVAlignValue(st.vAlign);
-            m->setWordWrap(st.wordWrap);
-        }
-    }
-}
-
 // The look of an item printed from the view: the one of its last item while the view looks
 // the same.
 std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView *v)
 {
+    KnownLook key;
+    key.revision = v->lookRevision();
+    switch (v->kind()) {
+    case ReportComponent::Kind::Memo:
+        key.gapX = static_cast<const MemoView *>(v)->gapX;
+        key.gapY = static_cast<const MemoView *>(v)->gapY;
+        break;
+    case ReportComponent::Kind::Shape:
+        key.shape = int(static_cast<const ShapeView *>(v)->shape);
+        break;
+    case ReportComponent::Kind::Picture: {
+        auto *p = static_cast<const PictureView *>(v);
+        key.picture = p->picture.cacheKey();
+        key.stretched = p->stretched;
+        key.keepAspectRatio = p->keepAspectRatio;
+        key.center = p->center;
+        break;
+    }
+    default:
+        break;
+    }
+    KnownLook &known = m_looks[v];
+    if (known.look && known == key)
+        return known.look;
+
     PreparedItem::Look look;
     look.frame = v->frame();
     switch (v->kind()) {
@@ -351,10 +323,12 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView 
     default:
         break;
     }
-    std::shared_ptr<const PreparedItem::Look> &last = m_looks[v];
-    if (!last || !(*last == look))
-        last = std::make_shared<const PreparedItem::Look>(std::move(look));
-    return last;
+    if (!known.look || !(*known.look == look))
+        key.look = std::make_shared<const PreparedItem::Look>(std::move(look));
+    else
+        key.look = std::move(known.look);
+    known = std::move(key);
+    return known.look;
 }
 
 bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
@@ -446,10 +420,10 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
 
 void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bool firstInRun)
 {
-    const QList<SavedState> saved = saveState(band);
+    BandPrinting printing(band);
     m_script.fire(band);
     if (!band->isVisible()) {
-        restoreState(saved);
+        printing.close();
         if (band->printChildIfInvisible)
             if (ReportBand *child = m_child.value(band))
                 printBand(child, x, placement);
@@ -479,7 +453,7 @@ void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bo
     // The script after printing sees the height the band took.
     band->setHeight(image.height);
     m_script.fireAfter(band);
-    restoreState(saved);
+    printing.close();
     if (ReportBand *child = m_child.value(band))
         printBand(child, x, placement);
 }

@@ -60,6 +60,49 @@ function mCarOnBeforePrint(Sender) {
     }
 }
 
+// A change made while a band prints comes back when that band's printing ends, also when a
+// script of a sub-report inside it made the change; a change to a band that is not printing
+// stays. Size and font come back as the text does.
+TEST(ReportLayout, ChangesComeBackWithTheBandThatWasPrinting)
+{
+    Tables t;
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="60" DataSetName="f3" OnBeforePrint="MDOnBeforePrint">
+      <TfrxMemoView Name="mRow" Width="100" Height="18" Text="[f3.&quot;N_Car_List&quot;]"/>
+      <TfrxMemoView Name="mMark" Left="100" Width="100" Height="18" Text="своё"/>
+      <TfrxSubreport Name="Sub" Top="20" Width="300" Height="20" Page="Page2"/>
+    </TfrxMasterData>
+    <TfrxReportSummary Name="RS" Top="100" Height="20">
+      <TfrxMemoView Name="mFoot" Width="100" Height="18" Text="подвал"/>
+    </TfrxReportSummary>)"),
+               u(R"(function MDOnBeforePrint(Sender) {
+  if (<f3."N_Car_List"> == 1) { mRow.Height = 30; mRow.Top = 2; mRow.Font.Size = 14; }
+}
+function SubOnBeforePrint(Sender) {
+  mMark.Text = "из вложенного"; mFoot.Text = "из вложенного";
+})"),
+               u(R"(
+  <TfrxReportPage Name="Page2">
+    <TfrxMasterData Name="MDSub" Top="0" Height="16" RowCount="1" OnBeforePrint="SubOnBeforePrint">
+      <TfrxMemoView Name="mSub" Width="100" Height="16" Text="вложенный"/>
+    </TfrxMasterData>
+  </TfrxReportPage>)"),
+               &t.datasets);
+    ASSERT_TRUE(p.prepare());
+    EXPECT_EQ(textsOf(p.report, u("mMark")), (QStringList{u("своё"), u("своё"), u("своё")}));
+    EXPECT_EQ(textsOf(p.report, u("mFoot")), QStringList{u("из вложенного")});
+    const auto rows = itemsOf(p.report, u("mRow"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[0]->rect.height(), 30);
+    EXPECT_EQ(rows[0]->font.height, -19);
+    EXPECT_DOUBLE_EQ(rows[1]->rect.top() - rows[0]->rect.top(), 60 - 2);
+    EXPECT_DOUBLE_EQ(rows[2]->rect.top() - rows[1]->rect.top(), 60);
+    for (int i : {1, 2}) {
+        EXPECT_DOUBLE_EQ(rows[i]->rect.height(), 18);
+        EXPECT_EQ(rows[i]->font.height, -13);
+    }
+}
+
 // The alignment, wrapping and format a script gives a box for one row print with that
 // row only.
 TEST(ReportLayout, HowARowsBoxIsDrawnStaysWithThatRow)
