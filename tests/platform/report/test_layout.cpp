@@ -1,6 +1,13 @@
 #include "tests/support/text.h"
 #include "tests/platform/report/reporttestutil.h"
 
+#include "platform/report/displayformat.h"
+#include "platform/report/textmeasure_p.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -100,6 +107,46 @@ function SubOnBeforePrint(Sender) {
     for (int i : {1, 2}) {
         EXPECT_DOUBLE_EQ(rows[i]->rect.height(), 18);
         EXPECT_EQ(rows[i]->font.height, -13);
+    }
+}
+
+// Numbers and dates are told to fit on one line as the measure of their whole text tells
+// it, also at widths just below and at their advance, in the fonts of the templates.
+TEST(ReportLayout, NumbersFitOnOneLineExactlyWhenTheirTextDoes)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QStringList texts = {u("0"), u("-5"), u("4359,18"), u("03.02.2021"), u("12:30"), u("11111111"), u("-0,25"),
+                         u("1.1.1.1-1:1,1"), u("12345678901234567890"), u("7 км"), u("Пробег 12,5")};
+    std::mt19937 random(24);
+    std::uniform_real_distribution<double> value(-20000, 20000);
+    for (int i = 0; i < 400; ++i) {
+        const double v = value(random);
+        texts << formatPrintf(u("%2.2f"), v) << formatPrintf(u("%2.0f"), v / 7) << formatDateTimeMask(u("dd.mm.yyyy"), 40000 + v)
+              << formatDateTimeMask(u("hh:nn"), v / 1000);
+    }
+    for (const char *name : {"Arial", "Times New Roman"}) {
+        for (int height : {-10, -11, -13, -16}) {
+            for (int style : {0, int(fsBold), int(fsItalic)}) {
+                ReportFont f;
+                f.name = QString::fromLatin1(name);
+                f.height = height;
+                f.style = style;
+                TextMeasure measure(&device);
+                const QFontMetricsF fm(deviceFont(f, &device), &device);
+                for (const QString &text : std::as_const(texts)) {
+                    const double advance = fm.horizontalAdvance(text);
+                    for (double width : {advance - 1.0 / 256, advance, advance + 1, advance / 2, 1.0}) {
+                        const double expected = advance <= width
+                            ? fm.height()
+                            : fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+                        ASSERT_EQ(measure.height(f, text, width, true), expected)
+                            << name << " " << height << " " << style << " " << text.toStdString() << " " << width;
+                    }
+                }
+            }
+        }
     }
 }
 
