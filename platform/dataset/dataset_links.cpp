@@ -267,6 +267,20 @@ void Dataset::Impl::markStale()
     staleKey = !(has == hasMasterRow && (!has || sameValues(vals, masterVals)));
 }
 
+bool Dataset::Impl::staleAbove() const
+{
+    const Impl *d = this;
+    for (int depth = 0; depth < 8; ++depth) {
+        const Dataset *m = d->master ? d->master->dataset() : nullptr;
+        if (!m)
+            return false;
+        d = m->d.get();
+        if (d->stale)
+            return true;
+    }
+    return true;
+}
+
 void Dataset::Impl::catchUpNow()
 {
     if (catchingUp) // a link that comes back to this table

@@ -471,6 +471,55 @@ void Dataset::Impl::rebuildFilterView()
             fview.push_back(order[size_t(i)]);
 }
 
+namespace {
+
+// The first index of `v` where `pred`, true on a prefix of `v`, turns false: found by steps
+// growing outward from `hint`, so that a place near the hint costs a few tests.
+template <class Pred>
+size_t partitionNear(std::span<const int> v, size_t hint, Pred pred)
+{
+    const size_t n = v.size();
+    hint = std::min(hint, n);
+    size_t lo = 0;
+    size_t hi = n;
+    size_t step = 1;
+    if (hint < n && pred(v[hint])) { // beyond the hint
+        lo = hint + 1;
+        for (;;) {
+            const size_t probe = lo + step - 1;
+            if (probe >= n) {
+                hi = n;
+                break;
+            }
+            if (!pred(v[probe])) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+            step *= 2;
+        }
+    } else { // at the hint or before it
+        hi = hint;
+        for (;;) {
+            if (hi < step) {
+                lo = 0;
+                break;
+            }
+            const size_t probe = hi - step;
+            if (pred(v[probe])) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+            step *= 2;
+        }
+    }
+    return size_t(std::partition_point(v.begin() + qsizetype(lo), v.begin() + qsizetype(hi), pred) - v.begin());
+}
+
+} // namespace
+
+// A master walked in the order of the link finds the next group where the last one ended.
 void Dataset::Impl::selectGroup()
 {
     if (!linkSet) {
@@ -482,12 +531,11 @@ void Dataset::Impl::selectGroup()
         grpLo = grpHi = 0;
     } else {
         hasGroup = true;
-        const auto lo = std::lower_bound(order.begin(), order.end(), 0,
-                                         [&](int s, int) { return cmpLink(s, masterVals) < 0; });
-        const auto hi = std::upper_bound(lo, order.end(), 0,
-                                         [&](int, int s) { return cmpLink(s, masterVals) > 0; });
-        grpLo = int(lo - order.begin());
-        grpHi = int(hi - order.begin());
+        const size_t lo = partitionNear(order, size_t(std::max(grpHi, 0)),
+                                        [&](int s) { return cmpLink(s, masterVals) < 0; });
+        const size_t hi = partitionNear(order, lo, [&](int s) { return cmpLink(s, masterVals) <= 0; });
+        grpLo = int(lo);
+        grpHi = int(hi);
     }
     rebuildFilterView();
 }

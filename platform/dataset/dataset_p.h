@@ -403,9 +403,12 @@ struct Dataset::Impl {
     // A detail left behind by a walk follows its master now, the master's own master first.
     void catchUp()
     {
-        if (stale || walkDepth > 0)
+        if (stale || (walkDepth > 0 && staleAbove()))
             catchUpNow();
     }
+    // Whether a master above, its master or one further up has to follow yet (true too
+    // for a long chain of masters, which catchUpNow walks with care).
+    bool staleAbove() const;
     void catchUpNow();
     void fillFromMaster(Row &r) const;
 
