@@ -163,6 +163,7 @@ struct Dataset::Impl {
     std::vector<int> order;
     bool hasMasterRow = false;
     std::vector<QVariant> masterVals;
+    std::vector<QVariant> linkScratch; // the master's values being compared, kept for its room
     bool hasGroup = false;    // some rows can be visible: no link, or the master has a row
     int grpLo = 0;            // the visible range of order
     int grpHi = 0;

@@ -136,10 +136,15 @@ bool quickFixedText(double value, int decimals, int width, QString *out)
         return false;
     char digits[48];
     int count = 0;
-    do {
+    while (scaled > std::numeric_limits<quint64>::max()) {
         digits[count++] = char('0' + int(scaled % 10));
         scaled /= 10;
-    } while (scaled != 0);
+    }
+    quint64 rest = quint64(scaled); // in 64 bits the digits cost a multiplication each
+    do {
+        digits[count++] = char('0' + int(rest % 10));
+        rest /= 10;
+    } while (rest != 0);
     while (count < decimals + 1)
         digits[count++] = '0';
     // digits holds the number backwards; a zero shows no sign.

@@ -366,6 +366,8 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
         double growth;
     };
     std::vector<Placed> placed;
+    placed.reserve(band->childComponents().size());
+    image.items.reserve(band->childComponents().size());
     for (ReportComponent *child : band->childComponents()) {
         auto *v = static_cast<ReportView *>(child);
         if (v->kind() == ReportComponent::Kind::Subreport) {
@@ -373,11 +375,14 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
             continue;
         }
         m_script.fire(v);
-        PreparedItem it;
-        if (!v->isVisible() || !layoutView(v, bandX, it))
+        if (!v->isVisible())
             continue;
-        placed.push_back({v, image.items.size(), it.rect.height() - v->height()});
-        image.items.push_back(std::move(it));
+        PreparedItem &it = image.items.emplace_back();
+        if (!layoutView(v, bandX, it)) {
+            image.items.pop_back();
+            continue;
+        }
+        placed.push_back({v, image.items.size() - 1, it.rect.height() - v->height()});
     }
 
     // A view moves down by the growth of the stretched views above it that share its columns.
