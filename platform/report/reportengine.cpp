@@ -150,9 +150,13 @@ Dataset *ReportEngine::datasetOf(const ReportBand *band) const
 {
     if (band->dataSetName.isEmpty())
         return nullptr;
+    const auto known = m_datasetOf.constFind(band);
+    if (known != m_datasetOf.constEnd() && known->second && known->first == band->dataSetName)
+        return known->second;
     Dataset *ds = m_datasets ? m_datasets->dataset(band->dataSetName) : nullptr;
     if (!ds)
         throw PrepareError{QStringLiteral("%1: нет набора данных \"%2\"").arg(band->name(), band->dataSetName)};
+    m_datasetOf.insert(band, {band->dataSetName, ds});
     return ds;
 }
 
@@ -561,7 +565,10 @@ void ReportEngine::runNode(DataNode &node, double x)
 
 void ReportEngine::runSubreport(SubreportView *sv, double x)
 {
-    ReportPage *page = m_tpl->findPage(sv->pageName);
+    auto known = m_pageOf.find(sv);
+    if (known == m_pageOf.end() || known->first != sv->pageName)
+        known = m_pageOf.insert(sv, {sv->pageName, m_tpl->findPage(sv->pageName)});
+    ReportPage *page = known->second;
     const PagePlan *plan = page ? m_planOf.value(page) : nullptr;
     if (!plan)
         throw PrepareError{QStringLiteral("%1: нет страницы \"%2\"").arg(sv->name(), sv->pageName)};

@@ -123,6 +123,9 @@ private:
     QHash<ReportBand *, ReportBand *> m_headerFooter;         // group header -> its footer
     QHash<const ReportBand *, ReportBand *> m_child;          // band -> its child band
     QList<SavedRow> m_saved;
+    // What a band's dataset name and a sub-report's page name were found to be.
+    mutable QHash<const ReportBand *, QPair<QString, QPointer<Dataset>>> m_datasetOf;
+    QHash<const SubreportView *, QPair<QString, ReportPage *>> m_pageOf;
 
     PreparedReport *m_out = nullptr;
     ReportPage *m_reportPage = nullptr;

@@ -48,7 +48,8 @@ TextMeasure::TextMeasure(const QPaintDevice *device) : m_device(device ? device 
 TextMeasure::Font &TextMeasure::font(const ReportFont &f)
 {
     for (const auto &known : m_fonts)
-        if (known->height == f.height && known->style == f.style && known->name == f.name)
+        if (known->height == f.height && known->style == f.style
+            && ((known->name.constData() == f.name.constData() && known->name.size() == f.name.size()) || known->name == f.name))
             return *known;
     const QFont device = deviceFont(f, m_device);
     const QFontMetricsF fm(device, m_device);
