@@ -239,6 +239,24 @@ double strToFloat(const QString &text)
 
 bool tryStrToInt(const QString &text, int *out)
 {
+    // Up to nine digits after an optional minus sign, the common case, read without a copy.
+    const qsizetype size = text.size();
+    const qsizetype start = size > 0 && text.at(0) == QLatin1Char('-') ? 1 : 0;
+    if (size > start && size - start <= 9) {
+        int v = 0;
+        qsizetype i = start;
+        for (; i < size; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            v = v * 10 + (c - u'0');
+        }
+        if (i == size) {
+            if (out)
+                *out = start ? -v : v;
+            return true;
+        }
+    }
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);
     if (ok && out)

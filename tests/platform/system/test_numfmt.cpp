@@ -72,6 +72,24 @@ TEST(StrToFloat, LocaleSeparatorOnly)
         EXPECT_THROW(platform::strToFloat(QString::fromUtf8(bad)), platform::ConversionError) << bad;
 }
 
+// Whole numbers read as the locale-free reading of the trimmed text reads them.
+TEST(StrToInt, AsTheTrimmedTextReads)
+{
+    const char *const texts[] = {"0", "7", "-7", "-0", "007", "123456789", "-123456789", "1234567890", "2147483647",
+                                 "-2147483648", "2147483648", "99999999999", " 5", "5 ", "\t12\n", "+5", "--5", "-",
+                                 "", " ", "1.5", "1,5", "12a", "a12", "1 2", "0x10", "\xd9\xa3"};
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        bool ok = false;
+        const int expected = text.trimmed().toInt(&ok, 10);
+        int got = -1;
+        EXPECT_EQ(platform::tryStrToInt(text, &got), ok) << t;
+        if (ok) {
+            EXPECT_EQ(got, expected) << t;
+        }
+    }
+}
+
 TEST(Dates, ShortFormat)
 {
     EXPECT_EQ(platform::shortDateText(QDate(2008, 3, 1)), "01.03.2008");
