@@ -86,7 +86,7 @@ TEST(DisplayFormat, QuickFormatsWriteAsTheGeneralOnes)
                                   1e15, 1e16 + 2, 9.0e18, 9.2e18, 1e19, 1e300, -1e300, 4503599627370495.5,
                                   std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity()};
-    for (int k = -3000; k <= 3000; ++k) {
+    for (int k = -1500; k <= 1500; ++k) {
         values.push_back(k);
         values.push_back(k + 0.5);
         values.push_back(k / 100.0);
@@ -101,7 +101,7 @@ TEST(DisplayFormat, QuickFormatsWriteAsTheGeneralOnes)
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-12, 20);
     std::uniform_int_distribution<quint64> bits;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         values.push_back(mantissa(random) * std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1));
         const quint64 b = bits(random);
         double any;

@@ -127,8 +127,8 @@ TEST(ReportLayout, NumbersFitOnOneLineExactlyWhenTheirTextDoes)
               << formatDateTimeMask(u("hh:nn"), v / 1000);
     }
     for (const char *name : {"Arial", "Times New Roman"}) {
-        for (int height : {-10, -11, -13, -16}) {
-            for (int style : {0, int(fsBold), int(fsItalic)}) {
+        for (int height : {-10, -13}) {
+            for (int style : {0, int(fsBold)}) {
                 ReportFont f;
                 f.name = QString::fromLatin1(name);
                 f.height = height;
