@@ -648,7 +648,7 @@ bool ReportEngine::run(PreparedReport *out, QString *error)
     const QString total = QString::number(m_out->pageCount());
     for (PreparedPage &page : m_out->pages)
         for (PreparedItem &it : page.items)
-            if (it.text.contains(kTotalPagesMark))
+            if (it.text.contains(kTotalPagesMark.front()) && it.text.contains(kTotalPagesMark))
                 it.text.replace(kTotalPagesMark, total);
     return ok;
 }
