@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -531,9 +532,48 @@ void Dataset::Impl::selectGroup()
         grpLo = grpHi = 0;
     } else {
         hasGroup = true;
-        const size_t lo = partitionNear(order, size_t(std::max(grpHi, 0)),
-                                        [&](int s) { return cmpLink(s, masterVals) < 0; });
-        const size_t hi = partitionNear(order, lo, [&](int s) { return cmpLink(s, masterVals) <= 0; });
+        // cmpLink with what it asks of each link value's type asked once.
+        struct Part {
+            int field;
+            const TableColumns::Column *column; // a stored integer or text column matching the value
+            const QVariant *value;
+        };
+        std::array<Part, 4> parts;
+        const size_t count = detailIdx.size();
+        for (size_t i = 0; i < count && i < parts.size(); ++i) {
+            const int f = detailIdx[i];
+            const QVariant &v = masterVals[i];
+            const TableColumns::Column *c = f < storedCount() ? &store.column(f) : nullptr;
+            const bool typed = c
+                && ((c->def.type == FieldType::Integer && v.typeId() == QMetaType::Int)
+                    || ((c->def.type == FieldType::String || c->def.type == FieldType::Memo)
+                        && v.typeId() == QMetaType::QString));
+            parts[i] = {f, typed ? c : nullptr, &v};
+        }
+        const auto compare = [&](int slot) {
+            if (count > parts.size())
+                return cmpLink(slot, masterVals);
+            for (size_t i = 0; i < count; ++i) {
+                const Part &p = parts[i];
+                int c = 0;
+                if (p.column && slot >= 0 && !p.column->isNull(slot)) {
+                    if (p.column->def.type == FieldType::Integer) {
+                        const int x = p.column->ints[size_t(slot)];
+                        const int y = *static_cast<const int *>(p.value->constData());
+                        c = x < y ? -1 : (x > y ? 1 : 0);
+                    } else {
+                        c = compareText(p.column->text(slot), values::textOf(*p.value), false);
+                    }
+                } else {
+                    c = cmpCell(slot, p.field, *p.value);
+                }
+                if (c)
+                    return c;
+            }
+            return 0;
+        };
+        const size_t lo = partitionNear(order, size_t(std::max(grpHi, 0)), [&](int s) { return compare(s) < 0; });
+        const size_t hi = partitionNear(order, lo, [&](int s) { return compare(s) <= 0; });
         grpLo = int(lo);
         grpHi = int(hi);
     }
