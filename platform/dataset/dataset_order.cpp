@@ -533,12 +533,12 @@ void Dataset::Impl::selectGroup()
     } else {
         hasGroup = true;
         // cmpLink with what it asks of each link value's type asked once.
-        struct Part {
+        struct LinkValue {
             int field;
             const TableColumns::Column *column; // a stored integer or text column matching the value
             const QVariant *value;
         };
-        std::array<Part, 4> parts;
+        std::array<LinkValue, 4> parts;
         const size_t count = detailIdx.size();
         for (size_t i = 0; i < count && i < parts.size(); ++i) {
             const int f = detailIdx[i];
@@ -554,7 +554,7 @@ void Dataset::Impl::selectGroup()
             if (count > parts.size())
                 return cmpLink(slot, masterVals);
             for (size_t i = 0; i < count; ++i) {
-                const Part &p = parts[i];
+                const LinkValue &p = parts[i];
                 int c = 0;
                 if (p.column && slot >= 0 && !p.column->isNull(slot)) {
                     if (p.column->def.type == FieldType::Integer) {
