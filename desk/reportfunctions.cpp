@@ -302,7 +302,7 @@ void ApplyPrintPrecision(platform::Report *report, const QString &fragment)
     for (platform::ReportComponent *c : report->allObjects()) {
         if (c->kind() != platform::ReportComponent::Kind::Memo)
             continue;
-        platform::DisplayFormat &format = static_cast<platform::MemoView *>(c)->displayFormat();
+        platform::DisplayFormat &format = static_cast<platform::MemoView *>(c)->editDisplayFormat();
         if (format.kind == platform::DisplayFormat::Numeric)
             format.formatStr = numeric;
         if (c->name().contains(fragment, Qt::CaseSensitive))

@@ -225,14 +225,17 @@ void Dataset::Impl::followMaster(bool force)
     force = std::exchange(staleKey, false) || force;
     if (!linkSet || !active)
         return;
-    std::vector<QVariant> vals;
+    std::vector<QVariant> &vals = linkScratch;
     const bool has = linkOk && masterRowValues(&vals);
     if (!force && has == hasMasterRow && (!has || sameValues(vals, masterVals)))
         return;
     endEdit();
     const Spot before = spot();
     hasMasterRow = has;
-    masterVals = has ? std::move(vals) : std::vector<QVariant>();
+    if (has)
+        std::swap(masterVals, vals);
+    else
+        masterVals.clear();
     selectGroup();
     cursorToFirst();
     sigReset();
@@ -262,9 +265,23 @@ void Dataset::Impl::markStale()
         return;
     // As a detail following at once would: a master row of other link values puts it back
     // on its first row, even when the master comes back to the values it shows.
-    std::vector<QVariant> vals;
+    std::vector<QVariant> &vals = linkScratch;
     const bool has = linkOk && masterRowValues(&vals);
     staleKey = !(has == hasMasterRow && (!has || sameValues(vals, masterVals)));
+}
+
+bool Dataset::Impl::staleAbove() const
+{
+    const Impl *d = this;
+    for (int depth = 0; depth < 8; ++depth) {
+        const Dataset *m = d->master ? d->master->dataset() : nullptr;
+        if (!m)
+            return false;
+        d = m->d.get();
+        if (d->stale)
+            return true;
+    }
+    return true;
 }
 
 void Dataset::Impl::catchUpNow()

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -471,6 +472,55 @@ void Dataset::Impl::rebuildFilterView()
             fview.push_back(order[size_t(i)]);
 }
 
+namespace {
+
+// The first index of `v` where `pred`, true on a prefix of `v`, turns false: found by steps
+// growing outward from `hint`, so that a place near the hint costs a few tests.
+template <class Pred>
+size_t partitionNear(std::span<const int> v, size_t hint, Pred pred)
+{
+    const size_t n = v.size();
+    hint = std::min(hint, n);
+    size_t lo = 0;
+    size_t hi = n;
+    size_t step = 1;
+    if (hint < n && pred(v[hint])) { // beyond the hint
+        lo = hint + 1;
+        for (;;) {
+            const size_t probe = lo + step - 1;
+            if (probe >= n) {
+                hi = n;
+                break;
+            }
+            if (!pred(v[probe])) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+            step *= 2;
+        }
+    } else { // at the hint or before it
+        hi = hint;
+        for (;;) {
+            if (hi < step) {
+                lo = 0;
+                break;
+            }
+            const size_t probe = hi - step;
+            if (pred(v[probe])) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+            step *= 2;
+        }
+    }
+    return size_t(std::partition_point(v.begin() + qsizetype(lo), v.begin() + qsizetype(hi), pred) - v.begin());
+}
+
+} // namespace
+
+// A master walked in the order of the link finds the next group where the last one ended.
 void Dataset::Impl::selectGroup()
 {
     if (!linkSet) {
@@ -482,12 +532,50 @@ void Dataset::Impl::selectGroup()
         grpLo = grpHi = 0;
     } else {
         hasGroup = true;
-        const auto lo = std::lower_bound(order.begin(), order.end(), 0,
-                                         [&](int s, int) { return cmpLink(s, masterVals) < 0; });
-        const auto hi = std::upper_bound(lo, order.end(), 0,
-                                         [&](int, int s) { return cmpLink(s, masterVals) > 0; });
-        grpLo = int(lo - order.begin());
-        grpHi = int(hi - order.begin());
+        // cmpLink with what it asks of each link value's type asked once.
+        struct LinkValue {
+            int field;
+            const TableColumns::Column *column; // a stored integer or text column matching the value
+            const QVariant *value;
+        };
+        std::array<LinkValue, 4> parts;
+        const size_t count = detailIdx.size();
+        for (size_t i = 0; i < count && i < parts.size(); ++i) {
+            const int f = detailIdx[i];
+            const QVariant &v = masterVals[i];
+            const TableColumns::Column *c = f < storedCount() ? &store.column(f) : nullptr;
+            const bool typed = c
+                && ((c->def.type == FieldType::Integer && v.typeId() == QMetaType::Int)
+                    || ((c->def.type == FieldType::String || c->def.type == FieldType::Memo)
+                        && v.typeId() == QMetaType::QString));
+            parts[i] = {f, typed ? c : nullptr, &v};
+        }
+        const auto compare = [&](int slot) {
+            if (count > parts.size())
+                return cmpLink(slot, masterVals);
+            for (size_t i = 0; i < count; ++i) {
+                const LinkValue &p = parts[i];
+                int c = 0;
+                if (p.column && slot >= 0 && !p.column->isNull(slot)) {
+                    if (p.column->def.type == FieldType::Integer) {
+                        const int x = p.column->ints[size_t(slot)];
+                        const int y = *static_cast<const int *>(p.value->constData());
+                        c = x < y ? -1 : (x > y ? 1 : 0);
+                    } else {
+                        c = compareText(p.column->text(slot), values::textOf(*p.value), false);
+                    }
+                } else {
+                    c = cmpCell(slot, p.field, *p.value);
+                }
+                if (c)
+                    return c;
+            }
+            return 0;
+        };
+        const size_t lo = partitionNear(order, size_t(std::max(grpHi, 0)), [&](int s) { return compare(s) < 0; });
+        const size_t hi = partitionNear(order, lo, [&](int s) { return compare(s) <= 0; });
+        grpLo = int(lo);
+        grpHi = int(hi);
     }
     rebuildFilterView();
 }

@@ -163,6 +163,7 @@ struct Dataset::Impl {
     std::vector<int> order;
     bool hasMasterRow = false;
     std::vector<QVariant> masterVals;
+    std::vector<QVariant> linkScratch; // the master's values being compared, kept for its room
     bool hasGroup = false;    // some rows can be visible: no link, or the master has a row
     int grpLo = 0;            // the visible range of order
     int grpHi = 0;
@@ -403,9 +404,12 @@ struct Dataset::Impl {
     // A detail left behind by a walk follows its master now, the master's own master first.
     void catchUp()
     {
-        if (stale || walkDepth > 0)
+        if (stale || (walkDepth > 0 && staleAbove()))
             catchUpNow();
     }
+    // Whether a master above, its master or one further up has to follow yet (true too
+    // for a long chain of masters, which catchUpNow walks with care).
+    bool staleAbove() const;
     void catchUpNow();
     void fillFromMaster(Row &r) const;
 

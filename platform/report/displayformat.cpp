@@ -1,4 +1,5 @@
 #include "platform/report/displayformat.h"
+#include "platform/report/displayformat_p.h"
 
 #include "platform/system/numfmt.h"
 
@@ -64,6 +65,14 @@ QString decimalText(double value, int decimals)
     return QString::fromLatin1(s);
 }
 
+bool hasNonZeroDigit(QStringView s)
+{
+    for (QChar c : s)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return true;
+    return false;
+}
+
 // Fixed notation with `decimals` digits, the locale's separators.
 QString fixedText(double value, int decimals, bool grouping)
 {
@@ -76,7 +85,7 @@ QString fixedText(double value, int decimals, bool grouping)
         fracPart = s.mid(dot + 1);
     }
     // "-0,00" prints without its sign
-    const bool negative = value < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool negative = value < 0 && hasNonZeroDigit(s);
     QString out = negative ? QStringLiteral("-") : QString();
     out += grouping ? groupDigits(intPart) : intPart;
     if (!fracPart.isEmpty()) {
@@ -84,6 +93,107 @@ QString fixedText(double value, int decimals, bool grouping)
         out += fracPart;
     }
     return out;
+}
+
+// |value| * 10^decimals rounded to a whole number, an exact half away from zero, worked
+// out exactly from the double's mantissa and exponent; false where it would not fit.
+bool scaledRounded(double value, int decimals, unsigned __int128 *out)
+{
+    static constexpr quint64 kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value))
+        return false;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 9.0e18)
+        return false;
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent); // magnitude = fraction * 2^exponent
+    const quint64 mantissa = quint64(std::ldexp(fraction, 53));
+    exponent -= 53;
+    const unsigned __int128 n = static_cast<unsigned __int128>(mantissa) * kPow10[decimals]; // below 2^83
+    if (exponent >= 0) {
+        *out = n << exponent;
+        return true;
+    }
+    const int shift = -exponent;
+    if (shift > 100) { // n is below half a unit
+        *out = 0;
+        return true;
+    }
+    unsigned __int128 whole = n >> shift;
+    const unsigned __int128 rest = n - (whole << shift);
+    if (rest >= (static_cast<unsigned __int128>(1) << (shift - 1)))
+        ++whole;
+    *out = whole;
+    return true;
+}
+
+// What fixedText writes for a format of one "%[w][.p]f" (right aligned in `width`),
+// without the expansion of fixedText; false where it cannot tell.
+bool quickFixedText(double value, int decimals, int width, QString *out)
+{
+    unsigned __int128 scaled = 0;
+    if (!scaledRounded(value, decimals, &scaled))
+        return false;
+    char digits[48];
+    int count = 0;
+    while (scaled > std::numeric_limits<quint64>::max()) {
+        digits[count++] = char('0' + int(scaled % 10));
+        scaled /= 10;
+    }
+    quint64 rest = quint64(scaled); // in 64 bits the digits cost a multiplication each
+    do {
+        digits[count++] = char('0' + int(rest % 10));
+        rest /= 10;
+    } while (rest != 0);
+    while (count < decimals + 1)
+        digits[count++] = '0';
+    // digits holds the number backwards; a zero shows no sign.
+    bool nonZero = false;
+    for (int i = 0; i < count && !nonZero; ++i)
+        nonZero = digits[i] != '0';
+    const int length = count + (decimals > 0 ? 1 : 0) + (value < 0 && nonZero ? 1 : 0);
+    char16_t text[160];
+    int n = 0;
+    while (n < width - length)
+        text[n++] = u' ';
+    if (value < 0 && nonZero)
+        text[n++] = u'-';
+    for (int i = count - 1; i >= decimals; --i)
+        text[n++] = char16_t(digits[i]);
+    if (decimals > 0) {
+        text[n++] = decimalSeparator().unicode();
+        for (int i = decimals - 1; i >= 0; --i)
+            text[n++] = char16_t(digits[i]);
+    }
+    *out = QString(reinterpret_cast<const QChar *>(text), n);
+    return true;
+}
+
+// A format of one specifier "%[w][.p]f" and nothing else: its width and decimals.
+bool plainFixedFormat(const QString &format, int *width, int *decimals)
+{
+    const qsizetype size = format.size();
+    if (size < 2 || format.at(0) != QLatin1Char('%'))
+        return false;
+    const QChar type = format.at(size - 1);
+    if (type != QLatin1Char('f') && type != QLatin1Char('F'))
+        return false;
+    qsizetype j = 1;
+    int w = 0;
+    while (j < size - 1 && format.at(j) >= QLatin1Char('0') && format.at(j) <= QLatin1Char('9') && w < 100)
+        w = w * 10 + (format.at(j++).unicode() - '0');
+    int p = -1;
+    if (j < size - 1 && format.at(j) == QLatin1Char('.')) {
+        ++j;
+        p = 0;
+        while (j < size - 1 && format.at(j) >= QLatin1Char('0') && format.at(j) <= QLatin1Char('9') && p < 100)
+            p = p * 10 + (format.at(j++).unicode() - '0');
+    }
+    if (j != size - 1)
+        return false;
+    *width = w;
+    *decimals = p < 0 ? 2 : p;
+    return true;
 }
 
 // General format with `digits` significant digits.
@@ -208,6 +318,15 @@ QString dayNumberText(double day)
 }
 
 QString formatPrintf(const QString &format, double value)
+{
+    int width = 0, decimals = 0;
+    QString text;
+    if (plainFixedFormat(format, &width, &decimals) && quickFixedText(value, decimals, width, &text))
+        return text;
+    return formatPrintfGeneral(format, value);
+}
+
+QString formatPrintfGeneral(const QString &format, double value)
 {
     if (format.isEmpty())
         return formatGeneral(value);
@@ -392,7 +511,110 @@ QString formatFloatMask(const QString &mask, double value)
     return (negative ? QStringLiteral("-") : QString()) + prefix + number + suffix;
 }
 
+namespace {
+
+void appendNumber(char16_t *text, int *n, int value, int width)
+{
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count < width)
+        digits[count++] = '0';
+    while (count > 0)
+        text[(*n)++] = char16_t(digits[--count]);
+}
+
+// What formatDateTimeMaskGeneral writes for a mask of day, month, year, hour, minute and
+// second numbers between other characters than letters, quotes and "/", for a year of
+// four digits; false for any other mask or date.
+bool quickDateTimeMask(const QString &mask, double day, QString *out)
+{
+    const qsizetype size = mask.size();
+    if (size == 0 || size > 32)
+        return false;
+    const DayParts parts = dayParts(day);
+    const QDate d = parts.date;
+    const QTime t = parts.time;
+    int year = 0, month = 0, dayOfMonth = 0;
+    d.getDate(&year, &month, &dayOfMonth);
+    if (year < 1000 || year > 9999)
+        return false;
+    char16_t text[160];
+    int n = 0;
+    bool lastWasHour = false;
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t c = mask.at(i).unicode();
+        if (c >= 0x80 || c == u'\'' || c == u'"' || c == u'/')
+            return false;
+        const char16_t lc = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        qsizetype run = 1;
+        if (lc >= u'a' && lc <= u'z')
+            while (i + run < size && (mask.at(i + run).unicode() | 0x20) == lc)
+                ++run;
+        switch (lc) {
+        case u'y':
+            if (run <= 2)
+                appendNumber(text, &n, year % 100, 2);
+            else
+                appendNumber(text, &n, year, 4);
+            lastWasHour = false;
+            break;
+        case u'm':
+            if (run > 2)
+                return false;
+            if (lastWasHour)
+                appendNumber(text, &n, t.minute(), int(run));
+            else
+                appendNumber(text, &n, month, int(run));
+            lastWasHour = false;
+            break;
+        case u'd':
+            if (run > 2)
+                return false;
+            appendNumber(text, &n, dayOfMonth, int(run));
+            lastWasHour = false;
+            break;
+        case u'h':
+            run = std::min<qsizetype>(run, 2);
+            appendNumber(text, &n, t.hour(), int(run));
+            lastWasHour = true;
+            break;
+        case u'n':
+        case u's':
+            run = std::min<qsizetype>(run, 2);
+            appendNumber(text, &n, lc == u'n' ? t.minute() : t.second(), int(run));
+            lastWasHour = false;
+            break;
+        default:
+            if (lc >= u'a' && lc <= u'z') {
+                if (lc == u'z')
+                    return false;
+                run = 1; // a letter of no meaning stands for itself
+            }
+            text[n++] = c;
+            break;
+        }
+        i += run;
+    }
+    *out = QString(reinterpret_cast<const QChar *>(text), n);
+    return true;
+}
+
+} // namespace
+
 QString formatDateTimeMask(const QString &mask, double day)
+{
+    QString text;
+    if (quickDateTimeMask(mask, day, &text))
+        return text;
+    return formatDateTimeMaskGeneral(mask, day);
+}
+
+QString formatDateTimeMaskGeneral(const QString &mask, double day)
 {
     if (mask.isEmpty())
         return dayNumberText(day);
@@ -590,9 +812,26 @@ std::optional<double> parseDisplayDate(const QString &text, const DisplayFormat 
 
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)
 {
+    const int type = value.typeId();
+    // The numbers of the tables and scripts, without a conversion of the variant.
+    double number = 0;
+    bool plainNumber = true;
+    switch (type) {
+    case QMetaType::Double: number = *static_cast<const double *>(value.constData()); break;
+    case QMetaType::Int: number = *static_cast<const int *>(value.constData()); break;
+    case QMetaType::LongLong: number = double(*static_cast<const qlonglong *>(value.constData())); break;
+    default: plainNumber = false; break;
+    }
+    if (plainNumber) {
+        switch (format.kind) {
+        case DisplayFormat::Numeric: return formatPrintf(format.formatStr, number);
+        case DisplayFormat::DateTime: return formatDateTimeMask(format.formatStr, number);
+        case DisplayFormat::Boolean: break;
+        case DisplayFormat::Text: return generalNumber(number);
+        }
+    }
     if (!value.isValid() || value.isNull())
         return QString();
-    const int type = value.typeId();
     if (type == QMetaType::QDate)
         return formatDisplayDate(dayNumber(value.toDate()), format);
     if (type == QMetaType::QDateTime)

@@ -255,7 +255,7 @@ private:
     {
         readBase(v, a);
         v->setColor(color(a, "Color", clNone));
-        ReportFrame &f = v->frame();
+        ReportFrame &f = v->editFrame();
         f.sides = set(a, "Frame.Typ", {QStringLiteral("ftLeft"), QStringLiteral("ftRight"),
                                        QStringLiteral("ftTop"), QStringLiteral("ftBottom")});
         f.color = color(a, "Frame.Color", clBlack);
@@ -274,7 +274,7 @@ private:
             result.reset(m);
             readViewBase(m, a);
             m->setText(text(a, "Text"));
-            ReportFont &font = m->font();
+            ReportFont &font = m->editFont();
             font.name = a.hasAttribute(QLatin1String("Font.Name")) ? a.value(QLatin1String("Font.Name")).toString() : font.name;
             font.height = integer(a, "Font.Height", font.height);
             font.color = color(a, "Font.Color", font.color);

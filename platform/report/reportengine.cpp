@@ -150,9 +150,13 @@ Dataset *ReportEngine::datasetOf(const ReportBand *band) const
 {
     if (band->dataSetName.isEmpty())
         return nullptr;
+    const auto known = m_datasetOf.constFind(band);
+    if (known != m_datasetOf.constEnd() && known->second && known->first == band->dataSetName)
+        return known->second;
     Dataset *ds = m_datasets ? m_datasets->dataset(band->dataSetName) : nullptr;
     if (!ds)
         throw PrepareError{QStringLiteral("%1: нет набора данных \"%2\"").arg(band->name(), band->dataSetName)};
+    m_datasetOf.insert(band, {band->dataSetName, ds});
     return ds;
 }
 
@@ -267,63 +271,35 @@ void ReportEngine::finishPage(int index, bool last)
     m_y = savedY;
 }
 
-QList<ReportEngine::SavedState> ReportEngine::saveState(ReportBand *band)
-{
-    QList<SavedState> out;
-    out.reserve(band->childComponents().size() + 1);
-    SavedState bandState;
-    bandState.object = band;
-    bandState.rect = band->rect();
-    bandState.visible = band->isVisible();
-    out.append(bandState);
-    for (ReportComponent *c : band->childComponents()) {
-        auto *v = static_cast<ReportView *>(c);
-        SavedState st;
-        st.object = v;
-        st.rect = v->rect();
-        st.visible = v->isVisible();
-        st.color = v->color();
-        st.frame = v->frame();
-        if (v->kind() == ReportComponent::Kind::Memo) {
-            auto *m = static_cast<MemoView *>(v);
-            st.text = m->text();
-            st.font = m->font();
-            st.format = m->displayFormat();
-            st.hAlign = m->hAlignValue();
-            st.vAlign = m->vAlignValue();
-            st.wordWrap = m->wordWrap();
-        }
-        out.append(st);
-    }
-    return out;
-}
-
-void ReportEngine::restoreState(const QList<SavedState> &saved)
-{
-    for (const SavedState &st : saved) {
-        st.object->setRect(st.rect);
-        st.object->setVisible(st.visible);
-        if (st.object->kind() == ReportComponent::Kind::Band)
-            continue;
-        auto *v = static_cast<ReportView *>(st.object);
-        v->setColor(st.color);
-        v->frame() = st.frame;
-        if (v->kind() == ReportComponent::Kind::Memo) {
-            auto *m = static_cast<MemoView *>(v);
-            m->setText(st.text);
-            m->font() = st.font;
-            m->setDisplayFormat(st.format);
-            m->setHAlignValue(st.hAlign);
-            m->setVAlignValue(st.vAlign);
-            m->setWordWrap(st.wordWrap);
-        }
-    }
-}
-
 // The look of an item printed from the view: the one of its last item while the view looks
 // the same.
 std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView *v)
 {
+    KnownLook key;
+    key.revision = v->lookRevision();
+    switch (v->kind()) {
+    case ReportComponent::Kind::Memo:
+        key.gapX = static_cast<const MemoView *>(v)->gapX;
+        key.gapY = static_cast<const MemoView *>(v)->gapY;
+        break;
+    case ReportComponent::Kind::Shape:
+        key.shape = int(static_cast<const ShapeView *>(v)->shape);
+        break;
+    case ReportComponent::Kind::Picture: {
+        auto *p = static_cast<const PictureView *>(v);
+        key.picture = p->picture.cacheKey();
+        key.stretched = p->stretched;
+        key.keepAspectRatio = p->keepAspectRatio;
+        key.center = p->center;
+        break;
+    }
+    default:
+        break;
+    }
+    KnownLook &known = m_looks[v];
+    if (known.look && known == key)
+        return known.look;
+
     PreparedItem::Look look;
     look.frame = v->frame();
     switch (v->kind()) {
@@ -351,10 +327,12 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView 
     default:
         break;
     }
-    std::shared_ptr<const PreparedItem::Look> &last = m_looks[v];
-    if (!last || !(*last == look))
-        last = std::make_shared<const PreparedItem::Look>(std::move(look));
-    return last;
+    if (!known.look || !(*known.look == look))
+        key.look = std::make_shared<const PreparedItem::Look>(std::move(look));
+    else
+        key.look = std::move(known.look);
+    known = std::move(key);
+    return known.look;
 }
 
 bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
@@ -392,6 +370,8 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
         double growth;
     };
     std::vector<Placed> placed;
+    placed.reserve(band->childComponents().size());
+    image.items.reserve(band->childComponents().size());
     for (ReportComponent *child : band->childComponents()) {
         auto *v = static_cast<ReportView *>(child);
         if (v->kind() == ReportComponent::Kind::Subreport) {
@@ -399,11 +379,14 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
             continue;
         }
         m_script.fire(v);
-        PreparedItem it;
-        if (!v->isVisible() || !layoutView(v, bandX, it))
+        if (!v->isVisible())
             continue;
-        placed.push_back({v, image.items.size(), it.rect.height() - v->height()});
-        image.items.push_back(std::move(it));
+        PreparedItem &it = image.items.emplace_back();
+        if (!layoutView(v, bandX, it)) {
+            image.items.pop_back();
+            continue;
+        }
+        placed.push_back({v, image.items.size() - 1, it.rect.height() - v->height()});
     }
 
     // A view moves down by the growth of the stretched views above it that share its columns.
@@ -446,10 +429,10 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
 
 void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bool firstInRun)
 {
-    const QList<SavedState> saved = saveState(band);
+    BandPrinting printing(band);
     m_script.fire(band);
     if (!band->isVisible()) {
-        restoreState(saved);
+        printing.close();
         if (band->printChildIfInvisible)
             if (ReportBand *child = m_child.value(band))
                 printBand(child, x, placement);
@@ -479,7 +462,7 @@ void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bo
     // The script after printing sees the height the band took.
     band->setHeight(image.height);
     m_script.fireAfter(band);
-    restoreState(saved);
+    printing.close();
     if (ReportBand *child = m_child.value(band))
         printBand(child, x, placement);
 }
@@ -582,7 +565,10 @@ void ReportEngine::runNode(DataNode &node, double x)
 
 void ReportEngine::runSubreport(SubreportView *sv, double x)
 {
-    ReportPage *page = m_tpl->findPage(sv->pageName);
+    auto known = m_pageOf.find(sv);
+    if (known == m_pageOf.end() || known->first != sv->pageName)
+        known = m_pageOf.insert(sv, {sv->pageName, m_tpl->findPage(sv->pageName)});
+    ReportPage *page = known->second;
     const PagePlan *plan = page ? m_planOf.value(page) : nullptr;
     if (!plan)
         throw PrepareError{QStringLiteral("%1: нет страницы \"%2\"").arg(sv->name(), sv->pageName)};
@@ -662,7 +648,7 @@ bool ReportEngine::run(PreparedReport *out, QString *error)
     const QString total = QString::number(m_out->pageCount());
     for (PreparedPage &page : m_out->pages)
         for (PreparedItem &it : page.items)
-            if (it.text.contains(kTotalPagesMark))
+            if (it.text.contains(kTotalPagesMark.front()) && it.text.contains(kTotalPagesMark))
                 it.text.replace(kTotalPagesMark, total);
     return ok;
 }

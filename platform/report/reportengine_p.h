@@ -56,20 +56,6 @@ private:
         QPointer<Dataset> dataset;
         qint64 bookmark;
     };
-    // What a script may change of a band or view for one printing.
-    struct SavedState {
-        ReportComponent *object = nullptr;
-        QRectF rect;
-        bool visible = true;
-        int color = clNone;
-        ReportFrame frame;
-        QString text;
-        ReportFont font;
-        DisplayFormat format;
-        int hAlign = 0;
-        int vAlign = 0;
-        bool wordWrap = true;
-    };
     // A band laid out at the top of the paper's left edge: its printed items, its height
     // after stretching and the sub-reports to run at their places.
     struct BandImage {
@@ -95,8 +81,6 @@ private:
     void startPage(bool first, size_t itemsExpected = 0);
     void newPage();
     void finishPage(int index, bool last);
-    static QList<SavedState> saveState(ReportBand *band);
-    static void restoreState(const QList<SavedState> &saved);
     // Prints a band: its script, its views laid out and stretched, a new page first when
     // a flowing band does not fit, its sums, its sub-reports, then its child band.
     void printBand(ReportBand *band, double x, Placement placement, bool firstInRun = false);
@@ -112,7 +96,26 @@ private:
     const ReportDatasets *m_datasets;
     ReportScript m_script;
     TextMeasure m_measure;
-    QHash<const ReportView *, std::shared_ptr<const PreparedItem::Look>> m_looks;
+    // The look of a view's last item, and the view's look revision and plain settings it
+    // was taken at.
+    struct KnownLook {
+        std::shared_ptr<const PreparedItem::Look> look;
+        quint32 revision = 0;
+        double gapX = 0;
+        double gapY = 0;
+        int shape = 0;
+        qint64 picture = 0;
+        bool stretched = false;
+        bool keepAspectRatio = false;
+        bool center = false;
+        bool operator==(const KnownLook &o) const
+        {
+            return revision == o.revision && gapX == o.gapX && gapY == o.gapY && shape == o.shape
+                && picture == o.picture && stretched == o.stretched && keepAspectRatio == o.keepAspectRatio
+                && center == o.center;
+        }
+    };
+    QHash<const ReportView *, KnownLook> m_looks;
 
     std::vector<PagePlan> m_plans;
     QHash<ReportPage *, PagePlan *> m_planOf;
@@ -120,6 +123,9 @@ private:
     QHash<ReportBand *, ReportBand *> m_headerFooter;         // group header -> its footer
     QHash<const ReportBand *, ReportBand *> m_child;          // band -> its child band
     QList<SavedRow> m_saved;
+    // What a band's dataset name and a sub-report's page name were found to be.
+    mutable QHash<const ReportBand *, QPair<QString, QPointer<Dataset>>> m_datasetOf;
+    QHash<const SubreportView *, QPair<QString, ReportPage *>> m_pageOf;
 
     PreparedReport *m_out = nullptr;
     ReportPage *m_reportPage = nullptr;

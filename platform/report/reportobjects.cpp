@@ -1,6 +1,7 @@
 #include "platform/report/reportobjects.h"
 
 #include <QColor>
+#include <utility>
 
 namespace platform {
 
@@ -22,7 +23,91 @@ void ReportComponent::addChild(ReportComponent *child)
 {
     child->setParent(this);
     child->m_parent = this;
+    if (child->kind() != Kind::Band)
+        child->m_owner = kind() == Kind::Band ? static_cast<ReportBand *>(this) : nullptr;
     m_children.append(child);
+}
+
+void ReportComponent::changing(bool look)
+{
+    if (look)
+        ++m_lookRevision;
+    if (m_owner && m_owner->m_printing && m_recordedIn != m_owner->m_printing->m_serial)
+        m_owner->m_printing->record(this);
+}
+
+// --- BandPrinting -------------------------------------------------------------
+
+BandPrinting::BandPrinting(ReportBand *band) : m_band(band), m_outer(band->m_printing)
+{
+    static quint32 serials = 0;
+    m_serial = ++serials;
+    if (m_serial == 0) // 0 is no printing's
+        m_serial = ++serials;
+    band->m_printing = this;
+}
+
+void BandPrinting::record(ReportComponent *c)
+{
+    c->m_recordedIn = m_serial;
+    State st;
+    st.object = c;
+    st.rect = c->m_rect;
+    st.visible = c->m_visible;
+    if (c->kind() != ReportComponent::Kind::Band && c->kind() != ReportComponent::Kind::Page) {
+        auto *v = static_cast<ReportView *>(c);
+        st.color = v->m_color;
+        st.frame = v->m_frame;
+        if (v->kind() == ReportComponent::Kind::Memo) {
+            auto *m = static_cast<MemoView *>(v);
+            st.text = m->m_text;
+            st.font = m->m_font;
+            st.format = m->m_format;
+            st.hAlign = m->m_hAlign;
+            st.vAlign = m->m_vAlign;
+            st.wordWrap = m->m_wordWrap;
+        }
+    }
+    m_recorded.push_back(std::move(st));
+}
+
+// Written past the setters, so that no printing records the putting back.
+void BandPrinting::putBack(const State &st)
+{
+    ReportComponent *c = st.object;
+    c->m_rect = st.rect;
+    c->m_visible = st.visible;
+    if (c->kind() == ReportComponent::Kind::Band || c->kind() == ReportComponent::Kind::Page)
+        return;
+    auto *v = static_cast<ReportView *>(c);
+    v->m_color = st.color;
+    bool lookChanged = !(v->m_frame == st.frame);
+    v->m_frame = st.frame;
+    if (v->kind() == ReportComponent::Kind::Memo) {
+        auto *m = static_cast<MemoView *>(v);
+        m->m_text = st.text;
+        m->m_font = st.font;
+        lookChanged = lookChanged || !(m->m_format == st.format) || m->m_hAlign != st.hAlign
+            || m->m_vAlign != st.vAlign || m->m_wordWrap != st.wordWrap;
+        m->m_format = st.format;
+        m->m_hAlign = st.hAlign;
+        m->m_vAlign = st.vAlign;
+        m->m_wordWrap = st.wordWrap;
+    }
+    if (lookChanged)
+        ++c->m_lookRevision;
+}
+
+// The latest records first: the earliest of one object is what it was when the printing began.
+void BandPrinting::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_band->m_printing = m_outer;
+    for (auto it = m_recorded.rbegin(); it != m_recorded.rend(); ++it)
+        putBack(*it);
+    m_recorded.clear();
 }
 
 void ReportComponent::copyBaseTo(ReportComponent *other) const
@@ -117,25 +202,25 @@ void ReportView::copyViewTo(ReportView *other) const
 }
 
 ReportFontObject::ReportFontObject(MemoView *memo) : QObject(memo), m_memo(memo) {}
-QString ReportFontObject::fontName() const { return m_memo->font().name; }
-void ReportFontObject::setFontName(const QString &v) { m_memo->font().name = v; }
-double ReportFontObject::size() const { return m_memo->font().pointSize(); }
-void ReportFontObject::setSize(double v) { m_memo->font().setPointSize(v); }
-int ReportFontObject::fontHeight() const { return m_memo->font().height; }
-void ReportFontObject::setFontHeight(int v) { m_memo->font().height = v; }
-int ReportFontObject::fontColor() const { return m_memo->font().color; }
-void ReportFontObject::setFontColor(int v) { m_memo->font().color = v; }
-int ReportFontObject::style() const { return m_memo->font().style; }
-void ReportFontObject::setStyle(int v) { m_memo->font().style = v; }
+QString ReportFontObject::fontName() const { return std::as_const(*m_memo).font().name; }
+void ReportFontObject::setFontName(const QString &v) { m_memo->editFont().name = v; }
+double ReportFontObject::size() const { return std::as_const(*m_memo).font().pointSize(); }
+void ReportFontObject::setSize(double v) { m_memo->editFont().setPointSize(v); }
+int ReportFontObject::fontHeight() const { return std::as_const(*m_memo).font().height; }
+void ReportFontObject::setFontHeight(int v) { m_memo->editFont().height = v; }
+int ReportFontObject::fontColor() const { return std::as_const(*m_memo).font().color; }
+void ReportFontObject::setFontColor(int v) { m_memo->editFont().color = v; }
+int ReportFontObject::style() const { return std::as_const(*m_memo).font().style; }
+void ReportFontObject::setStyle(int v) { m_memo->editFont().style = v; }
 
 DisplayFormatObject::DisplayFormatObject(MemoView *memo) : QObject(memo), m_memo(memo) {}
-int DisplayFormatObject::formatKind() const { return int(m_memo->displayFormat().kind); }
+int DisplayFormatObject::formatKind() const { return int(std::as_const(*m_memo).displayFormat().kind); }
 void DisplayFormatObject::setFormatKind(int v)
 {
-    m_memo->displayFormat().kind = DisplayFormat::Kind(std::clamp(v, 0, 3));
+    m_memo->editDisplayFormat().kind = DisplayFormat::Kind(std::clamp(v, 0, 3));
 }
-QString DisplayFormatObject::formatStr() const { return m_memo->displayFormat().formatStr; }
-void DisplayFormatObject::setFormatStr(const QString &v) { m_memo->displayFormat().formatStr = v; }
+QString DisplayFormatObject::formatStr() const { return std::as_const(*m_memo).displayFormat().formatStr; }
+void DisplayFormatObject::setFormatStr(const QString &v) { m_memo->editDisplayFormat().formatStr = v; }
 
 MemoView::MemoView()
     : m_fontObject(new ReportFontObject(this)), m_formatObject(new DisplayFormatObject(this))
@@ -144,6 +229,7 @@ MemoView::MemoView()
 
 void MemoView::setTextValue(const QVariant &v)
 {
+    changing();
     if (v.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = v.toMap();
         if (map.contains(QStringLiteral("__day"))) { // a date of the script engine

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +49,7 @@ enum class VAlign { Top = 0, Bottom = 1, Center = 2 };
 
 class ReportPage;
 class ReportBand;
+class BandPrinting;
 
 // An object of a template: page, band or view. Positions and sizes are in pixels at
 // 96 dpi, a view's relative to its band. The objects are reached from scripts under
@@ -76,13 +78,15 @@ public:
     double width() const { return m_rect.width(); }
     double height() const { return m_rect.height(); }
     QRectF rect() const { return m_rect; }
-    void setLeft(double v) { m_rect.moveLeft(v); }
-    void setTop(double v) { m_rect.moveTop(v); }
-    void setWidth(double v) { m_rect.setWidth(v); }
-    void setHeight(double v) { m_rect.setHeight(v); }
-    void setRect(const QRectF &r) { m_rect = r; }
+    void setLeft(double v) { changing(); m_rect.moveLeft(v); }
+    void setTop(double v) { changing(); m_rect.moveTop(v); }
+    void setWidth(double v) { changing(); m_rect.setWidth(v); }
+    void setHeight(double v) { changing(); m_rect.setHeight(v); }
+    void setRect(const QRectF &r) { changing(); m_rect = r; }
     bool isVisible() const { return m_visible; }
-    void setVisible(bool v) { m_visible = v; }
+    void setVisible(bool v) { changing(); m_visible = v; }
+    // Counts the changes of what a view's printed items share (frame, format, alignment).
+    quint32 lookRevision() const { return m_lookRevision; }
 
     // Names of the script functions run before and after the object prints
     // (OnBeforePrint, OnAfterPrint). What a script changes of a band or view for one
@@ -98,14 +102,22 @@ public:
 
 protected:
     void copyBaseTo(ReportComponent *other) const;
+    // Before every change of what a printing puts back: the band printing now records
+    // what the object was, once. `look` counts a change of the look.
+    void changing(bool look = false);
 
 private:
+    friend class BandPrinting;
+    friend class ReportBand;
     QRectF m_rect;
     bool m_visible = true;
     QString m_onBeforePrint;
     QString m_onAfterPrint;
     ReportComponent *m_parent = nullptr;
     QList<ReportComponent *> m_children;
+    ReportBand *m_owner = nullptr; // the band whose printing puts it back: itself or its parent
+    quint32 m_recordedIn = 0;      // the printing that holds what it was
+    quint32 m_lookRevision = 0;
 };
 
 class ReportPage : public ReportComponent {
@@ -146,7 +158,7 @@ enum class BandType {
 class ReportBand : public ReportComponent {
     Q_OBJECT
 public:
-    explicit ReportBand(BandType type) : m_type(type) {}
+    explicit ReportBand(BandType type) : m_type(type) { m_owner = this; }
     Kind kind() const override { return Kind::Band; }
     QString typeName() const override;
     ReportComponent *clone() const override;
@@ -169,7 +181,10 @@ public:
     bool printOnLastPage = true;   // page footer
 
 private:
+    friend class ReportComponent;
+    friend class BandPrinting;
     BandType m_type;
+    BandPrinting *m_printing = nullptr; // the innermost printing of the band
 };
 
 // A view on a band: memo, line, shape, picture or sub-report.
@@ -182,15 +197,16 @@ public:
     Shift shift = Shift::Always;
 
     int color() const { return m_color; }
-    void setColor(int c) { m_color = c; }
+    void setColor(int c) { changing(); m_color = c; }
     const ReportFrame &frame() const { return m_frame; }
-    ReportFrame &frame() { return m_frame; }
+    ReportFrame &editFrame() { changing(true); return m_frame; }
     ReportBand *band() const;
 
 protected:
     void copyViewTo(ReportView *other) const;
 
 private:
+    friend class BandPrinting;
     int m_color = clNone;
     ReportFrame m_frame;
 };
@@ -255,18 +271,18 @@ public:
     ReportComponent *clone() const override;
 
     QString text() const { return m_text; }
-    void setText(const QString &t) { m_text = t; }
+    void setText(const QString &t) { changing(); m_text = t; }
     const ReportFont &font() const { return m_font; }
-    ReportFont &font() { return m_font; }
+    ReportFont &editFont() { changing(); return m_font; }
     const DisplayFormat &displayFormat() const { return m_format; }
-    DisplayFormat &displayFormat() { return m_format; }
-    void setDisplayFormat(const DisplayFormat &f) { m_format = f; }
+    DisplayFormat &editDisplayFormat() { changing(true); return m_format; }
+    void setDisplayFormat(const DisplayFormat &f) { changing(true); m_format = f; }
     HAlign hAlign() const { return m_hAlign; }
-    void setHAlign(HAlign a) { m_hAlign = a; }
+    void setHAlign(HAlign a) { changing(true); m_hAlign = a; }
     VAlign vAlign() const { return m_vAlign; }
-    void setVAlign(VAlign a) { m_vAlign = a; }
+    void setVAlign(VAlign a) { changing(true); m_vAlign = a; }
     bool wordWrap() const { return m_wordWrap; }
-    void setWordWrap(bool w) { m_wordWrap = w; }
+    void setWordWrap(bool w) { changing(true); m_wordWrap = w; }
     bool allowExpressions() const { return m_allowExpressions; }
     void setAllowExpressions(bool a) { m_allowExpressions = a; }
     double gapX = 2;
@@ -284,11 +300,12 @@ public:
     QObject *fontObject() const { return m_fontObject; }
     QObject *displayFormatObject() const { return m_formatObject; }
     int hAlignValue() const { return int(m_hAlign); }
-    void setHAlignValue(int v) { m_hAlign = HAlign(std::clamp(v, 0, 3)); }
+    void setHAlignValue(int v) { setHAlign(HAlign(std::clamp(v, 0, 3))); }
     int vAlignValue() const { return int(m_vAlign); }
-    void setVAlignValue(int v) { m_vAlign = VAlign(std::clamp(v, 0, 2)); }
+    void setVAlignValue(int v) { setVAlign(VAlign(std::clamp(v, 0, 2))); }
 
 private:
+    friend class BandPrinting;
     QString m_text;
     ReportFont m_font;
     DisplayFormat m_format;
@@ -341,6 +358,43 @@ public:
     QString typeName() const override { return QStringLiteral("TfrxSubreport"); }
     ReportComponent *clone() const override;
     QString pageName;
+};
+
+// One printing of a band. What a script changes of the band or of its views while it
+// prints (text, visibility, colour, font, format, alignment, size, ...) comes back when
+// the printing ends: the first change of each object records what the object was, and
+// close() puts back what was recorded. Printings of one band may nest.
+class BandPrinting {
+public:
+    explicit BandPrinting(ReportBand *band);
+    ~BandPrinting() { close(); }
+    BandPrinting(const BandPrinting &) = delete;
+    BandPrinting &operator=(const BandPrinting &) = delete;
+    void close();
+
+private:
+    friend class ReportComponent;
+    struct State {
+        ReportComponent *object = nullptr;
+        QRectF rect;
+        bool visible = true;
+        int color = clNone;
+        ReportFrame frame;
+        QString text;
+        ReportFont font;
+        DisplayFormat format;
+        HAlign hAlign = HAlign::Left;
+        VAlign vAlign = VAlign::Top;
+        bool wordWrap = true;
+    };
+    void record(ReportComponent *c);
+    static void putBack(const State &st);
+
+    ReportBand *m_band;
+    BandPrinting *m_outer;
+    quint32 m_serial;
+    bool m_open = true;
+    std::vector<State> m_recorded;
 };
 
 // A whole template: its script and its pages (the owner of every object).

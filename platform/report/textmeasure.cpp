@@ -1,6 +1,8 @@
 #include "platform/report/textmeasure_p.h"
 
 #include <QImage>
+#include <algorithm>
+#include <iterator>
 
 namespace platform {
 
@@ -46,12 +48,69 @@ TextMeasure::TextMeasure(const QPaintDevice *device) : m_device(device ? device 
 TextMeasure::Font &TextMeasure::font(const ReportFont &f)
 {
     for (const auto &known : m_fonts)
-        if (known->height == f.height && known->style == f.style && known->name == f.name)
+        if (known->height == f.height && known->style == f.style
+            && ((known->name.constData() == f.name.constData() && known->name.size() == f.name.size()) || known->name == f.name))
             return *known;
     const QFont device = deviceFont(f, m_device);
     const QFontMetricsF fm(device, m_device);
-    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, device, fm, fm.height(), fm.maxWidth(), {}, {}}));
-    return *m_fonts.back();
+    m_fonts.push_back(std::make_unique<Font>(Font{f.name, f.height, f.style, device, fm, fm.height(), fm.maxWidth(), {}, {}, {}, {}}));
+    Font &m = *m_fonts.back();
+    std::fill(std::begin(m.numeralAdvance), std::end(m.numeralAdvance), -1.0);
+    for (auto &row : m.pairExcess)
+        std::fill(std::begin(row), std::end(row), -1.0);
+    return m;
+}
+
+namespace {
+
+constexpr char16_t kNumeralChars[] = u"0123456789.,:-";
+
+int numeralIndex(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    switch (u) {
+    case u'.': return 10;
+    case u',': return 11;
+    case u':': return 12;
+    case u'-': return 13;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+// A line's glyphs advance by their own widths, moved only by the kerning of each pair of
+// neighbours: the sum of the characters' advances and of every pair's kerning that widens
+// it is never less than the line's advance. Each character and pair is measured once.
+double TextMeasure::numeralBound(Font &m, const QString &text)
+{
+    static_assert(std::size(kNumeralChars) - 1 == kNumerals);
+    if (text.size() > 64)
+        return -1;
+    double sum = 0;
+    int previous = -1;
+    for (QChar c : text) {
+        const int i = numeralIndex(c);
+        if (i < 0)
+            return -1;
+        double &advance = m.numeralAdvance[i];
+        if (advance < 0)
+            advance = m.metrics.horizontalAdvance(QString(c));
+        sum += advance;
+        if (previous >= 0) {
+            double &excess = m.pairExcess[previous][i];
+            if (excess < 0) {
+                const QChar pair[2] = {QChar(kNumeralChars[previous]), c};
+                const double both = m.metrics.horizontalAdvance(QString(pair, 2));
+                excess = std::max(0.0, both - m.numeralAdvance[previous] - advance);
+            }
+            sum += excess;
+        }
+        previous = i;
+    }
+    return sum;
 }
 
 // The one-line texts of a font; when many are known, they start again.
@@ -76,7 +135,7 @@ TextMeasure::Line &TextMeasure::Text::line()
 }
 
 // A text on one line is told apart without laying it out: by its length at the widest
-// character, else by its width. The heights of texts laid out are kept; when many are
+// character, or a number's by the bound of its characters, else by its width. The heights of texts laid out are kept; when many are
 // kept, they start again.
 double TextMeasure::height(const ReportFont &f, const QString &text, double width, bool wordWrap)
 {
@@ -84,8 +143,13 @@ double TextMeasure::height(const ReportFont &f, const QString &text, double widt
     if (text.isEmpty())
         return 0;
     Font &m = font(f);
-    if (!text.contains(QLatin1Char('\n')) && (text.size() * m.widest <= width || line(m, text).advance <= width))
-        return m.lineHeight;
+    if (!text.contains(QLatin1Char('\n'))) {
+        if (text.size() * m.widest <= width)
+            return m.lineHeight;
+        const double bound = numeralBound(m, text);
+        if ((bound >= 0 && bound <= width) || line(m, text).advance <= width)
+            return m.lineHeight;
+    }
     QHash<std::pair<QString, double>, double> &laidOut = m.laidOut[wordWrap ? 1 : 0];
     if (laidOut.size() > kKept)
         laidOut.clear();

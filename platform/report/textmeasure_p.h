@@ -58,6 +58,7 @@ public:
     const QFont &deviceFontOf(const ReportFont &font) { return this->font(font).deviceFont; }
 
 private:
+    static constexpr int kNumerals = 14;
     // What is known of a one-line text: its advance, and when asked for, its ink from the
     // start of its base line and its layout.
     struct Line {
@@ -75,9 +76,17 @@ private:
         double widest;
         QHash<QString, Line> lines;
         QHash<std::pair<QString, double>, double> laidOut[2]; // heights by text and width, unbroken and broken
+        // The advances of the characters numbers and dates are written with, alone and by
+        // pairs: what a pair takes beyond its two characters (its kerning) when more.
+        // Negative while not measured yet.
+        double numeralAdvance[kNumerals];
+        double pairExcess[kNumerals][kNumerals];
     };
     Font &font(const ReportFont &f);
     Line &line(Font &m, const QString &text);
+    // At least the advance of a text of digits and number signs ("4359,18", "03.02.2021",
+    // "12:30", "-5"), from the advances of its characters and pairs; negative for another text.
+    double numeralBound(Font &m, const QString &text);
 
     const QPaintDevice *m_device;
     std::vector<std::unique_ptr<Font>> m_fonts;

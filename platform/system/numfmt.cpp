@@ -1,17 +1,28 @@
 #include "platform/system/numfmt.h"
+#include "platform/system/numfmt_p.h"
 #include "platform/system/errors.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
 QChar decimalSeparator()
 {
-    const QString s = QLocale().decimalPoint();
-    return s.isEmpty() ? QChar('.') : s.at(0);
+    // The default locale changes seldom; its separator is looked up again when it does.
+    thread_local QLocale known(QLocale::C);
+    thread_local QChar sep = QLatin1Char('.');
+    const QLocale current;
+    if (current != known) {
+        const QString s = current.decimalPoint();
+        sep = s.isEmpty() ? QChar('.') : s.at(0);
+        known = current;
+    }
+    return sep;
 }
 
 QString formatGeneral(double value)
@@ -19,7 +30,94 @@ QString formatGeneral(double value)
     return formatGeneral(value, decimalSeparator());
 }
 
+namespace {
+
+// The text of the general format from the significant digits (no trailing zeros) and the
+// decimal exponent of the value rounded to 15 significant digits.
+QString generalFromDigits(bool negative, double magnitude, const char *digits, int count, int exponent, QChar sep)
+{
+    char16_t out[48];
+    int n = 0;
+    if (negative)
+        out[n++] = u'-';
+    if (exponent < 15 && magnitude >= 0.00001) {
+        if (exponent >= 0) {
+            const int intDigits = exponent + 1;
+            for (int i = 0; i < intDigits; ++i)
+                out[n++] = i < count ? char16_t(digits[i]) : u'0';
+            if (count > intDigits) {
+                out[n++] = sep.unicode();
+                for (int i = intDigits; i < count; ++i)
+                    out[n++] = char16_t(digits[i]);
+            }
+        } else {
+            out[n++] = u'0';
+            out[n++] = sep.unicode();
+            for (int i = 0; i < -exponent - 1; ++i)
+                out[n++] = u'0';
+            for (int i = 0; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+    } else {
+        out[n++] = char16_t(digits[0]);
+        if (count > 1) {
+            out[n++] = sep.unicode();
+            for (int i = 1; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+        out[n++] = u'E';
+        char e[8];
+        const auto [end, ec] = std::to_chars(e, e + sizeof e, exponent);
+        for (const char *c = e; c < end; ++c)
+            out[n++] = char16_t(*c);
+    }
+    return QString(reinterpret_cast<const QChar *>(out), n);
+}
+
+// Significant digits and exponent of a scientific text "d[.ddd]e[+-]xx", trailing zeros
+// dropped.
+int scientificDigits(const char *text, const char *end, char *digits, int *exponent)
+{
+    int count = 0;
+    const char *p = text;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits[count++] = *p;
+    *exponent = 0;
+    if (p < end)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, *exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    return count;
+}
+
+} // namespace
+
+// The shortest text that reads back as the value, when it has at most 15 significant
+// digits, is the value rounded to 15 digits: the 15-digit steps are wider than the
+// double's. Longer ones are rounded as printf's "%.14e" rounds them.
 QString formatGeneral(double value, QChar sep)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    const double magnitude = std::fabs(value);
+    char buf[64];
+    char digits[32];
+    int exponent = 0;
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    int count = scientificDigits(buf, res.ptr, digits, &exponent);
+    if (count > 15 || magnitude < std::numeric_limits<double>::min()) { // a subnormal has fewer digits of its own
+        res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+        count = scientificDigits(buf, res.ptr, digits, &exponent);
+    }
+    return generalFromDigits(value < 0, magnitude, digits, count, exponent, sep);
+}
+
+QString formatGeneralByPrintf(double value, QChar sep)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -141,6 +239,24 @@ double strToFloat(const QString &text)
 
 bool tryStrToInt(const QString &text, int *out)
 {
+    // Up to nine digits after an optional minus sign, the common case, read without a copy.
+    const qsizetype size = text.size();
+    const qsizetype start = size > 0 && text.at(0) == QLatin1Char('-') ? 1 : 0;
+    if (size > start && size - start <= 9) {
+        int v = 0;
+        qsizetype i = start;
+        for (; i < size; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            v = v * 10 + (c - u'0');
+        }
+        if (i == size) {
+            if (out)
+                *out = start ? -v : v;
+            return true;
+        }
+    }
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);
     if (ok && out)

@@ -970,6 +970,57 @@ TEST_F(MasterDetail, GroupsStayRightThroughEditsAndDeletes)
     EXPECT_EQ(tasks.totalRecordCount(), 4);
 }
 
+// Whichever way the master is walked (on, back, jumps, past waybills without rows, with a
+// text key as with a number), in a walk or not, a detail shows exactly the rows of the
+// master's key, in the detail's order.
+TEST(MasterDetailGroups, EveryMasterRowFindsExactlyItsRows)
+{
+    std::mt19937 random(24);
+    for (bool textKey : {false, true}) {
+        const FieldType type = textKey ? FieldType::String : FieldType::Integer;
+        auto key = [&](int k) { return textKey ? QVariant(QStringLiteral("k%1").arg(k, 3, 10, QLatin1Char('0'))) : QVariant(k); };
+        TablePacket m;
+        m.fields = {def("Key", type, 10)};
+        for (int k = 0; k < 40; ++k)
+            m.rows.push_back({key(k)});
+        TablePacket d;
+        d.fields = {def("Key", type, 10), def("N", FieldType::Integer)};
+        std::uniform_int_distribution<int> anyKey(-2, 42);
+        for (int n = 0; n < 120; ++n)
+            d.rows.push_back({key(anyKey(random)), n});
+        Dataset master(u("master"));
+        master.loadFromPacket(m);
+        DataSource source(u("ds"), &master);
+        Dataset detail(u("detail"));
+        detail.loadFromPacket(d);
+        detail.setIndexFieldNames(u("N"));
+        detail.setMasterSource(&source, u("Key"), u("Key"));
+
+        std::vector<int> visits;
+        for (int k = 0; k < 40; ++k)
+            visits.push_back(k);
+        for (int k = 39; k >= 0; --k)
+            visits.push_back(k);
+        std::uniform_int_distribution<int> anyRow(0, 39);
+        for (int i = 0; i < 80; ++i)
+            visits.push_back(anyRow(random));
+        for (bool walk : {false, true}) {
+            if (walk)
+                master.beginWalk();
+            for (int k : visits) {
+                master.setRecNo(k + 1);
+                QStringList expected;
+                for (const auto &row : d.rows)
+                    if (row[0] == key(k))
+                        expected << row[1].toString();
+                ASSERT_EQ(column(detail, "N"), expected) << textKey << walk << k;
+            }
+            if (walk)
+                master.endWalk();
+        }
+    }
+}
+
 // --------------------------------------------------------------------------- lookup fields
 
 TEST(LookupFields, TimeLookedUpInTheTimeTable)

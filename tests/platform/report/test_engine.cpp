@@ -120,7 +120,7 @@ TEST(ReportEngine, ReadsTheTablesThroughTheirFilterAndOrder)
 TEST(ReportEngine, ProgramChangesPrintAndScriptChangesDoNotStay)
 {
     WaybillReport w;
-    w.report.findMemo(QStringLiteral("Probeg"))->displayFormat().formatStr = QStringLiteral("%2.0f");
+    w.report.findMemo(QStringLiteral("Probeg"))->editDisplayFormat().formatStr = QStringLiteral("%2.0f");
     w.report.findObject(QStringLiteral("mTitle"))->setVisible(false);
     w.report.findMemo(QStringLiteral("mPrinted"))->setText(QStringLiteral("за период с 01.03.2008 г."));
     ASSERT_TRUE(w.report.prepareReport());

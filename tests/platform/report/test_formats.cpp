@@ -1,7 +1,14 @@
 #include "platform/report/displayformat.h"
+#include "platform/report/displayformat_p.h"
 #include "platform/report/scripttranslate.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 using namespace platform;
 
@@ -66,6 +73,63 @@ TEST(DisplayFormat, ValuesByKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(formatDisplayValue(c.value, c.format), c.text);
+    }
+}
+
+// The quick roads of the numeric formats and date masks write what the general ones write:
+// every format of the templates and of the print precision, over values that round in every
+// way, and formats that only the general road takes.
+TEST(DisplayFormat, QuickFormatsWriteAsTheGeneralOnes)
+{
+    std::vector<double> values = {0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.05, 0.005, 1.005, 2.675, 1.0005, 0.125,
+                                  0.0625, 1e-10, -1e-10, 5e-324, 1e-300, 0.1 + 0.2, 999.995, 9.995, 99.5,
+                                  1e15, 1e16 + 2, 9.0e18, 9.2e18, 1e19, 1e300, -1e300, 4503599627370495.5,
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+    for (int k = -1500; k <= 1500; ++k) {
+        values.push_back(k);
+        values.push_back(k + 0.5);
+        values.push_back(k / 100.0);
+        values.push_back(k / 1000.0);
+        values.push_back(k / 2000.0);  // halves of the third decimal
+        values.push_back(k / 20000.0); // and of the fourth
+        values.push_back(std::nextafter(k + 0.5, 1e9));
+        values.push_back(std::nextafter(k + 0.5, -1e9));
+        values.push_back(k * 0.1);
+    }
+    std::mt19937_64 random(24);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 20);
+    std::uniform_int_distribution<quint64> bits;
+    for (int i = 0; i < 6000; ++i) {
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1));
+        const quint64 b = bits(random);
+        double any;
+        std::memcpy(&any, &b, sizeof any);
+        values.push_back(any);
+    }
+    const char *const formats[] = {"%2.0f", "%2.1f", "%2.2f", "%2.3f", "%2.4f", "%f", "%.9f", "%.10f", "%12.2f",
+                                   "%2.2F", "%0.2f", "%2.f", "%-6.1f", "%.1f км", "%g", "%.3g", "%d", "%n", ""};
+    for (const char *format : formats) {
+        const QString f = QString::fromUtf8(format);
+        for (double v : values)
+            ASSERT_EQ(formatPrintf(f, v), formatPrintfGeneral(f, v)) << format << " " << v;
+    }
+
+    const char *const masks[] = {"dd.mm", "dd.mm.yyyy", "hh:nn", "hh:mm", "dd.mm.yyyy hh:nn", "d.m.yy h:n:s",
+                                 "yyyy-mm-dd hh:nn:ss", "yyy hhh mmm", "dd/mm/yyyy", "d mmmm yyyy", "ddd", "hh:nn:ss.zzz",
+                                 "dd 'г.' mm", "HH:NN", "x-dd", ""};
+    std::vector<double> days = {0, -1, -1.25, 0.5, 0.75, 0.999999999, 39512, 39512.5, 39512.999999, 2958465.5,
+                                -693593, -700000, 1e9, std::numeric_limits<double>::quiet_NaN()};
+    std::uniform_real_distribution<double> anyDay(-10000, 80000);
+    for (int i = 0; i < 3000; ++i) {
+        days.push_back(anyDay(random));
+        days.push_back(std::trunc(anyDay(random)) + (i % 1440) / 1440.0);
+    }
+    for (const char *mask : masks) {
+        const QString m = QString::fromUtf8(mask);
+        for (double day : days)
+            ASSERT_EQ(formatDateTimeMask(m, day), formatDateTimeMaskGeneral(m, day)) << mask << " " << day;
     }
 }
 

@@ -1,6 +1,13 @@
 #include "tests/support/text.h"
 #include "tests/platform/report/reporttestutil.h"
 
+#include "platform/report/displayformat.h"
+#include "platform/report/textmeasure_p.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -57,6 +64,89 @@ function mCarOnBeforePrint(Sender) {
     for (int i : {1, 2}) {
         EXPECT_EQ(cars[i]->color, clNone);
         EXPECT_EQ(cars[i]->font.style, 0);
+    }
+}
+
+// A change made while a band prints comes back when that band's printing ends, also when a
+// script of a sub-report inside it made the change; a change to a band that is not printing
+// stays. Size and font come back as the text does.
+TEST(ReportLayout, ChangesComeBackWithTheBandThatWasPrinting)
+{
+    Tables t;
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="60" DataSetName="f3" OnBeforePrint="MDOnBeforePrint">
+      <TfrxMemoView Name="mRow" Width="100" Height="18" Text="[f3.&quot;N_Car_List&quot;]"/>
+      <TfrxMemoView Name="mMark" Left="100" Width="100" Height="18" Text="своё"/>
+      <TfrxSubreport Name="Sub" Top="20" Width="300" Height="20" Page="Page2"/>
+    </TfrxMasterData>
+    <TfrxReportSummary Name="RS" Top="100" Height="20">
+      <TfrxMemoView Name="mFoot" Width="100" Height="18" Text="подвал"/>
+    </TfrxReportSummary>)"),
+               u(R"(function MDOnBeforePrint(Sender) {
+  if (<f3."N_Car_List"> == 1) { mRow.Height = 30; mRow.Top = 2; mRow.Font.Size = 14; }
+}
+function SubOnBeforePrint(Sender) {
+  mMark.Text = "из вложенного"; mFoot.Text = "из вложенного";
+})"),
+               u(R"(
+  <TfrxReportPage Name="Page2">
+    <TfrxMasterData Name="MDSub" Top="0" Height="16" RowCount="1" OnBeforePrint="SubOnBeforePrint">
+      <TfrxMemoView Name="mSub" Width="100" Height="16" Text="вложенный"/>
+    </TfrxMasterData>
+  </TfrxReportPage>)"),
+               &t.datasets);
+    ASSERT_TRUE(p.prepare());
+    EXPECT_EQ(textsOf(p.report, u("mMark")), (QStringList{u("своё"), u("своё"), u("своё")}));
+    EXPECT_EQ(textsOf(p.report, u("mFoot")), QStringList{u("из вложенного")});
+    const auto rows = itemsOf(p.report, u("mRow"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[0]->rect.height(), 30);
+    EXPECT_EQ(rows[0]->font.height, -19);
+    EXPECT_DOUBLE_EQ(rows[1]->rect.top() - rows[0]->rect.top(), 60 - 2);
+    EXPECT_DOUBLE_EQ(rows[2]->rect.top() - rows[1]->rect.top(), 60);
+    for (int i : {1, 2}) {
+        EXPECT_DOUBLE_EQ(rows[i]->rect.height(), 18);
+        EXPECT_EQ(rows[i]->font.height, -13);
+    }
+}
+
+// Numbers and dates are told to fit on one line as the measure of their whole text tells
+// it, also at widths just below and at their advance, in the fonts of the templates.
+TEST(ReportLayout, NumbersFitOnOneLineExactlyWhenTheirTextDoes)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QStringList texts = {u("0"), u("-5"), u("4359,18"), u("03.02.2021"), u("12:30"), u("11111111"), u("-0,25"),
+                         u("1.1.1.1-1:1,1"), u("12345678901234567890"), u("7 км"), u("Пробег 12,5")};
+    std::mt19937 random(24);
+    std::uniform_real_distribution<double> value(-20000, 20000);
+    for (int i = 0; i < 400; ++i) {
+        const double v = value(random);
+        texts << formatPrintf(u("%2.2f"), v) << formatPrintf(u("%2.0f"), v / 7) << formatDateTimeMask(u("dd.mm.yyyy"), 40000 + v)
+              << formatDateTimeMask(u("hh:nn"), v / 1000);
+    }
+    for (const char *name : {"Arial", "Times New Roman"}) {
+        for (int height : {-10, -13}) {
+            for (int style : {0, int(fsBold)}) {
+                ReportFont f;
+                f.name = QString::fromLatin1(name);
+                f.height = height;
+                f.style = style;
+                TextMeasure measure(&device);
+                const QFontMetricsF fm(deviceFont(f, &device), &device);
+                for (const QString &text : std::as_const(texts)) {
+                    const double advance = fm.horizontalAdvance(text);
+                    for (double width : {advance - 1.0 / 256, advance, advance + 1, advance / 2, 1.0}) {
+                        const double expected = advance <= width
+                            ? fm.height()
+                            : fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+                        ASSERT_EQ(measure.height(f, text, width, true), expected)
+                            << name << " " << height << " " << style << " " << text.toStdString() << " " << width;
+                    }
+                }
+            }
+        }
     }
 }
 
