@@ -96,6 +96,10 @@ void prepare(benchmark::State &state, const char *handler)
 {
     const auto started = start();
     analysismeasure::Started &s = *started;
+    if (!s.program().frmAnaliz) {
+        state.SkipWithError("another copy of the program runs for this user");
+        return;
+    }
     std::vector<double> times;
     analysismeasure::Figures f;
     for (auto _ : state) {
@@ -157,6 +161,10 @@ void exportTo(benchmark::State &state, const char *handler, bool pdf)
 {
     const auto started = start();
     analysismeasure::Started &s = *started;
+    if (!s.program().frmAnaliz) {
+        state.SkipWithError("another copy of the program runs for this user");
+        return;
+    }
     s.run(QString::fromLatin1(handler), true);
     if (!s.pages()) {
         state.SkipWithError("no preview was shown");
