@@ -23,7 +23,10 @@ namespace platform {
 
 namespace {
 
+constexpr int kCompression = 6;
 constexpr int kResolution = 300; // of the painter's PDF device, whose fonts the texts take
+
+using Bytes = std::string;
 
 quint16 u16(const QByteArray &t, qsizetype at)
 {
@@ -48,7 +51,7 @@ void append32(QByteArray &t, quint32 v)
 }
 
 // A number as PDF takes it: at most four decimals, without trailing zeros, then a space.
-void num(QByteArray &out, double v)
+void num(Bytes &out, double v)
 {
     long long n = std::llround(v * 10000);
     if (n < 0) {
@@ -68,20 +71,20 @@ void num(QByteArray &out, double v)
     out.append(buf, end - buf);
 }
 
-void integer(QByteArray &out, long long v)
+void integer(Bytes &out, long long v)
 {
     char buf[24];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
 }
 
-void hex4(QByteArray &out, quint32 v)
+void hex4(Bytes &out, quint32 v)
 {
     static const char digits[] = "0123456789ABCDEF";
     const char s[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
     out.append(s, 4);
 }
 
-void color(QByteArray &out, QRgb c)
+void color(Bytes &out, QRgb c)
 {
     num(out, qRed(c) / 255.0);
     num(out, qGreen(c) / 255.0);
@@ -97,10 +100,8 @@ struct Face {
     int glyphCount = 0;
     bool longLoca = false;
     bool italic = false;
-    std::vector<int> widths; // in thousandths of the em, by glyph
     std::set<quint32> used;
     QHash<quint32, QString> unicode;
-    QByteArray name; // /F1, ...
 
     bool load(const QRawFont &font)
     {
@@ -121,9 +122,6 @@ struct Face {
         const int metrics = std::max<int>(1, u16(hhea, 34));
         if (hmtx.size() < metrics * 4)
             return false;
-        widths.resize(size_t(glyphCount));
-        for (int g = 0; g < glyphCount; ++g)
-            widths[size_t(g)] = int(std::lround(u16(hmtx, std::min(g, metrics - 1) * 4) * 1000.0 / unitsPerEm));
         const QByteArray os2 = font.fontTable("OS/2");
         italic = (u16(head, 44) & 2) || (os2.size() > 64 && (u16(os2, 62) & 0x201));
         return true;
@@ -136,8 +134,6 @@ struct Face {
         const bool boldFace = (u16(head, 44) & 1) || (os2.size() > 6 && u16(os2, 4) >= 600);
         return (!bold || boldFace) && (!wantItalic || italic);
     }
-
-    int width(quint32 glyph) const { return glyph < widths.size() ? widths[glyph] : 0; }
 
     qsizetype glyphStart(int g) const { return longLoca ? qsizetype(u32(loca, g * 4)) : qsizetype(u16(loca, g * 2)) * 2; }
 
@@ -236,13 +232,35 @@ struct Face {
     }
 };
 
+// A font of the document: a face at one size, whose widths are the painter's advances at
+// that size, so that a text's glyphs need no more than a few shifts.
+struct SizedFont {
+    int face;
+    QRawFont raw;
+    double size;
+    std::vector<double> widths; // in thousandths of the em, by glyph; NaN while not known
+    std::set<quint32> used;
+    Bytes name; // /F1, ...
+
+    double width(quint32 glyph)
+    {
+        if (glyph >= widths.size())
+            return 0;
+        double &w = widths[glyph];
+        if (std::isnan(w)) {
+            const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+            w = advance.isEmpty() ? 0 : std::round(advance[0].x() * 1000 / size * 10000) / 10000;
+        }
+        return w;
+    }
+};
+
 // The operators that draw a text laid out in lines, from the layout's top-left corner.
 struct Shaped {
     struct Run {
-        int face;
-        double size;
+        int font; // a SizedFont
         QPointF origin; // of the first glyph's base line
-        QByteArray show;  // "[<...> n <...>] TJ"
+        Bytes show;  // "[<...> n <...>] TJ"
     };
     struct Line {
         double advance = 0;
@@ -332,27 +350,28 @@ private:
     }
     void beginObject(int id)
     {
-        m_offsets[size_t(id)] = m_written + m_buf.size();
+        m_offsets[size_t(id)] = m_written + qint64(m_buf.size());
         integer(m_buf, id);
         m_buf += " 0 obj\n";
     }
-    void stream(int id, const QByteArray &data, const QByteArray &dict = QByteArray())
+    void stream(int id, const char *data, size_t size, const Bytes &dict = Bytes())
     {
-        QByteArray packed = qCompress(data, 6);
-        packed.remove(0, 4); // qCompress's length, before the zlib stream
+        const QByteArray packed = qCompress(reinterpret_cast<const uchar *>(data), qsizetype(size), kCompression);
+        const qsizetype skip = 4; // qCompress's length, before the zlib stream
         beginObject(id);
         m_buf += "<< /Filter /FlateDecode /Length ";
-        integer(m_buf, packed.size());
+        integer(m_buf, packed.size() - skip);
         m_buf += dict;
         m_buf += " >>\nstream\n";
-        m_buf += packed;
+        m_buf.append(packed.constData() + skip, size_t(packed.size() - skip));
         m_buf += "\nendstream\nendobj\n";
     }
+    void stream(int id, const Bytes &data, const Bytes &dict = Bytes()) { stream(id, data.data(), data.size(), dict); }
     bool flush()
     {
-        if (m_out.write(m_buf) != m_buf.size())
+        if (m_out.write(m_buf.data(), qint64(m_buf.size())) != qint64(m_buf.size()))
             return false;
-        m_written += m_buf.size();
+        m_written += qint64(m_buf.size());
         m_buf.clear();
         return true;
     }
@@ -414,6 +433,7 @@ private:
         QRgb stroke = qRgb(0, 0, 0);
         QRgb fill = qRgb(0, 0, 0);
         double width = 1;
+        int font = -1;
     };
 
     void setFill(QRgb c)
@@ -589,10 +609,15 @@ private:
                 // The painter takes the line's place in 64ths of a pixel.
                 const double x = std::floor((inner.x() + xoff) * 64) / 64, y = std::floor((inner.y() + yoff) * 64) / 64;
                 for (const Shaped::Run &r : l.runs) {
-                    m_content += m_faces[size_t(r.face)]->name;
-                    m_content += ' ';
-                    num(m_content, r.size);
-                    m_content += "Tf 1 0 0 -1 ";
+                    if (r.font != m_state.font) {
+                        m_state.font = r.font;
+                        const SizedFont &f = *m_fonts[size_t(r.font)];
+                        m_content += f.name;
+                        m_content += ' ';
+                        num(m_content, f.size);
+                        m_content += "Tf ";
+                    }
+                    m_content += "1 0 0 -1 ";
                     num(m_content, x + r.origin.x());
                     num(m_content, y + r.origin.y());
                     m_content += "Tm ";
@@ -687,29 +712,37 @@ private:
         return &*sf.laidOut.insert(key, std::move(s));
     }
 
-    int faceOf(const QRawFont &raw, const ReportFont &font)
+    // The document's font of a run's font, -1 for one it cannot embed.
+    int fontOf(const QRawFont &raw, const ReportFont &font)
     {
-        for (const auto &[known, index] : m_rawFaces)
+        for (const auto &[known, index] : m_rawFonts)
             if (known == raw)
                 return index;
-        int index = -1;
+        int face = -1;
         for (size_t i = 0; i < m_faces.size(); ++i) {
             const QRawFont &f = m_faces[i]->raw;
             if (f.familyName() == raw.familyName() && f.styleName() == raw.styleName() && f.weight() == raw.weight()
                 && f.style() == raw.style())
-                index = int(i);
+                face = int(i);
         }
-        if (index < 0) {
-            auto face = std::make_unique<Face>();
-            if (!face->load(raw))
+        if (face < 0) {
+            auto loaded = std::make_unique<Face>();
+            if (!loaded->load(raw))
                 return -1;
-            face->name = "/F" + QByteArray::number(m_faces.size() + 1);
-            m_faces.push_back(std::move(face));
-            index = int(m_faces.size()) - 1;
+            m_faces.push_back(std::move(loaded));
+            face = int(m_faces.size()) - 1;
         }
-        if (!m_faces[size_t(index)]->drawsStyle(font.style & fsBold, font.style & fsItalic))
+        if (!m_faces[size_t(face)]->drawsStyle(font.style & fsBold, font.style & fsItalic))
             return -1;
-        m_rawFaces.emplace_back(raw, index);
+        auto sized = std::make_unique<SizedFont>();
+        sized->face = face;
+        sized->raw = raw;
+        sized->size = raw.pixelSize();
+        sized->widths.assign(size_t(m_faces[size_t(face)]->glyphCount), std::nan(""));
+        sized->name = "/F" + std::to_string(m_fonts.size() + 1);
+        m_fonts.push_back(std::move(sized));
+        const int index = int(m_fonts.size()) - 1;
+        m_rawFonts.emplace_back(raw, index);
         return index;
     }
 
@@ -726,12 +759,13 @@ private:
                 return;
             }
             const QRawFont raw = run.rawFont();
-            const int index = faceOf(raw, font);
+            const int index = fontOf(raw, font);
             if (index < 0) {
                 s.ok = false;
                 return;
             }
-            Face &face = *m_faces[size_t(index)];
+            SizedFont &sized = *m_fonts[size_t(index)];
+            Face &face = *m_faces[size_t(sized.face)];
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> at = run.positions();
             if (glyphs.isEmpty() || at.size() != glyphs.size())
@@ -747,14 +781,15 @@ private:
             } else {
                 s.actualText = true;
             }
-            const double size = raw.pixelSize();
-            Shaped::Run r{index, size, at[0], QByteArray()};
-            QByteArray &show = r.show;
+            const double size = sized.size;
+            Shaped::Run r{index, at[0], Bytes()};
+            Bytes &show = r.show;
             show += "[<";
             double pen = at[0].x();
             for (qsizetype i = 0; i < glyphs.size(); ++i) {
                 const quint32 g = glyphs[i];
                 face.used.insert(g);
+                sized.used.insert(g);
                 if (i > 0) {
                     if (std::abs(at[i].y() - at[0].y()) > 1e-6) { // a glyph off the base line
                         s.ok = false;
@@ -768,7 +803,7 @@ private:
                     }
                 }
                 hex4(show, g);
-                pen += face.width(g) * size / 1000;
+                pen += sized.width(g) * size / 1000;
             }
             show += ">] TJ ";
             out.runs.push_back(std::move(r));
@@ -776,18 +811,20 @@ private:
         s.lines.push_back(std::move(out));
     }
 
+    // Each face once, as its file, its descriptor and its characters; each size of it as a
+    // font of its own with its widths.
     void writeFonts()
     {
-        QByteArray resources = "<< /ExtGState << /GS0 << /Type /ExtGState /SA true /SM 0.02 /ca 1 /CA 1 /AIS false "
-                               "/SMask /None >> >> /Font << ";
+        Bytes resources = "<< /ExtGState << /GS0 << /Type /ExtGState /SA true /SM 0.02 /ca 1 /CA 1 /AIS false "
+                          "/SMask /None >> >> /Font << ";
+        std::vector<Bytes> baseNames;
+        std::vector<int> descriptors, toUnicodes;
         for (size_t i = 0; i < m_faces.size(); ++i) {
-            Face &f = *m_faces[i];
-            const int type0 = newObject(), cid = newObject(), descriptor = newObject(), file = newObject(),
-                      toUnicode = newObject();
-            resources += f.name + ' ';
-            integer(resources, type0);
-            resources += " 0 R ";
-            QByteArray baseName;
+            const Face &f = *m_faces[i];
+            const int descriptor = newObject(), file = newObject(), toUnicode = newObject();
+            descriptors.push_back(descriptor);
+            toUnicodes.push_back(toUnicode);
+            Bytes baseName;
             for (int k = 0, n = int(i); k < 6; ++k, n /= 26)
                 baseName += char('A' + n % 26);
             baseName += '+';
@@ -798,26 +835,7 @@ private:
             for (QChar c : ps)
                 if (c.unicode() > 32 && c.unicode() < 127 && !QStringView(u"()<>[]{}/%#").contains(c))
                     baseName += char(c.unicode());
-
-            beginObject(type0);
-            m_buf += "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseName + " /Encoding /Identity-H /DescendantFonts [";
-            integer(m_buf, cid);
-            m_buf += " 0 R] /ToUnicode ";
-            integer(m_buf, toUnicode);
-            m_buf += " 0 R >>\nendobj\n";
-
-            beginObject(cid);
-            m_buf += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseName
-                + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
-            integer(m_buf, descriptor);
-            m_buf += " 0 R /CIDToGIDMap /Identity /DW 0 /W [";
-            for (quint32 g : f.used) {
-                integer(m_buf, g);
-                m_buf += " [";
-                integer(m_buf, f.width(g));
-                m_buf += "] ";
-            }
-            m_buf += "] >>\nendobj\n";
+            baseNames.push_back(baseName);
 
             const double scale = 1000.0 / f.unitsPerEm;
             beginObject(descriptor);
@@ -841,14 +859,14 @@ private:
             m_buf += " 0 R >>\nendobj\n";
 
             const QByteArray fontFile = f.subset();
-            QByteArray length1 = " /Length1 ";
+            Bytes length1 = " /Length1 ";
             integer(length1, fontFile.size());
-            stream(file, fontFile, length1);
+            stream(file, fontFile.constData(), size_t(fontFile.size()), length1);
 
-            QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                              "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                              "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                              "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+            Bytes cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                         "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
             std::vector<std::pair<quint32, QString>> chars;
             for (auto it = f.unicode.cbegin(); it != f.unicode.cend(); ++it)
                 chars.emplace_back(it.key(), it.value());
@@ -870,6 +888,33 @@ private:
             cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
             stream(toUnicode, cmap);
         }
+        for (const auto &sized : m_fonts) {
+            const size_t face = size_t(sized->face);
+            const int type0 = newObject(), cid = newObject();
+            resources += sized->name + ' ';
+            integer(resources, type0);
+            resources += " 0 R ";
+
+            beginObject(type0);
+            m_buf += "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseNames[face] + " /Encoding /Identity-H /DescendantFonts [";
+            integer(m_buf, cid);
+            m_buf += " 0 R] /ToUnicode ";
+            integer(m_buf, toUnicodes[face]);
+            m_buf += " 0 R >>\nendobj\n";
+
+            beginObject(cid);
+            m_buf += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseNames[face]
+                + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
+            integer(m_buf, descriptors[face]);
+            m_buf += " 0 R /CIDToGIDMap /Identity /DW 0 /W [";
+            for (quint32 g : sized->used) {
+                integer(m_buf, g);
+                m_buf += " [";
+                num(m_buf, sized->width(g));
+                m_buf += "] ";
+            }
+            m_buf += "] >>\nendobj\n";
+        }
         resources += ">> >>";
         beginObject(4);
         m_buf += resources + "\nendobj\n";
@@ -877,7 +922,7 @@ private:
 
     void writeEnd()
     {
-        const qint64 xref = m_written + m_buf.size();
+        const qint64 xref = m_written + qint64(m_buf.size());
         m_buf += "xref\n0 ";
         integer(m_buf, qsizetype(m_offsets.size()));
         m_buf += "\n0000000000 65535 f \n";
@@ -897,12 +942,13 @@ private:
     QBuffer m_sink;
     std::unique_ptr<QPdfWriter> m_device; // the device whose fonts the painter would take
     std::unique_ptr<TextMeasure> m_measure;
-    QByteArray m_buf, m_content;
+    Bytes m_buf, m_content;
     qint64 m_written = 0;
     std::vector<qint64> m_offsets;
     State m_state;
     std::vector<std::unique_ptr<Face>> m_faces;
-    std::vector<std::pair<QRawFont, int>> m_rawFaces;
+    std::vector<std::unique_ptr<SizedFont>> m_fonts;
+    std::vector<std::pair<QRawFont, int>> m_rawFonts;
     std::vector<std::unique_ptr<ShapedFont>> m_shapedFonts;
 };
 
