@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -240,7 +241,14 @@ struct SizedFont {
     double size;
     std::vector<double> widths; // in thousandths of the em, by glyph; NaN while not known
     std::set<quint32> used;
+    QHash<quint32, QRectF> boxes; // of the glyphs' ink, from their origins
     Bytes name; // /F1, ...
+
+    const QRectF &box(quint32 glyph)
+    {
+        auto found = boxes.constFind(glyph);
+        return found != boxes.constEnd() ? *found : *boxes.insert(glyph, raw.boundingRect(glyph));
+    }
 
     double width(quint32 glyph)
     {
@@ -268,6 +276,7 @@ struct Shaped {
     };
     std::vector<Line> lines;
     double width = 0, height = 0; // of the lines laid out
+    QRectF ink; // of a text on one line, from the start of its base line
     bool actualText = false; // glyphs that do not stand for the characters one by one
     bool ok = true;
 };
@@ -287,6 +296,8 @@ size_t qHash(const BoxText &k, size_t seed = 0)
 
 struct ShapedFont {
     ReportFont font;
+    QFont device;
+    double ascent, descent;
     QHash<QString, Shaped> lines; // texts on one line
     QHash<BoxText, Shaped> laidOut;
 };
@@ -328,6 +339,7 @@ public:
             if (m_buf.size() > (1 << 20) && !flush())
                 return OwnPdf::NotWritable;
         }
+        writePending();
         beginObject(3);
         m_buf += "<< /Type /Pages /Count ";
         integer(m_buf, qsizetype(pages.size()));
@@ -354,9 +366,16 @@ private:
         integer(m_buf, id);
         m_buf += " 0 obj\n";
     }
+    static QByteArray compressed(const char *data, size_t size)
+    {
+        return qCompress(reinterpret_cast<const uchar *>(data), qsizetype(size), kCompression);
+    }
     void stream(int id, const char *data, size_t size, const Bytes &dict = Bytes())
     {
-        const QByteArray packed = qCompress(reinterpret_cast<const uchar *>(data), qsizetype(size), kCompression);
+        writePacked(id, compressed(data, size), dict);
+    }
+    void writePacked(int id, const QByteArray &packed, const Bytes &dict = Bytes())
+    {
         const qsizetype skip = 4; // qCompress's length, before the zlib stream
         beginObject(id);
         m_buf += "<< /Filter /FlateDecode /Length ";
@@ -365,6 +384,18 @@ private:
         m_buf += " >>\nstream\n";
         m_buf.append(packed.constData() + skip, size_t(packed.size() - skip));
         m_buf += "\nendstream\nendobj\n";
+    }
+    // A page's stream is packed while the next page is laid out.
+    void packLater(int id, Bytes &&data)
+    {
+        writePending();
+        m_pendingId = id;
+        m_pending = std::async(std::launch::async, [data = std::move(data)] { return compressed(data.data(), data.size()); });
+    }
+    void writePending()
+    {
+        if (m_pending.valid())
+            writePacked(m_pendingId, m_pending.get());
     }
     void stream(int id, const Bytes &data, const Bytes &dict = Bytes()) { stream(id, data.data(), data.size(), dict); }
     bool flush()
@@ -424,7 +455,8 @@ private:
         m_buf += "] /Contents ";
         integer(m_buf, contentId);
         m_buf += " 0 R >>\nendobj\n";
-        stream(contentId, m_content);
+        packLater(contentId, std::move(m_content));
+        m_content = Bytes();
         return true;
     }
 
@@ -553,12 +585,17 @@ private:
         if (!it.text.isEmpty()) {
             if (look.hAlign == HAlign::Block || (it.font.style & (fsUnderline | fsStrikeOut)) || it.text.isRightToLeft())
                 return false;
-            TextMeasure::Text measured = m_measure->text(it.font, it.text);
-            const bool cut = !measured.inkStaysInside(it.rect.width(), look.gapX, look.gapY);
             const QRectF inner = it.rect.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY);
-            const bool plain = !cut && !it.text.front().isSpace();
             ShapedFont &sf = shapedFont(it.font);
-            const Shaped *s = plain ? oneLine(sf, it.text, measured) : laidOut(sf, it.text, inner.size(), look.wordWrap);
+            const Shaped *s = nullptr;
+            bool cut = true;
+            if (!it.text.back().isSpace() && oneLineText(it.text)) {
+                s = oneLine(sf, it.text);
+                cut = !inkStaysInside(sf, *s, it);
+            }
+            const bool plain = !cut && !it.text.front().isSpace();
+            if (!plain)
+                s = laidOut(sf, it.text, inner.size(), look.wordWrap);
             if (!s || !s->ok)
                 return false;
             bool ok = true;
@@ -640,23 +677,70 @@ private:
         for (const auto &known : m_shapedFonts)
             if (known->font == font)
                 return *known;
-        m_shapedFonts.push_back(std::make_unique<ShapedFont>(ShapedFont{font, {}, {}}));
+        const QFont device = deviceFont(font, m_device.get());
+        const QFontMetricsF metrics(device, m_device.get());
+        m_shapedFonts.push_back(std::make_unique<ShapedFont>(ShapedFont{font, device, metrics.ascent(), metrics.descent(), {}, {}}));
         return *m_shapedFonts.back();
     }
 
-    // A text that stays on one line, laid out once by the measure as the renderer draws it.
-    const Shaped *oneLine(ShapedFont &sf, const QString &text, TextMeasure::Text &measured)
+    static bool oneLineText(const QString &text)
+    {
+        for (QChar c : text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+        return true;
+    }
+
+    // Whether a text on one line, drawn into a box `width` wide less the gaps at its sides,
+    // keeps its ink within the box with the gaps wherever it is aligned: as the page
+    // renderer tells a text it need not cut.
+    // Near the edges the measure of the renderer tells.
+    bool inkStaysInside(const ShapedFont &sf, const Shaped &s, const PreparedItem &it)
+    {
+        const double width = it.rect.width(), gapX = it.look->gapX, gapY = it.look->gapY;
+        if (s.width > width - 2 * gapX - 0.5)
+            return false;
+        const double margins[] = {s.ink.left() + gapX, s.width + gapX - s.ink.right(), s.ink.top() + sf.ascent + gapY,
+                                  sf.descent + gapY - s.ink.bottom()};
+        if (std::all_of(std::begin(margins), std::end(margins), [](double m) { return m >= 0.5; }))
+            return true;
+        if (std::any_of(std::begin(margins), std::end(margins), [](double m) { return m <= -0.5; }))
+            return false;
+        return m_measure->text(it.font, it.text).inkStaysInside(width, gapX, gapY);
+    }
+
+    // A text on one line, laid out as the page renderer lays it out: left aligned, on a
+    // line as wide as it takes, at the top of the layout.
+    const Shaped *oneLine(ShapedFont &sf, const QString &text)
     {
         auto found = sf.lines.constFind(text);
         if (found != sf.lines.constEnd())
             return &*found;
         if (sf.lines.size() >= 16384)
             sf.lines.clear();
-        const QTextLine line = measured.layout(Qt::LeftToRight).lineAt(0);
+        QTextLayout layout(text, sf.device, m_device.get());
+        QTextOption option(Qt::AlignLeft);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
         Shaped s;
         s.height = line.ascent() + line.descent();
         s.width = line.horizontalAdvance();
-        addLine(s, sf.font, text, line);
+        addLine(s, sf.font, text, line, &s.ink);
+        // As the font engine tells a text's ink: in whole pixels, at least its fonts' ascent and
+        // descent high.
+        s.ink = QRectF(QPointF(std::floor(s.ink.left()), std::floor(s.ink.top())),
+                       QPointF(std::ceil(s.ink.right()), std::ceil(s.ink.bottom())));
+        for (const QGlyphRun &run : line.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            s.ink.setTop(std::min(s.ink.top(), -raw.ascent()));
+            s.ink.setBottom(std::max(s.ink.bottom(), raw.descent()));
+        }
         return &*sf.lines.insert(text, std::move(s));
     }
 
@@ -747,10 +831,12 @@ private:
     }
 
     // The glyphs of a line as runs of TJ, each glyph at the place the layout gives it.
-    void addLine(Shaped &s, const ReportFont &font, const QString &text, const QTextLine &line)
+    void addLine(Shaped &s, const ReportFont &font, const QString &text, const QTextLine &line, QRectF *ink = nullptr)
     {
         Shaped::Line out;
         out.advance = line.horizontalAdvance();
+        const double baseline = line.y() + line.ascent();
+        bool inkLeft = true; // no glyph's ink taken yet
         const QList<QGlyphRun> runs = line.glyphRuns();
         for (const QGlyphRun &run : runs) {
             if (run.flags() & (QGlyphRun::RightToLeft | QGlyphRun::Underline | QGlyphRun::Overline
@@ -804,6 +890,11 @@ private:
                 }
                 hex4(show, g);
                 pen += sized.width(g) * size / 1000;
+                if (ink) {
+                    const QRectF b = sized.box(g).translated(at[i].x(), at[i].y() - baseline);
+                    *ink = ink->isNull() && inkLeft ? b : ink->united(b);
+                    inkLeft = false;
+                }
             }
             show += ">] TJ ";
             out.runs.push_back(std::move(r));
@@ -943,6 +1034,8 @@ private:
     std::unique_ptr<QPdfWriter> m_device; // the device whose fonts the painter would take
     std::unique_ptr<TextMeasure> m_measure;
     Bytes m_buf, m_content;
+    std::future<QByteArray> m_pending;
+    int m_pendingId = 0;
     qint64 m_written = 0;
     std::vector<qint64> m_offsets;
     State m_state;
