@@ -324,7 +324,7 @@ public:
 
     OwnPdf write(const PreparedReport &report)
     {
-        if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        if (QGuiApplication::layoutDirection() == Qt::RightToLeft || !drawable(report))
             return OwnPdf::NotSupported;
         m_buf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
         m_offsets.assign(5, 0); // 1 info, 2 catalog, 3 pages, 4 resources
@@ -355,6 +355,22 @@ public:
     }
 
 private:
+    // What is told from the items alone: no picture, no shape but a rectangle, no text
+    // justified, underlined or struck out.
+    static bool drawable(const PreparedReport &report)
+    {
+        for (const PreparedPage &page : report.pages)
+            for (const PreparedItem &it : page.items) {
+                const PreparedItem::Look &look = *it.look;
+                if (it.kind == PreparedItem::Kind::Picture
+                    || (it.kind == PreparedItem::Kind::Shape && look.shape != ShapeView::Shape::Rectangle)
+                    || (it.kind == PreparedItem::Kind::Text && !it.text.isEmpty()
+                        && (look.hAlign == HAlign::Block || (it.font.style & (fsUnderline | fsStrikeOut)))))
+                    return false;
+            }
+        return true;
+    }
+
     int newObject()
     {
         m_offsets.push_back(0);
