@@ -14,10 +14,12 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <charconv>
-#include <future>
 #include <cmath>
+#include <future>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -302,7 +304,8 @@ struct ShapedFont {
     QHash<BoxText, Shaped> laidOut;
 };
 
-// What the painter's pens and brushes for a frame, a text and a fill come to.
+// The colour of a frame, a text or a fill; `ok` cleared for a translucent one, left to the
+// painter.
 std::optional<QRgb> opaque(int reportColor, bool *ok)
 {
     const QColor c = toQColor(reportColor);
