@@ -26,7 +26,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kCompression = 6;
+constexpr int kCompression = 3; // of zlib: a page packs in about a third of the time of its default, a sixth larger
 constexpr int kResolution = 300; // of the painter's PDF device, whose fonts the texts take
 
 using Bytes = std::string;
