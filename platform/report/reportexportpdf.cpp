@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -404,12 +405,18 @@ private:
         m_buf.append(packed.constData() + skip, size_t(packed.size() - skip));
         m_buf += "\nendstream\nendobj\n";
     }
-    // A page's stream is packed while the next page is laid out.
+    // A page's stream is packed on a thread of its own while the next page is laid out; here
+    // when no thread can be had.
     void packLater(int id, Bytes &&data)
     {
         writePending();
-        m_pendingId = id;
-        m_pending = std::async(std::launch::async, [data = std::move(data)] { return compressed(data.data(), data.size()); });
+        const auto page = std::make_shared<const Bytes>(std::move(data));
+        try {
+            m_pending = std::async(std::launch::async, [page] { return compressed(page->data(), page->size()); });
+            m_pendingId = id;
+        } catch (const std::system_error &) {
+            writePacked(id, compressed(page->data(), page->size()));
+        }
     }
     void writePending()
     {
