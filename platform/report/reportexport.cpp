@@ -1,6 +1,7 @@
 #include "platform/report/reportexport.h"
 
 #include "platform/report/pagerenderer_p.h"
+#include "platform/report/reportexportpdf_p.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -39,6 +40,14 @@ bool exportToPdf(const PreparedReport &report, const QString &fileName, QString 
         if (error)
             *error = QStringLiteral("Отчет не содержит страниц");
         return false;
+    }
+    switch (writeOwnPdf(report, fileName)) {
+    case OwnPdf::Written: return true;
+    case OwnPdf::NotWritable:
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл %1").arg(fileName);
+        return false;
+    case OwnPdf::NotSupported: break; // drawn by the painter below
     }
     QPdfWriter writer(fileName);
     writer.setResolution(300);

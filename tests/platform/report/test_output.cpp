@@ -11,7 +11,10 @@
 #include <QImage>
 #include <QMarginsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <quazip.h>
@@ -42,6 +45,71 @@ int pdfPages(const QByteArray &pdf)
 {
     return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page/")
                + pdf.count("/Type /Page>"));
+}
+
+// What a poppler tool prints; `ran` false when it is not there or fails.
+QString runTool(const QString &tool, const QStringList &args, bool *ran)
+{
+    QProcess p;
+    p.start(tool, args);
+    *ran = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Word {
+    QString text;
+    QRectF box; // points
+};
+
+// The words of every page as a PDF reader finds them, with their boxes.
+std::vector<Word> pdfWords(const QString &path, bool *ran)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, ran);
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<Word> words;
+    for (const QRegularExpressionMatch &m : word.globalMatch(html))
+        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    return words;
+}
+
+// The report drawn page by page by the page renderer through a 300-dpi PDF painter.
+bool paintPdf(const PreparedReport &report, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    QPainter painter;
+    for (int i = 0; i < report.pageCount(); ++i) {
+        const PreparedPage &page = report.pages[i];
+        const double w = page.paperWidth, h = page.paperHeight;
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter,
+                                                   QString(), QPageSize::FuzzyMatch),
+                                         w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                                         QPageLayout::Millimeter));
+        if (i == 0 ? !painter.begin(&writer) : !writer.newPage())
+            return false;
+        report.renderPage(i, painter, QRectF(0, 0, w / 25.4 * 300, h / 25.4 * 300));
+    }
+    return painter.end();
+}
+
+PreparedItem textItem(const QString &text, const QRectF &rect, HAlign h, VAlign v, bool wordWrap, int fontHeight = -13,
+                      int style = 0)
+{
+    PreparedItem::Look look;
+    look.hAlign = h;
+    look.vAlign = v;
+    look.wordWrap = wordWrap;
+    look.frame.sides = ftLeft | ftRight | ftTop | ftBottom;
+    look.frame.width = 0.5;
+    PreparedItem item;
+    item.rect = rect;
+    item.text = text;
+    item.font.height = fontHeight;
+    item.font.style = style;
+    item.look = std::make_shared<const PreparedItem::Look>(look);
+    return item;
 }
 
 // The sample report prepared over the sample tables, two pages long.
@@ -446,4 +514,96 @@ TEST(ReportOutput, TextsPrintInsideTheirBoxes)
         EXPECT_GT(inside, 0);
         EXPECT_EQ(outside, 0);
     }
+}
+
+// The PDF places every word where the page renderer's PDF painter does, with the same
+// characters for finding and copying it: the sample report's pages, and a page of texts
+// the painter lays out in lines of its own (broken at words or at their line ends, cut at
+// a box too low or too narrow, starting with a space) beside ones on one line in every
+// alignment, font and size.
+TEST(ReportOutput, PdfPlacesEveryWordAsThePainterDoes)
+{
+    Prepared sample;
+    PreparedReport fixture;
+    fixture.pages.resize(2);
+    PreparedPage &page = fixture.pages.front();
+    page.paperWidth = 297;
+    page.paperHeight = 210;
+    const auto u = [](const char *s) { return QString::fromUtf8(s); };
+    const QString phrase = u("Расход топлива по норме, л");
+    int y = 20;
+    for (HAlign h : {HAlign::Left, HAlign::Center, HAlign::Right})
+        for (VAlign v : {VAlign::Top, VAlign::Center, VAlign::Bottom}) {
+            page.items.push_back(textItem(u("Пробег, км 1 234,56"), QRectF(20, y, 300, 30), h, v, true));
+            page.items.push_back(textItem(phrase, QRectF(330, y, 70, 60), h, v, true));   // broken in lines
+            page.items.push_back(textItem(phrase, QRectF(410, y, 70, 30), h, v, true));   // lines below the box
+            page.items.push_back(textItem(phrase, QRectF(490, y, 60, 30), h, v, false));  // too wide, cut
+            page.items.push_back(textItem(u("Гараж\nСклад"), QRectF(560, y, 120, 40), h, v, false));
+            page.items.push_back(textItem(u("  Итого"), QRectF(690, y, 120, 30), h, v, true));
+            page.items.push_back(textItem(u("Водитель: Иванов И.И."), QRectF(820, y, 250, 30), h, v, true, -16,
+                                          fsBold | fsItalic));
+            y += 70;
+        }
+    PreparedItem filled = textItem(u("Заказчик"), QRectF(20, 660, 200, 20), HAlign::Center, VAlign::Center, true, -11, fsBold);
+    filled.color = 0xE0E0E0;
+    page.items.push_back(filled);
+    fixture.pages.back() = page; // a second page of the same
+    fixture.pages.back().paperWidth = 210;
+    fixture.pages.back().paperHeight = 297;
+
+    QTemporaryDir dir;
+    for (const PreparedReport *report : {&sample.report.preparedReport(), static_cast<const PreparedReport *>(&fixture)}) {
+        const QString own = dir.filePath(QStringLiteral("own.pdf")), painted = dir.filePath(QStringLiteral("painted.pdf"));
+        ASSERT_TRUE(exportToPdf(*report, own));
+        ASSERT_TRUE(paintPdf(*report, painted));
+        bool ran = false;
+        const std::vector<Word> expected = pdfWords(painted, &ran);
+        if (!ran)
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not there";
+        const std::vector<Word> words = pdfWords(own, &ran);
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(words.size(), expected.size());
+        EXPECT_GT(words.size(), 40u);
+        for (size_t i = 0; i < words.size(); ++i) {
+            SCOPED_TRACE(expected[i].text.toStdString());
+            EXPECT_EQ(words[i].text, expected[i].text);
+            EXPECT_NEAR(words[i].box.left(), expected[i].box.left(), 0.05);
+            EXPECT_NEAR(words[i].box.top(), expected[i].box.top(), 0.05);
+            EXPECT_NEAR(words[i].box.right(), expected[i].box.right(), 0.05);
+        }
+    }
+}
+
+// A page the PDF writer does not draw itself (here one with a picture) is drawn by the
+// painter, with the rest of the report.
+TEST(ReportOutput, PdfKeepsPicturesWithTheTexts)
+{
+    PreparedReport report;
+    report.pages.resize(2);
+    report.pages[0].items.push_back(textItem(QString::fromUtf8("Первая страница"), QRectF(40, 40, 300, 30),
+                                             HAlign::Left, VAlign::Top, true));
+    PreparedItem::Look look;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    look.picture = picture;
+    PreparedItem item;
+    item.kind = PreparedItem::Kind::Picture;
+    item.rect = QRectF(40, 100, 80, 40);
+    item.look = std::make_shared<const PreparedItem::Look>(look);
+    report.pages[1].items.push_back(item);
+    report.pages[1].items.push_back(textItem(QString::fromUtf8("Вторая страница"), QRectF(40, 40, 300, 30),
+                                             HAlign::Left, VAlign::Top, true));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.pdf"));
+    ASSERT_TRUE(exportToPdf(report, path));
+    bool ran = false;
+    const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, &ran);
+    if (!ran)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not there";
+    EXPECT_EQ(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 2);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Первая страница")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Вторая страница")));
+    const QString images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, &ran);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3); // two lines of heads, one image
 }
