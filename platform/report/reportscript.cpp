@@ -12,7 +12,8 @@ namespace platform {
 
 namespace {
 
-const char *kPrelude = R"JS(
+// The prelude's constants, as global variables of the scripts.
+const char *kPreludeValues = R"JS(
 var clNone = 0x1FFFFFFF, clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
     clOlive = 0x008080, clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000,
     clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00,
@@ -22,16 +23,23 @@ var fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
 var ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8;
 var fkText = 0, fkNumeric = 1, fkDateTime = 2, fkBoolean = 3;
 var haLeft = 0, haRight = 1, haCenter = 2, haBlock = 3, vaTop = 0, vaBottom = 1, vaCenter = 2;
+)JS";
+
+// The prelude's functions: the body of a function run once with the global object as
+// `this`. Code compiled as a function body finds global names through the engine's
+// look-up caches, where code given to QJSEngine::evaluate searches for them on every use.
+const char *kPreludeFunctions = R"JS(
+var G = this;
 function __RD(n) { this.__day = n; Object.freeze(this); }
 __RD.prototype[Symbol.toPrimitive] = function (hint) {
     return hint === 'number' ? this.__day : __r.dateText(this.__day);
 };
 __RD.prototype.toString = function () { return __r.dateText(this.__day); };
 __RD.prototype.valueOf = function () { return this.__day; };
-var __dates = Object.create(null);
+var dates = Object.create(null);
 function __mkdate(n) {
-    var d = __dates[n];
-    if (d === undefined) { d = new __RD(n); __dates[n] = d; }
+    var d = dates[n];
+    if (d === undefined) { d = new __RD(n); dates[n] = d; }
     return d;
 }
 // The host's methods, fetched once: every fetch from the host object makes a new method object.
@@ -42,14 +50,62 @@ function __bind(h) {
     });
 }
 function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
-function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
+// An event: the script's function of that name called with the object; `none` when the
+// script has no such function.
+var none = Object.freeze({});
+function __event(name, sender) {
+    var fn = G[name];
+    if (typeof fn !== 'function') return none;
+    try { return fn(sender); } catch (e) { throw __err(e); }
+}
+// The arguments of a user function for the host: dates as day numbers, Date objects as
+// they are, other objects and functions as their text.
+function arg(v) {
+    if (v === null || (typeof v !== 'object' && typeof v !== 'function')) return v;
+    var day = v.__day;
+    if (typeof day === 'number') return day;
+    if (v instanceof Date) return v;
+    return String(v);
+}
+function __userFunction(index) {
+    return function () {
+        var n = arguments.length, a = new Array(n);
+        for (var i = 0; i < n; ++i) a[i] = arg(arguments[i]);
+        return __r.callUser(index, n, a);
+    };
+}
+// Puts `make()`, the same function compiled again, in the place of the global function
+// `name`, unless the script gave that function anything of its own.
+function __swap(name, make) {
+    var old = G[name];
+    if (typeof old !== 'function') return false;
+    var d = Object.getOwnPropertyDescriptor(G, name);
+    if (!d || !d.writable || Object.getOwnPropertySymbols(old).length) return false;
+    var own = Object.getOwnPropertyNames(old);
+    for (var i = 0; i < own.length; ++i) {
+        var k = own[i];
+        if (k !== 'length' && k !== 'name' && k !== 'prototype' && k !== 'arguments' && k !== 'caller') return false;
+    }
+    var p = old.prototype;
+    if (p === null || typeof p !== 'object' || Object.getPrototypeOf(p) !== Object.prototype || p.constructor !== old
+        || Object.getOwnPropertyNames(p).length !== 1 || Object.getOwnPropertySymbols(p).length) return false;
+    var f = make();
+    if (typeof f !== 'function' || f.length !== old.length) return false;
+    f.prototype = p;
+    G[name] = f;
+    return G[name] === f;
+}
 function IIF(c, a, b) { return c ? a : b; }
-var Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
 function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
 function FloatToStr(v) { return __r.floatToStr(+v); }
 function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
 function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
+G.__RD = __RD; G.__mkdate = __mkdate; G.__bind = __bind; G.__err = __err; G.__event = __event;
+G.__none = none; G.__userFunction = __userFunction; G.__swap = __swap;
+G.IIF = IIF; G.FormatFloat = FormatFloat; G.FloatToStr = FloatToStr; G.DateToStr = DateToStr;
+G.DateTimeToStr = DateTimeToStr; G.FormatDateTime = FormatDateTime;
+G.Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
 )JS";
 
 // A date of the scripts: an object with its day number in __day.
@@ -79,10 +135,18 @@ ReportScript::~ReportScript() = default;
 
 // --- script plumbing ----------------------------------------------------------
 
+QJSValue ReportScript::compileFunction(const QString &body)
+{
+    return m_function.callAsConstructor({QJSValue(body)});
+}
+
 QJSValue ReportScript::compile(const QString &code, const QString &context)
 {
-    const QString src = QStringLiteral("(function () { try { return (%1\n); } catch (e) { throw __err(e); } })").arg(code);
-    QJSValue fn = m_js.evaluate(src);
+    QJSValue fn = compileFunction(QStringLiteral("try { return (%1\n); } catch (e) { throw __err(e); }").arg(code));
+    if (!fn.isError() && fn.isCallable())
+        return fn;
+    // The engine's compiler of whole scripts tells best what is wrong.
+    fn = m_js.evaluate(QStringLiteral("(function () { try { return (%1\n); } catch (e) { throw __err(e); } })").arg(code));
     if (fn.isError() || !fn.isCallable())
         throw PrepareError{QStringLiteral("%1: %2").arg(context, fn.toString())};
     return fn;
@@ -117,22 +181,25 @@ QJSValue ReportScript::wrapper(ReportComponent *c)
 
 void ReportScript::fire(ReportComponent *c)
 {
-    runEvent(c, c->onBeforePrint(), QStringLiteral(".OnBeforePrint"));
+    runEvent(m_before, c, c->onBeforePrint(), QStringLiteral(".OnBeforePrint"));
 }
 
 void ReportScript::fireAfter(ReportComponent *c)
 {
-    runEvent(c, c->onAfterPrint(), QStringLiteral(".OnAfterPrint"));
+    runEvent(m_after, c, c->onAfterPrint(), QStringLiteral(".OnAfterPrint"));
 }
 
-void ReportScript::runEvent(ReportComponent *c, const QString &handler, const QString &event)
+void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportComponent *c, const QString &handler,
+                            QStringView event)
 {
     if (handler.isEmpty())
         return;
-    const QJSValue fn = m_js.globalObject().property(handler);
-    if (!fn.isCallable())
+    auto it = calls.find(c);
+    if (it == calls.end() || it->handler != handler)
+        it = calls.insert(c, {handler, {QJSValue(handler), wrapper(c)}});
+    const QJSValue r = call(m_event, c->name(), event, it->args);
+    if (r.strictlyEquals(m_none))
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
-    call(m_call, c->name(), event, {fn, wrapper(c)});
 }
 
 QJSValue ReportScript::makeDate(double day)
@@ -186,32 +253,44 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
 void ReportScript::start()
 {
     m_start = QDateTime::currentDateTime();
-    QJSValue r = m_js.evaluate(QString::fromUtf8(kPrelude));
+    QJSValue global = m_js.globalObject();
+    m_function = global.property(QStringLiteral("Function"));
+    QJSValue r = m_js.evaluate(QString::fromUtf8(kPreludeValues));
     if (r.isError())
         throw PrepareError{r.toString()};
-    m_js.globalObject().setProperty(QStringLiteral("__r"),
-                                    m_js.globalObject().property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
-    m_mkdate = m_js.globalObject().property(QStringLiteral("__mkdate"));
-    m_call = m_js.globalObject().property(QStringLiteral("__call"));
+    r = compileFunction(QString::fromUtf8(kPreludeFunctions));
+    if (!r.isError())
+        r = r.call();
+    if (r.isError())
+        throw PrepareError{r.toString()};
+    global.setProperty(QStringLiteral("__r"), global.property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
+    m_mkdate = global.property(QStringLiteral("__mkdate"));
+    m_event = global.property(QStringLiteral("__event"));
+    m_none = global.property(QStringLiteral("__none"));
 
-    for (int i = 0; i < m_functions.size(); ++i) {
-        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, arguments.length, arguments); }")
-                              .arg(m_functions[i].declaration.name)
-                              .arg(i));
-        if (r.isError())
-            throw PrepareError{r.toString()};
-    }
+    const QJSValue userFunction = global.property(QStringLiteral("__userFunction"));
+    for (int i = 0; i < m_functions.size(); ++i)
+        global.setProperty(m_functions[i].declaration.name, userFunction.call({QJSValue(i)}));
     for (ReportComponent *c : m_tpl->allObjects())
         if (!c->name().isEmpty())
-            m_js.globalObject().setProperty(c->name(), wrapper(c));
+            global.setProperty(c->name(), wrapper(c));
 }
 
 void ReportScript::runScript()
 {
     QStringList trace;
-    const QJSValue r = m_js.evaluate(translate(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
+    const QString code = translate(m_tpl->scriptText);
+    const QJSValue r = m_js.evaluate(code, QStringLiteral("script"), 1, &trace);
     if (r.isError() || !trace.isEmpty())
         throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
+    // The script's functions compiled as evaluate() compiles look every global name up
+    // afresh; those the script only calls are compiled again as function bodies.
+    const QJSValue swap = m_js.globalObject().property(QStringLiteral("__swap"));
+    for (const TopLevelFunction &f : callOnlyTopLevelFunctions(code)) {
+        const QJSValue make = compileFunction(QStringLiteral("return ") + f.text);
+        if (!make.isError() && make.isCallable())
+            swap.call({QJSValue(f.name), make});
+    }
 }
 
 int ReportScript::compileCondition(const ReportBand *header)
@@ -395,15 +474,21 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
                             .arg(fn->declaration.name).arg(expected).arg(count));
         return QJSValue();
     }
+    // The script gives dates as day numbers and other objects but Date as texts.
     QVariantList values;
+    values.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QJSValue a = args.property(quint32(i));
-        if (double day; reportDay(a, &day))
-            values << day;
+        if (a.isNumber())
+            values.append(a.toNumber());
+        else if (a.isString())
+            values.append(a.toString());
+        else if (a.isBool())
+            values.append(a.toBool());
         else if (a.isDate())
-            values << dayNumber(a.toDateTime());
+            values.append(dayNumber(a.toDateTime()));
         else
-            values << jsToVariant(a);
+            values.append(jsToVariant(a));
     }
     if (!m_handler)
         return QJSValue(QJSValue::UndefinedValue);
