@@ -36,12 +36,8 @@ __RD.prototype[Symbol.toPrimitive] = function (hint) {
 };
 __RD.prototype.toString = function () { return __r.dateText(this.__day); };
 __RD.prototype.valueOf = function () { return this.__day; };
-var dates = Object.create(null);
-function __mkdate(n) {
-    var d = dates[n];
-    if (d === undefined) { d = new __RD(n); dates[n] = d; }
-    return d;
-}
+// One object per day: the host keeps them.
+function __mkdate(n) { return new __RD(n); }
 // The host's methods, fetched once: every fetch from the host object makes a new method object.
 function __bind(h) {
     return Object.freeze({
@@ -66,13 +62,6 @@ function arg(v) {
     if (typeof day === 'number') return day;
     if (v instanceof Date) return v;
     return String(v);
-}
-function __userFunction(index) {
-    return function () {
-        var n = arguments.length, a = new Array(n);
-        for (var i = 0; i < n; ++i) a[i] = arg(arguments[i]);
-        return __r.callUser(index, n, a);
-    };
 }
 // Puts `make()`, the same function compiled again, in the place of the global function
 // `name`, unless the script gave that function anything of its own.
@@ -102,7 +91,7 @@ function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
 function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
 G.__RD = __RD; G.__mkdate = __mkdate; G.__bind = __bind; G.__err = __err; G.__event = __event;
-G.__none = none; G.__userFunction = __userFunction; G.__swap = __swap;
+G.__none = none; G.__arg = arg; G.__swap = __swap;
 G.IIF = IIF; G.FormatFloat = FormatFloat; G.FloatToStr = FloatToStr; G.DateToStr = DateToStr;
 G.DateTimeToStr = DateTimeToStr; G.FormatDateTime = FormatDateTime;
 G.Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
@@ -268,9 +257,23 @@ void ReportScript::start()
     m_event = global.property(QStringLiteral("__event"));
     m_none = global.property(QStringLiteral("__none"));
 
-    const QJSValue userFunction = global.property(QStringLiteral("__userFunction"));
-    for (int i = 0; i < m_functions.size(); ++i)
-        global.setProperty(m_functions[i].declaration.name, userFunction.call({QJSValue(i)}));
+    // Each user function gives the host its arguments in one array made at once, with
+    // objects changed by __arg; a wrong count is told by the host.
+    for (int i = 0; i < m_functions.size(); ++i) {
+        const int count = int(m_functions[i].declaration.parameters.size());
+        QStringList args;
+        for (int k = 0; k < count; ++k)
+            args << QStringLiteral("(v = a[%1]) !== null && (typeof v === 'object' || typeof v === 'function') ? __arg(v) : v")
+                        .arg(k);
+        r = compileFunction(QStringLiteral("var a = arguments, v; return a.length !== %2 ? __r.callUser(%1, a.length, null)"
+                                           " : __r.callUser(%1, %2, [%3]);")
+                                .arg(i)
+                                .arg(count)
+                                .arg(args.join(QStringLiteral(", "))));
+        if (r.isError())
+            throw PrepareError{r.toString()};
+        global.setProperty(m_functions[i].declaration.name, r);
+    }
     for (ReportComponent *c : m_tpl->allObjects())
         if (!c->name().isEmpty())
             global.setProperty(c->name(), wrapper(c));
