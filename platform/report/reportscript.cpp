@@ -54,15 +54,6 @@ function __event(name, sender) {
     if (typeof fn !== 'function') return none;
     try { return fn(sender); } catch (e) { throw __err(e); }
 }
-// The arguments of a user function for the host: dates as day numbers, Date objects as
-// they are, other objects and functions as their text.
-function arg(v) {
-    if (v === null || (typeof v !== 'object' && typeof v !== 'function')) return v;
-    var day = v.__day;
-    if (typeof day === 'number') return day;
-    if (v instanceof Date) return v;
-    return String(v);
-}
 // Puts `make()`, the same function compiled again, in the place of the global function
 // `name`, unless the script gave that function anything of its own.
 function __swap(name, make) {
@@ -91,7 +82,7 @@ function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
 function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
 G.__RD = __RD; G.__mkdate = __mkdate; G.__bind = __bind; G.__err = __err; G.__event = __event;
-G.__none = none; G.__arg = arg; G.__swap = __swap;
+G.__none = none; G.__swap = __swap;
 G.IIF = IIF; G.FormatFloat = FormatFloat; G.FloatToStr = FloatToStr; G.DateToStr = DateToStr;
 G.DateTimeToStr = DateTimeToStr; G.FormatDateTime = FormatDateTime;
 G.Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
@@ -257,15 +248,14 @@ void ReportScript::start()
     m_event = global.property(QStringLiteral("__event"));
     m_none = global.property(QStringLiteral("__none"));
 
-    // Each user function gives the host its arguments in one array made at once, with
-    // objects changed by __arg; a wrong count is told by the host.
+    // Each user function gives the host its arguments in one array made at once; a wrong
+    // count is told by the host.
     for (int i = 0; i < m_functions.size(); ++i) {
         const int count = int(m_functions[i].declaration.parameters.size());
         QStringList args;
         for (int k = 0; k < count; ++k)
-            args << QStringLiteral("(v = a[%1]) !== null && (typeof v === 'object' || typeof v === 'function') ? __arg(v) : v")
-                        .arg(k);
-        r = compileFunction(QStringLiteral("var a = arguments, v; return a.length !== %2 ? __r.callUser(%1, a.length, null)"
+            args << QStringLiteral("a[%1]").arg(k);
+        r = compileFunction(QStringLiteral("var a = arguments; return a.length !== %2 ? __r.callUser(%1, a.length, null)"
                                            " : __r.callUser(%1, %2, [%3]);")
                                 .arg(i)
                                 .arg(count)
@@ -477,7 +467,6 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
                             .arg(fn->declaration.name).arg(expected).arg(count));
         return QJSValue();
     }
-    // The script gives dates as day numbers and other objects but Date as texts.
     QVariantList values;
     values.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -488,6 +477,8 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
             values.append(a.toString());
         else if (a.isBool())
             values.append(a.toBool());
+        else if (double day; reportDay(a, &day))
+            values.append(day);
         else if (a.isDate())
             values.append(dayNumber(a.toDateTime()));
         else
