@@ -142,11 +142,23 @@ ReportScript::Expression ReportScript::compileExpression(const QString &code, co
 QJSValue ReportScript::call(const QJSValue &fn, const QString &context, QStringView suffix, const QJSValueList &args)
 {
     QJSValue r = fn.call(args);
-    if (r.isError() || m_js.hasError()) {
-        const QJSValue e = m_js.hasError() ? m_js.catchError() : r;
-        throw PrepareError{context + suffix.toString() + QStringLiteral(": ") + e.toString()};
-    }
+    if (r.isError() || m_js.hasError())
+        fail(r, context, suffix);
     return r;
+}
+
+QJSValue ReportScript::call(const QJSValue &fn, const ReportComponent *who, QStringView suffix, const QJSValueList &args)
+{
+    QJSValue r = fn.call(args);
+    if (r.isError() || m_js.hasError())
+        fail(r, who->name(), suffix);
+    return r;
+}
+
+void ReportScript::fail(const QJSValue &result, const QString &context, QStringView suffix)
+{
+    const QJSValue e = m_js.hasError() ? m_js.catchError() : result;
+    throw PrepareError{context + suffix.toString() + QStringLiteral(": ") + e.toString()};
 }
 
 QJSValue ReportScript::wrapper(ReportComponent *c)
@@ -177,7 +189,7 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
     auto it = calls.find(c);
     if (it == calls.end() || it->handler != handler)
         it = calls.insert(c, {handler, {QJSValue(handler), wrapper(c)}});
-    const QJSValue r = call(m_event, c->name(), event, it->args);
+    const QJSValue r = call(m_event, c, event, it->args);
     if (r.strictlyEquals(m_none))
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
 }
@@ -552,7 +564,7 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
         if (std::optional<QVariant> plain = plainField(s.code.field)) {
             v = *plain;
         } else {
-            const QJSValue result = call(s.code.fn, memo->name());
+            const QJSValue result = call(s.code.fn, memo);
             if (double day; reportDay(result, &day)) {
                 if (ct.segments.size() == 1) {
                     *value = day;

@@ -141,6 +141,8 @@ private:
     std::optional<QVariant> plainField(int id);
     // Runs fn; an error stops the preparation with the context and suffix before its message.
     QJSValue call(const QJSValue &fn, const QString &context, QStringView suffix = {}, const QJSValueList &args = {});
+    QJSValue call(const QJSValue &fn, const ReportComponent *who, QStringView suffix = {}, const QJSValueList &args = {});
+    [[noreturn]] void fail(const QJSValue &result, const QString &context, QStringView suffix);
     QJSValue wrapper(ReportComponent *c);
     QJSValue makeDate(double day);
     QJSValue fieldValue(const Field *f);
