@@ -519,11 +519,14 @@ QString ReportScript::formatDateTime(const QString &mask, double day) const { re
 
 const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
 {
+    const QString source = memo->text();
     auto it = m_texts.find(memo);
-    if (it != m_texts.end() && it->source == memo->text())
+    // A text not set again shares its characters with the one compiled.
+    if (it != m_texts.end() && it->source.size() == source.size()
+        && (it->source.constData() == source.constData() || it->source == source))
         return *it;
     CompiledText ct;
-    ct.source = memo->text();
+    ct.source = source;
     for (const TextSegment &seg : splitExpressions(ct.source)) {
         Segment s;
         s.expression = seg.isExpression;
