@@ -265,9 +265,16 @@ void ReportScript::start()
     for (int i = 0; i < m_functions.size(); ++i) {
         const int count = int(m_functions[i].declaration.parameters.size());
         QStringList args;
-        for (int k = 0; k < count; ++k)
-            args << QStringLiteral("a[%1]").arg(k);
-        r = compileFunction(QStringLiteral("var a = arguments; return a.length !== %2 ? __r.callUser(%1, a.length, null)"
+        for (int k = 0; k < count; ++k) {
+            // A date parameter gets the script's date as its day number at once.
+            const QString type = m_functions[i].declaration.parameters[k].type;
+            if (type.endsWith(QLatin1String("Date"), Qt::CaseInsensitive)
+                || type.endsWith(QLatin1String("DateTime"), Qt::CaseInsensitive))
+                args << QStringLiteral("(v = a[%1]) instanceof __RD ? v.__day : v").arg(k);
+            else
+                args << QStringLiteral("a[%1]").arg(k);
+        }
+        r = compileFunction(QStringLiteral("var a = arguments, v; return a.length !== %2 ? __r.callUser(%1, a.length, null)"
                                            " : __r.callUser(%1, %2, [%3]);")
                                 .arg(i)
                                 .arg(count)
