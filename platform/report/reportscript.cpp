@@ -12,23 +12,11 @@ namespace platform {
 
 namespace {
 
-// The prelude's constants, as global variables of the scripts.
-const char *kPreludeValues = R"JS(
-var clNone = 0x1FFFFFFF, clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
-    clOlive = 0x008080, clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000,
-    clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00,
-    clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
-    clWhite = 0xFFFFFF;
-var fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
-var ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8;
-var fkText = 0, fkNumeric = 1, fkDateTime = 2, fkBoolean = 3;
-var haLeft = 0, haRight = 1, haCenter = 2, haBlock = 3, vaTop = 0, vaBottom = 1, vaCenter = 2;
-)JS";
-
-// The prelude's functions: the body of a function run once with the global object as
-// `this`. Code compiled as a function body finds global names through the engine's
-// look-up caches, where code given to QJSEngine::evaluate searches for them on every use.
-const char *kPreludeFunctions = R"JS(
+// The prelude: the body of a function run once with the global object as `this`. Code
+// compiled as a function body finds global names through the engine's look-up caches,
+// where code given to QJSEngine::evaluate searches for them on every use. The host adds
+// the user functions to it.
+const char *kPrelude = R"JS(
 var G = this;
 function __RD(n) { this.__day = n; Object.freeze(this); }
 __RD.prototype[Symbol.toPrimitive] = function (hint) {
@@ -54,27 +42,6 @@ function __event(name, sender) {
     if (typeof fn !== 'function') return none;
     try { return fn(sender); } catch (e) { throw __err(e); }
 }
-// Puts `make()`, the same function compiled again, in the place of the global function
-// `name`, unless the script gave that function anything of its own.
-function __swap(name, make) {
-    var old = G[name];
-    if (typeof old !== 'function') return false;
-    var d = Object.getOwnPropertyDescriptor(G, name);
-    if (!d || !d.writable || Object.getOwnPropertySymbols(old).length) return false;
-    var own = Object.getOwnPropertyNames(old);
-    for (var i = 0; i < own.length; ++i) {
-        var k = own[i];
-        if (k !== 'length' && k !== 'name' && k !== 'prototype' && k !== 'arguments' && k !== 'caller') return false;
-    }
-    var p = old.prototype;
-    if (p === null || typeof p !== 'object' || Object.getPrototypeOf(p) !== Object.prototype || p.constructor !== old
-        || Object.getOwnPropertyNames(p).length !== 1 || Object.getOwnPropertySymbols(p).length) return false;
-    var f = make();
-    if (typeof f !== 'function' || f.length !== old.length) return false;
-    f.prototype = p;
-    G[name] = f;
-    return G[name] === f;
-}
 function IIF(c, a, b) { return c ? a : b; }
 function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
 function FloatToStr(v) { return __r.floatToStr(+v); }
@@ -82,10 +49,50 @@ function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
 function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
 G.__RD = __RD; G.__mkdate = __mkdate; G.__bind = __bind; G.__err = __err; G.__event = __event;
-G.__none = none; G.__swap = __swap;
+G.__none = none;
 G.IIF = IIF; G.FormatFloat = FormatFloat; G.FloatToStr = FloatToStr; G.DateToStr = DateToStr;
 G.DateTimeToStr = DateTimeToStr; G.FormatDateTime = FormatDateTime;
 G.Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
+)JS";
+
+// The constants of the scripts.
+struct Constant {
+    const char *name;
+    int value;
+};
+const Constant kConstants[] = {
+    {"clNone", 0x1FFFFFFF}, {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000},
+    {"clOlive", 0x008080},  {"clNavy", 0x800000},  {"clPurple", 0x800080}, {"clTeal", 0x808000},
+    {"clGray", 0x808080},   {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},   {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF}, {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},  {"fsBold", 1},         {"fsItalic", 2},        {"fsUnderline", 4},
+    {"fsStrikeOut", 8},     {"ftLeft", 1},         {"ftRight", 2},         {"ftTop", 4},
+    {"ftBottom", 8},        {"fkText", 0},         {"fkNumeric", 1},       {"fkDateTime", 2},
+    {"fkBoolean", 3},       {"haLeft", 0},         {"haRight", 1},         {"haCenter", 2},
+    {"haBlock", 3},         {"vaTop", 0},          {"vaBottom", 1},        {"vaCenter", 2},
+};
+
+// swap(name, f) puts f, a function compiled again, in the place of the global function of
+// that name, unless the script gave that function anything of its own.
+const char *kSwap = R"JS(
+var G = this;
+function swap(name, f) {
+    var old = G[name];
+    if (typeof old !== 'function') return;
+    var d = Object.getOwnPropertyDescriptor(G, name);
+    if (!d || !d.writable || Object.getOwnPropertySymbols(old).length) return;
+    var own = Object.getOwnPropertyNames(old);
+    for (var i = 0; i < own.length; ++i) {
+        var k = own[i];
+        if (k !== 'length' && k !== 'name' && k !== 'prototype' && k !== 'arguments' && k !== 'caller') return;
+    }
+    var p = old.prototype;
+    if (p === null || typeof p !== 'object' || Object.getPrototypeOf(p) !== Object.prototype || p.constructor !== old
+        || Object.getOwnPropertyNames(p).length !== 1 || Object.getOwnPropertySymbols(p).length) return;
+    if (typeof f !== 'function' || f.length !== old.length) return;
+    f.prototype = p;
+    G[name] = f;
+}
 )JS";
 
 // A date of the scripts: an object with its day number in __day.
@@ -186,6 +193,8 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
 {
     if (handler.isEmpty())
         return;
+    if (++m_events == kEventsBeforeCompiling && !m_scriptCode.isEmpty())
+        compileScriptFunctions();
     auto it = calls.find(c);
     if (it == calls.end() || it->handler != handler)
         it = calls.insert(c, {handler, {QJSValue(handler), wrapper(c)}});
@@ -247,10 +256,33 @@ void ReportScript::start()
     m_start = QDateTime::currentDateTime();
     QJSValue global = m_js.globalObject();
     m_function = global.property(QStringLiteral("Function"));
-    QJSValue r = m_js.evaluate(QString::fromUtf8(kPreludeValues));
-    if (r.isError())
-        throw PrepareError{r.toString()};
-    r = compileFunction(QString::fromUtf8(kPreludeFunctions));
+
+    // Each user function gives the host its arguments in one array made at once; a wrong
+    // count is told by the host.
+    QString prelude = QString::fromUtf8(kPrelude);
+    for (int i = 0; i < m_functions.size(); ++i) {
+        const FunctionDeclaration &d = m_functions[i].declaration;
+        const int count = int(d.parameters.size());
+        QStringList args;
+        for (int k = 0; k < count; ++k) {
+            // A date parameter gets the script's date as its day number at once.
+            const QString &type = d.parameters[k].type;
+            if (type.endsWith(QLatin1String("Date"), Qt::CaseInsensitive)
+                || type.endsWith(QLatin1String("DateTime"), Qt::CaseInsensitive))
+                args << QStringLiteral("(v = a[%1]) instanceof __RD ? v.__day : v").arg(k);
+            else
+                args << QStringLiteral("a[%1]").arg(k);
+        }
+        prelude += QStringLiteral("G['%1'] = function () { var a = arguments, v; return a.length !== %3"
+                                  " ? __r.callUser(%2, a.length, null) : __r.callUser(%2, %3, [%4]); };\n")
+                       .arg(d.name)
+                       .arg(i)
+                       .arg(count)
+                       .arg(args.join(QStringLiteral(", ")));
+    }
+    for (const Constant &c : kConstants)
+        global.setProperty(QLatin1String(c.name), c.value);
+    QJSValue r = compileFunction(prelude);
     if (!r.isError())
         r = r.call();
     if (r.isError())
@@ -259,30 +291,6 @@ void ReportScript::start()
     m_mkdate = global.property(QStringLiteral("__mkdate"));
     m_event = global.property(QStringLiteral("__event"));
     m_none = global.property(QStringLiteral("__none"));
-
-    // Each user function gives the host its arguments in one array made at once; a wrong
-    // count is told by the host.
-    for (int i = 0; i < m_functions.size(); ++i) {
-        const int count = int(m_functions[i].declaration.parameters.size());
-        QStringList args;
-        for (int k = 0; k < count; ++k) {
-            // A date parameter gets the script's date as its day number at once.
-            const QString type = m_functions[i].declaration.parameters[k].type;
-            if (type.endsWith(QLatin1String("Date"), Qt::CaseInsensitive)
-                || type.endsWith(QLatin1String("DateTime"), Qt::CaseInsensitive))
-                args << QStringLiteral("(v = a[%1]) instanceof __RD ? v.__day : v").arg(k);
-            else
-                args << QStringLiteral("a[%1]").arg(k);
-        }
-        r = compileFunction(QStringLiteral("var a = arguments, v; return a.length !== %2 ? __r.callUser(%1, a.length, null)"
-                                           " : __r.callUser(%1, %2, [%3]);")
-                                .arg(i)
-                                .arg(count)
-                                .arg(args.join(QStringLiteral(", "))));
-        if (r.isError())
-            throw PrepareError{r.toString()};
-        global.setProperty(m_functions[i].declaration.name, r);
-    }
     for (ReportComponent *c : m_tpl->allObjects())
         if (!c->name().isEmpty())
             global.setProperty(c->name(), wrapper(c));
@@ -295,14 +303,24 @@ void ReportScript::runScript()
     const QJSValue r = m_js.evaluate(code, QStringLiteral("script"), 1, &trace);
     if (r.isError() || !trace.isEmpty())
         throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
-    // The script's functions compiled as evaluate() compiles look every global name up
-    // afresh; those the script only calls are compiled again as function bodies.
-    const QJSValue swap = m_js.globalObject().property(QStringLiteral("__swap"));
-    for (const TopLevelFunction &f : callOnlyTopLevelFunctions(code)) {
-        const QJSValue make = compileFunction(QStringLiteral("return ") + f.text);
-        if (!make.isError() && make.isCallable())
-            swap.call({QJSValue(f.name), make});
-    }
+    m_scriptCode = code;
+}
+
+// The script's functions compiled as evaluate() compiles look every global name up afresh;
+// those the script only calls are compiled again, all in one function body, once enough
+// events ran to pay for it.
+void ReportScript::compileScriptFunctions()
+{
+    const QList<TopLevelFunction> functions = callOnlyTopLevelFunctions(m_scriptCode);
+    m_scriptCode.clear();
+    if (functions.isEmpty())
+        return;
+    QString body = QString::fromUtf8(kSwap);
+    for (const TopLevelFunction &f : functions)
+        body += QStringLiteral("swap('%1', %2);\n").arg(f.name, f.text);
+    const QJSValue swapAll = compileFunction(body);
+    if (!swapAll.isError() && swapAll.isCallable())
+        swapAll.call();
 }
 
 int ReportScript::compileCondition(const ReportBand *header)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 using namespace reporttest;
 
@@ -285,31 +287,33 @@ TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
     EXPECT_EQ(textsOf(report, QStringLiteral("m2")), QStringList{""}); // an empty result prints nothing
 }
 
-// The script's functions are compiled again for speed; what the script does stays.
+// The script's functions are compiled again for speed once a report has run a hundred
+// events; what the script does stays, before and after.
 TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
 {
     struct Case {
         const char *what;
         QString script;
         QString text;
-        QStringList printed;
+        std::function<QString(int line)> printed;
     };
-    const QString rows = QStringLiteral(R"(<TfrxMasterData Name="MD" Height="20" RowCount="3" OnBeforePrint="MDBefore"><TfrxMemoView Name="m" Width="100" Height="18" Text="%1"/></TfrxMasterData>)");
+    constexpr int rows = 150;
+    const QString band = QStringLiteral(R"(<TfrxMasterData Name="MD" Height="1" RowCount="%1" OnBeforePrint="MDBefore"><TfrxMemoView Name="m" Width="100" Height="1" Text="%2"/></TfrxMasterData>)");
     const Case cases[] = {
         {"recursion and a variable shared with the texts",
-         "var total = 0;\nfunction fact(n) { return n <= 1 ? 1 : n * fact(n - 1); }\n"
-         "function add(v) { total += v; }\nfunction MDBefore(Sender) { add(fact(<Line>)); }",
-         "[total]", {"1", "3", "9"}},
+         "var total = 0;\nfunction sq(n) { return n <= 0 ? 0 : 2 * n - 1 + sq(n - 1); }\n"
+         "function add(v) { total += v; }\nfunction MDBefore(Sender) { add(sq(<Line>)); }",
+         "[total]", [](int n) { return QString::number(n * (n + 1) * (2 * n + 1) / 6); }},
         {"a function that the script gave a property of its own",
          "function tally() { var f = arguments.callee; f.n = (f.n || 0) + 1; return f.n; }\ntally();\n"
          "function MDBefore(Sender) {}",
-         "[tally()]", {"2", "3", "4"}},
+         "[tally()]", [](int n) { return QString::number(n + 1); }},
         {"a text the script sets sees its functions and variables",
          "var k = 10;\nfunction twice(v) { return 2 * v; }\nfunction MDBefore(Sender) { k++; m.Text = '[twice(k)]'; }",
-         "", {"22", "24", "26"}},
+         "", [](int n) { return QString::number(2 * (10 + n)); }},
         {"a script's function in place of a program function",
          "function RoundTo(v, d) { return -v; }\nfunction MDBefore(Sender) {}", "[RoundTo(<Line>, 0)]",
-         {"-1", "-2", "-3"}},
+         [](int n) { return QString::number(-n); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,9 +323,12 @@ TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
         report.setDatasets(&t.datasets);
         report.addFunction(QStringLiteral("Function RoundTo(const AValue: Double; const ADigit: Integer): Double;"));
         report.setOnUserFunction([](const QString &, const QVariantList &) -> QVariant { return 0.0; });
-        ASSERT_TRUE(report.loadFromData(templateXml(rows.arg(c.text.toHtmlEscaped()), c.script)));
+        ASSERT_TRUE(report.loadFromData(templateXml(band.arg(rows).arg(c.text.toHtmlEscaped()), c.script)));
         ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(textsOf(report, QStringLiteral("m")), c.printed);
+        QStringList expected;
+        for (int n = 1; n <= rows; ++n)
+            expected << c.printed(n);
+        EXPECT_EQ(textsOf(report, QStringLiteral("m")), expected);
     }
 }
 
