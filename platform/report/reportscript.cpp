@@ -14,8 +14,7 @@ namespace {
 
 // The prelude: the body of a function run once with the global object as `this`. Code
 // compiled as a function body finds global names through the engine's look-up caches,
-// where code given to QJSEngine::evaluate searches for them on every use. The host adds
-// the user functions to it.
+// where code given to QJSEngine::evaluate searches for them on every use.
 const char *kPrelude = R"JS(
 var G = this;
 function __RD(n) { this.__day = n; Object.freeze(this); }
@@ -42,6 +41,8 @@ function __event(name, sender) {
     if (typeof fn !== 'function') return none;
     try { return fn(sender); } catch (e) { throw __err(e); }
 }
+// A user function: the host checks the count and reads the dates from their objects.
+function __userFunction(i) { return function () { return __r.callUser(i, arguments.length, arguments); }; }
 function IIF(c, a, b) { return c ? a : b; }
 function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
 function FloatToStr(v) { return __r.floatToStr(+v); }
@@ -49,7 +50,7 @@ function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
 function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
 G.__RD = __RD; G.__mkdate = __mkdate; G.__bind = __bind; G.__err = __err; G.__event = __event;
-G.__none = none;
+G.__none = none; G.__userFunction = __userFunction;
 G.IIF = IIF; G.FormatFloat = FormatFloat; G.FloatToStr = FloatToStr; G.DateToStr = DateToStr;
 G.DateTimeToStr = DateTimeToStr; G.FormatDateTime = FormatDateTime;
 G.Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
@@ -257,29 +258,7 @@ void ReportScript::start()
     QJSValue global = m_js.globalObject();
     m_function = global.property(QStringLiteral("Function"));
 
-    // Each user function gives the host its arguments in one array made at once; a wrong
-    // count is told by the host.
-    QString prelude = QString::fromUtf8(kPrelude);
-    for (int i = 0; i < m_functions.size(); ++i) {
-        const FunctionDeclaration &d = m_functions[i].declaration;
-        const int count = int(d.parameters.size());
-        QStringList args;
-        for (int k = 0; k < count; ++k) {
-            // A date parameter gets the script's date as its day number at once.
-            const QString &type = d.parameters[k].type;
-            if (type.endsWith(QLatin1String("Date"), Qt::CaseInsensitive)
-                || type.endsWith(QLatin1String("DateTime"), Qt::CaseInsensitive))
-                args << QStringLiteral("(v = a[%1]) instanceof __RD ? v.__day : v").arg(k);
-            else
-                args << QStringLiteral("a[%1]").arg(k);
-        }
-        prelude += QStringLiteral("G['%1'] = function () { var a = arguments, v; return a.length !== %3"
-                                  " ? __r.callUser(%2, a.length, null) : __r.callUser(%2, %3, [%4]); };\n")
-                       .arg(d.name)
-                       .arg(i)
-                       .arg(count)
-                       .arg(args.join(QStringLiteral(", ")));
-    }
+    const QString prelude = QString::fromUtf8(kPrelude);
     for (const Constant &c : kConstants)
         global.setProperty(QLatin1String(c.name), c.value);
     QJSValue r = compileFunction(prelude);
@@ -291,6 +270,11 @@ void ReportScript::start()
     m_mkdate = global.property(QStringLiteral("__mkdate"));
     m_event = global.property(QStringLiteral("__event"));
     m_none = global.property(QStringLiteral("__none"));
+    // The user functions, made by one function of the prelude: compiling one each would
+    // cost a small report more than it saves.
+    const QJSValue userFunction = global.property(QStringLiteral("__userFunction"));
+    for (int i = 0; i < m_functions.size(); ++i)
+        global.setProperty(m_functions[i].declaration.name, userFunction.call({QJSValue(i)}));
     for (ReportComponent *c : m_tpl->allObjects())
         if (!c->name().isEmpty())
             global.setProperty(c->name(), wrapper(c));

@@ -135,7 +135,7 @@ private:
     void runEvent(QHash<ReportComponent *, EventCall> &calls, ReportComponent *c, const QString &handler,
                   QStringView event);
     void compileScriptFunctions();
-    static constexpr int kEventsBeforeCompiling = 100;
+    static constexpr int kEventsBeforeCompiling = 500;
     int m_events = 0;
     QString m_scriptCode; // translated, until its functions are compiled again
     // A function of the body, compiled with the global names looked up through caches.

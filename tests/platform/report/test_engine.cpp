@@ -287,7 +287,7 @@ TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
     EXPECT_EQ(textsOf(report, QStringLiteral("m2")), QStringList{""}); // an empty result prints nothing
 }
 
-// The script's functions are compiled again for speed once a report has run a hundred
+// The script's functions are compiled again for speed once a report has run 500
 // events; what the script does stays, before and after.
 TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
 {
@@ -297,7 +297,7 @@ TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
         QString text;
         std::function<QString(int line)> printed;
     };
-    constexpr int rows = 150;
+    constexpr int rows = 600;
     const QString band = QStringLiteral(R"(<TfrxMasterData Name="MD" Height="1" RowCount="%1" OnBeforePrint="MDBefore"><TfrxMemoView Name="m" Width="100" Height="1" Text="%2"/></TfrxMasterData>)");
     const Case cases[] = {
         {"recursion and a variable shared with the texts",
