@@ -134,6 +134,8 @@ private:
     };
     void runEvent(QHash<ReportComponent *, EventCall> &calls, ReportComponent *c, const QString &handler,
                   QStringView event);
+    // The script's call-only functions compiled again, once a report has run enough events
+    // to pay for it.
     void compileScriptFunctions();
     static constexpr int kEventsBeforeCompiling = 500;
     int m_events = 0;
