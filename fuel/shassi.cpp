@@ -73,56 +73,85 @@ void TShassi::ValidateTrip(QStringView mode, QString &text)
     const bool showTripError = mode == kCheckWarn;
     const bool explainTripError = mode == kCheckExplain;
 
-    // Overflow of the tank or cylinder: a warning only.
+    // Overflow of the tank or cylinder: a warning only. The texts are made only where
+    // they are shown or written (the reports check every trip silently).
     const double available = m_fuelIssued + m_fuelAtDeparture;
-    if (available > 0 && m_tankCapacity > 0 && available > m_tankCapacity) {
+    if ((showOverflow || explainOverflow) && available > 0 && m_tankCapacity > 0 && available > m_tankCapacity) {
         const QString message = num(available)
             + (m_useGaz == 1 ? QStringLiteral(" л. газа не поместится в баллон объемом ")
                              : QStringLiteral(" л. бензина не поместится в бензобаке объемом "))
             + num(m_tankCapacity) + QStringLiteral(" л.");
         if (showOverflow)
             showError(message);
-        else if (explainOverflow)
+        else
             text = message;
     }
 
     // Trip data: the first problem found.
-    const QString d = num(m_odometerAtDeparture);
-    const QString r = num(m_odometerAtReturn);
+    enum class Problem { None, NoDeparture, NoReturn, DepartureAbove, Equal, NoFuel, NoNorm };
+    Problem problem = Problem::None;
+    if (m_odometerAtDeparture <= 0)
+        problem = Problem::NoDeparture;
+    else if (m_odometerAtReturn <= 0)
+        problem = Problem::NoReturn;
+    else if (m_odometerAtDeparture > m_odometerAtReturn)
+        problem = Problem::DepartureAbove;
+    else if (m_odometerAtDeparture == m_odometerAtReturn)
+        problem = Problem::Equal;
+    else if (m_fuelIssued <= 0 && m_fuelAtDeparture <= 0)
+        problem = Problem::NoFuel;
+    else if (m_normRate <= 0)
+        problem = Problem::NoNorm;
+
+    if (problem == Problem::None) {
+        m_invalid = 0;
+        return;
+    }
+    if (!showTripError && !explainTripError) {
+        m_invalid = 1;
+        return;
+    }
+
     QString error;
-    if (m_odometerAtDeparture <= 0) {
+    switch (problem) {
+    case Problem::None:
+        break;
+    case Problem::NoDeparture:
         error = QStringLiteral("НЕ УКАЗАНО ЗНАЧЕНИЕ СПИДОМЕТРА ПЕРЕД ВЫЕЗДОМ") + kBreak
             + QStringLiteral("АВТО ИЗ ГАРАЖА. ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !");
-    } else if (m_odometerAtReturn <= 0) {
+        break;
+    case Problem::NoReturn:
         error = QStringLiteral("НЕ УКАЗАНО ЗНАЧЕНИЕ СПИДОМЕТРА ПРИ ВОЗВРАЩЕНИИ") + kBreak
             + QStringLiteral("АВТО В ГАРАЖ. ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !");
-    } else if (m_odometerAtDeparture > m_odometerAtReturn) {
-        error = QStringLiteral("ЗНАЧЕНИЕ СПИДОМЕТРА ПЕРЕД ВЫЕЗДОМ АВТО В РЕЙС (") + d
+        break;
+    case Problem::DepartureAbove:
+        error = QStringLiteral("ЗНАЧЕНИЕ СПИДОМЕТРА ПЕРЕД ВЫЕЗДОМ АВТО В РЕЙС (") + num(m_odometerAtDeparture)
             + QStringLiteral(" км.), НЕ МОЖЕТ ПРЕВЫШАТЬ ") + kBreak
-            + QStringLiteral("ЗНАЧЕНИЕ СПИДОМЕТРА ПРИ ВОЗВРАЩЕНИИ АВТО ИЗ РЕЙСА (") + r + QStringLiteral(" км.).");
-    } else if (m_odometerAtDeparture == m_odometerAtReturn) {
-        error = QStringLiteral("ЗНАЧЕНИЕ СПИДОМЕТРА ПЕРЕД ВЫЕЗДОМ АВТО В РЕЙС (") + d
+            + QStringLiteral("ЗНАЧЕНИЕ СПИДОМЕТРА ПРИ ВОЗВРАЩЕНИИ АВТО ИЗ РЕЙСА (") + num(m_odometerAtReturn)
+            + QStringLiteral(" км.).");
+        break;
+    case Problem::Equal:
+        error = QStringLiteral("ЗНАЧЕНИЕ СПИДОМЕТРА ПЕРЕД ВЫЕЗДОМ АВТО В РЕЙС (") + num(m_odometerAtDeparture)
             + QStringLiteral(" км.), НЕ МОЖЕТ БЫТЬ РАВНЫМ") + kBreak
-            + QStringLiteral("ЗНАЧЕНИЮ СПИДОМЕТРА ПРИ ВОЗВРАЩЕНИИ АВТО ИЗ РЕЙСА (") + r + QStringLiteral(" км.).");
-    } else if (m_fuelIssued <= 0 && m_fuelAtDeparture <= 0) {
+            + QStringLiteral("ЗНАЧЕНИЮ СПИДОМЕТРА ПРИ ВОЗВРАЩЕНИИ АВТО ИЗ РЕЙСА (") + num(m_odometerAtReturn)
+            + QStringLiteral(" км.).");
+        break;
+    case Problem::NoFuel:
         error = m_useGaz == 1
             ? QStringLiteral("НЕ УКАЗАНО СКОЛЬКО ЛИТРОВ ГАЗА ЗАПРАВЛЕНО В") + kBreak
                 + QStringLiteral("АВТОМОБИЛЬ ПЕРЕД ВЫЕЗДОМ В РЕЙС. ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !")
             : QStringLiteral("НЕ УКАЗАНО СКОЛЬКО ЛИТРОВ БЕНЗИНА ЗАЛИТО В БАК") + kBreak
                 + QStringLiteral("АВТОМОБИЛЯ ПЕРЕД ВЫЕЗДОМ В РЕЙС. ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !");
-    } else if (m_normRate <= 0) {
+        break;
+    case Problem::NoNorm:
         error = m_useGaz == 1
             ? QStringLiteral("НЕ УКАЗАНО ЗНАЧЕНИЕ НОРМЫ РАСХОДА ГАЗА (л/100 км.). ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !")
             : QStringLiteral("НЕ УКАЗАНО ЗНАЧЕНИЕ НОРМЫ РАСХОДА БЕНЗИНА (л/100 км.). ВЫЧИСЛЕНИЯ НЕ ВЕРНЫ !");
-    }
-
-    if (error.isEmpty()) {
-        m_invalid = 0;
-        return;
+        break;
     }
     if (showTripError)
         showError(error);
-    else if (explainTripError)
+    else
         text = error;
     m_invalid = 1;
 }

@@ -12,28 +12,19 @@ namespace platform {
 
 namespace {
 
+// The prelude: the body of a function run once with the global object as `this`. Code
+// compiled as a function body finds global names through the engine's look-up caches,
+// where code given to QJSEngine::evaluate searches for them on every use.
 const char *kPrelude = R"JS(
-var clNone = 0x1FFFFFFF, clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
-    clOlive = 0x008080, clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000,
-    clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00,
-    clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
-    clWhite = 0xFFFFFF;
-var fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
-var ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8;
-var fkText = 0, fkNumeric = 1, fkDateTime = 2, fkBoolean = 3;
-var haLeft = 0, haRight = 1, haCenter = 2, haBlock = 3, vaTop = 0, vaBottom = 1, vaCenter = 2;
+var G = this;
 function __RD(n) { this.__day = n; Object.freeze(this); }
 __RD.prototype[Symbol.toPrimitive] = function (hint) {
     return hint === 'number' ? this.__day : __r.dateText(this.__day);
 };
 __RD.prototype.toString = function () { return __r.dateText(this.__day); };
 __RD.prototype.valueOf = function () { return this.__day; };
-var __dates = Object.create(null);
-function __mkdate(n) {
-    var d = __dates[n];
-    if (d === undefined) { d = new __RD(n); __dates[n] = d; }
-    return d;
-}
+// One object per day: the host keeps them.
+function __mkdate(n) { return new __RD(n); }
 // The host's methods, fetched once: every fetch from the host object makes a new method object.
 function __bind(h) {
     return Object.freeze({
@@ -42,14 +33,67 @@ function __bind(h) {
     });
 }
 function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
-function __call(fn, sender) { try { return fn(sender); } catch (e) { throw __err(e); } }
+// An event: the script's function of that name called with the object; `none` when the
+// script has no such function.
+var none = Object.freeze({});
+function __event(name, sender) {
+    var fn = G[name];
+    if (typeof fn !== 'function') return none;
+    try { return fn(sender); } catch (e) { throw __err(e); }
+}
+// A user function: the host checks the count and reads the dates from their objects.
+function __userFunction(i) { return function () { return __r.callUser(i, arguments.length, arguments); }; }
 function IIF(c, a, b) { return c ? a : b; }
-var Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
 function FormatFloat(mask, v) { return __r.formatFloat(String(mask), +v); }
 function FloatToStr(v) { return __r.floatToStr(+v); }
 function DateToStr(v) { return __r.dateText(Math.trunc(+v)); }
 function DateTimeToStr(v) { return __r.dateText(+v); }
 function FormatDateTime(mask, v) { return __r.formatDateTime(String(mask), +v); }
+G.__RD = __RD; G.__mkdate = __mkdate; G.__bind = __bind; G.__err = __err; G.__event = __event;
+G.__none = none; G.__userFunction = __userFunction;
+G.IIF = IIF; G.FormatFloat = FormatFloat; G.FloatToStr = FloatToStr; G.DateToStr = DateToStr;
+G.DateTimeToStr = DateTimeToStr; G.FormatDateTime = FormatDateTime;
+G.Engine = Object.freeze({ get FinalPass() { return __r.finalPass(); } });
+)JS";
+
+// The constants of the scripts.
+struct Constant {
+    const char *name;
+    int value;
+};
+const Constant kConstants[] = {
+    {"clNone", 0x1FFFFFFF}, {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000},
+    {"clOlive", 0x008080},  {"clNavy", 0x800000},  {"clPurple", 0x800080}, {"clTeal", 0x808000},
+    {"clGray", 0x808080},   {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},   {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF}, {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},  {"fsBold", 1},         {"fsItalic", 2},        {"fsUnderline", 4},
+    {"fsStrikeOut", 8},     {"ftLeft", 1},         {"ftRight", 2},         {"ftTop", 4},
+    {"ftBottom", 8},        {"fkText", 0},         {"fkNumeric", 1},       {"fkDateTime", 2},
+    {"fkBoolean", 3},       {"haLeft", 0},         {"haRight", 1},         {"haCenter", 2},
+    {"haBlock", 3},         {"vaTop", 0},          {"vaBottom", 1},        {"vaCenter", 2},
+};
+
+// swap(name, f) puts f, a function compiled again, in the place of the global function of
+// that name, unless the script gave that function anything of its own.
+const char *kSwap = R"JS(
+var G = this;
+function swap(name, f) {
+    var old = G[name];
+    if (typeof old !== 'function') return;
+    var d = Object.getOwnPropertyDescriptor(G, name);
+    if (!d || !d.writable || Object.getOwnPropertySymbols(old).length) return;
+    var own = Object.getOwnPropertyNames(old);
+    for (var i = 0; i < own.length; ++i) {
+        var k = own[i];
+        if (k !== 'length' && k !== 'name' && k !== 'prototype' && k !== 'arguments' && k !== 'caller') return;
+    }
+    var p = old.prototype;
+    if (p === null || typeof p !== 'object' || Object.getPrototypeOf(p) !== Object.prototype || p.constructor !== old
+        || Object.getOwnPropertyNames(p).length !== 1 || Object.getOwnPropertySymbols(p).length) return;
+    if (typeof f !== 'function' || f.length !== old.length) return;
+    f.prototype = p;
+    G[name] = f;
+}
 )JS";
 
 // A date of the scripts: an object with its day number in __day.
@@ -79,10 +123,18 @@ ReportScript::~ReportScript() = default;
 
 // --- script plumbing ----------------------------------------------------------
 
+QJSValue ReportScript::compileFunction(const QString &body)
+{
+    return m_function.callAsConstructor({QJSValue(body)});
+}
+
 QJSValue ReportScript::compile(const QString &code, const QString &context)
 {
-    const QString src = QStringLiteral("(function () { try { return (%1\n); } catch (e) { throw __err(e); } })").arg(code);
-    QJSValue fn = m_js.evaluate(src);
+    QJSValue fn = compileFunction(QStringLiteral("try { return (%1\n); } catch (e) { throw __err(e); }").arg(code));
+    if (!fn.isError() && fn.isCallable())
+        return fn;
+    // The engine's compiler of whole scripts tells best what is wrong.
+    fn = m_js.evaluate(QStringLiteral("(function () { try { return (%1\n); } catch (e) { throw __err(e); } })").arg(code));
     if (fn.isError() || !fn.isCallable())
         throw PrepareError{QStringLiteral("%1: %2").arg(context, fn.toString())};
     return fn;
@@ -98,11 +150,23 @@ ReportScript::Expression ReportScript::compileExpression(const QString &code, co
 QJSValue ReportScript::call(const QJSValue &fn, const QString &context, QStringView suffix, const QJSValueList &args)
 {
     QJSValue r = fn.call(args);
-    if (r.isError() || m_js.hasError()) {
-        const QJSValue e = m_js.hasError() ? m_js.catchError() : r;
-        throw PrepareError{context + suffix.toString() + QStringLiteral(": ") + e.toString()};
-    }
+    if (r.isError() || m_js.hasError())
+        fail(r, context, suffix);
     return r;
+}
+
+QJSValue ReportScript::call(const QJSValue &fn, const ReportComponent *who, QStringView suffix, const QJSValueList &args)
+{
+    QJSValue r = fn.call(args);
+    if (r.isError() || m_js.hasError())
+        fail(r, who->name(), suffix);
+    return r;
+}
+
+void ReportScript::fail(const QJSValue &result, const QString &context, QStringView suffix)
+{
+    const QJSValue e = m_js.hasError() ? m_js.catchError() : result;
+    throw PrepareError{context + suffix.toString() + QStringLiteral(": ") + e.toString()};
 }
 
 QJSValue ReportScript::wrapper(ReportComponent *c)
@@ -117,22 +181,27 @@ QJSValue ReportScript::wrapper(ReportComponent *c)
 
 void ReportScript::fire(ReportComponent *c)
 {
-    runEvent(c, c->onBeforePrint(), QStringLiteral(".OnBeforePrint"));
+    runEvent(m_before, c, c->onBeforePrint(), QStringLiteral(".OnBeforePrint"));
 }
 
 void ReportScript::fireAfter(ReportComponent *c)
 {
-    runEvent(c, c->onAfterPrint(), QStringLiteral(".OnAfterPrint"));
+    runEvent(m_after, c, c->onAfterPrint(), QStringLiteral(".OnAfterPrint"));
 }
 
-void ReportScript::runEvent(ReportComponent *c, const QString &handler, const QString &event)
+void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportComponent *c, const QString &handler,
+                            QStringView event)
 {
     if (handler.isEmpty())
         return;
-    const QJSValue fn = m_js.globalObject().property(handler);
-    if (!fn.isCallable())
+    if (++m_events == kEventsBeforeCompiling && !m_scriptCode.isEmpty())
+        compileScriptFunctions();
+    auto it = calls.find(c);
+    if (it == calls.end() || it->handler != handler)
+        it = calls.insert(c, {handler, {QJSValue(handler), wrapper(c)}});
+    const QJSValue r = call(m_event, c, event, it->args);
+    if (r.strictlyEquals(m_none))
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
-    call(m_call, c->name(), event, {fn, wrapper(c)});
 }
 
 QJSValue ReportScript::makeDate(double day)
@@ -186,32 +255,56 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
 void ReportScript::start()
 {
     m_start = QDateTime::currentDateTime();
-    QJSValue r = m_js.evaluate(QString::fromUtf8(kPrelude));
+    QJSValue global = m_js.globalObject();
+    m_function = global.property(QStringLiteral("Function"));
+
+    const QString prelude = QString::fromUtf8(kPrelude);
+    for (const Constant &c : kConstants)
+        global.setProperty(QLatin1String(c.name), c.value);
+    QJSValue r = compileFunction(prelude);
+    if (!r.isError())
+        r = r.call();
     if (r.isError())
         throw PrepareError{r.toString()};
-    m_js.globalObject().setProperty(QStringLiteral("__r"),
-                                    m_js.globalObject().property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
-    m_mkdate = m_js.globalObject().property(QStringLiteral("__mkdate"));
-    m_call = m_js.globalObject().property(QStringLiteral("__call"));
-
-    for (int i = 0; i < m_functions.size(); ++i) {
-        r = m_js.evaluate(QStringLiteral("function %1() { return __r.callUser(%2, arguments.length, arguments); }")
-                              .arg(m_functions[i].declaration.name)
-                              .arg(i));
-        if (r.isError())
-            throw PrepareError{r.toString()};
-    }
+    global.setProperty(QStringLiteral("__r"), global.property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
+    m_mkdate = global.property(QStringLiteral("__mkdate"));
+    m_event = global.property(QStringLiteral("__event"));
+    m_none = global.property(QStringLiteral("__none"));
+    // The user functions, made by one function of the prelude: compiling one each would
+    // cost a small report more than it saves.
+    const QJSValue userFunction = global.property(QStringLiteral("__userFunction"));
+    for (int i = 0; i < m_functions.size(); ++i)
+        global.setProperty(m_functions[i].declaration.name, userFunction.call({QJSValue(i)}));
     for (ReportComponent *c : m_tpl->allObjects())
         if (!c->name().isEmpty())
-            m_js.globalObject().setProperty(c->name(), wrapper(c));
+            global.setProperty(c->name(), wrapper(c));
 }
 
 void ReportScript::runScript()
 {
     QStringList trace;
-    const QJSValue r = m_js.evaluate(translate(m_tpl->scriptText), QStringLiteral("script"), 1, &trace);
+    const QString code = translate(m_tpl->scriptText);
+    const QJSValue r = m_js.evaluate(code, QStringLiteral("script"), 1, &trace);
     if (r.isError() || !trace.isEmpty())
         throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
+    m_scriptCode = code;
+}
+
+// The script's functions compiled as evaluate() compiles look every global name up afresh;
+// those the script only calls are compiled again, all in one function body, once enough
+// events ran to pay for it.
+void ReportScript::compileScriptFunctions()
+{
+    const QList<TopLevelFunction> functions = callOnlyTopLevelFunctions(m_scriptCode);
+    m_scriptCode.clear();
+    if (functions.isEmpty())
+        return;
+    QString body = QString::fromUtf8(kSwap);
+    for (const TopLevelFunction &f : functions)
+        body += QStringLiteral("swap('%1', %2);\n").arg(f.name, f.text);
+    const QJSValue swapAll = compileFunction(body);
+    if (!swapAll.isError() && swapAll.isCallable())
+        swapAll.call();
 }
 
 int ReportScript::compileCondition(const ReportBand *header)
@@ -396,14 +489,21 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
         return QJSValue();
     }
     QVariantList values;
+    values.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QJSValue a = args.property(quint32(i));
-        if (double day; reportDay(a, &day))
-            values << day;
+        if (a.isNumber())
+            values.append(a.toNumber());
+        else if (a.isString())
+            values.append(a.toString());
+        else if (a.isBool())
+            values.append(a.toBool());
+        else if (double day; reportDay(a, &day))
+            values.append(day);
         else if (a.isDate())
-            values << dayNumber(a.toDateTime());
+            values.append(dayNumber(a.toDateTime()));
         else
-            values << jsToVariant(a);
+            values.append(jsToVariant(a));
     }
     if (!m_handler)
         return QJSValue(QJSValue::UndefinedValue);
@@ -428,11 +528,14 @@ QString ReportScript::formatDateTime(const QString &mask, double day) const { re
 
 const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
 {
+    const QString source = memo->text();
     auto it = m_texts.find(memo);
-    if (it != m_texts.end() && it->source == memo->text())
+    // A text not set again shares its characters with the one compiled.
+    if (it != m_texts.end() && it->source.size() == source.size()
+        && (it->source.constData() == source.constData() || it->source == source))
         return *it;
     CompiledText ct;
-    ct.source = memo->text();
+    ct.source = source;
     for (const TextSegment &seg : splitExpressions(ct.source)) {
         Segment s;
         s.expression = seg.isExpression;
@@ -473,7 +576,7 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
         if (std::optional<QVariant> plain = plainField(s.code.field)) {
             v = *plain;
         } else {
-            const QJSValue result = call(s.code.fn, memo->name());
+            const QJSValue result = call(s.code.fn, memo);
             if (double day; reportDay(result, &day)) {
                 if (ct.segments.size() == 1) {
                     *value = day;

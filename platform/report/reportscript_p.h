@@ -127,12 +127,28 @@ private:
         int count = 0;
     };
 
-    void runEvent(ReportComponent *c, const QString &handler, const QString &event);
+    // An event's handler and what the script's __event is called with for it.
+    struct EventCall {
+        QString handler;
+        QJSValueList args;
+    };
+    void runEvent(QHash<ReportComponent *, EventCall> &calls, ReportComponent *c, const QString &handler,
+                  QStringView event);
+    // The script's call-only functions compiled again, once a report has run enough events
+    // to pay for it.
+    void compileScriptFunctions();
+    static constexpr int kEventsBeforeCompiling = 500;
+    int m_events = 0;
+    QString m_scriptCode; // translated, until its functions are compiled again
+    // A function of the body, compiled with the global names looked up through caches.
+    QJSValue compileFunction(const QString &body);
     QJSValue compile(const QString &code, const QString &context);
     Expression compileExpression(const QString &code, const QString &context);
     std::optional<QVariant> plainField(int id);
     // Runs fn; an error stops the preparation with the context and suffix before its message.
     QJSValue call(const QJSValue &fn, const QString &context, QStringView suffix = {}, const QJSValueList &args = {});
+    QJSValue call(const QJSValue &fn, const ReportComponent *who, QStringView suffix = {}, const QJSValueList &args = {});
+    [[noreturn]] void fail(const QJSValue &result, const QString &context, QStringView suffix);
     QJSValue wrapper(ReportComponent *c);
     QJSValue makeDate(double day);
     QJSValue fieldValue(const Field *f);
@@ -150,8 +166,12 @@ private:
     QDateTime m_start;
 
     QJSEngine m_js;
+    QJSValue m_function; // the script's Function constructor
     QJSValue m_mkdate;
-    QJSValue m_call;
+    QJSValue m_event;
+    QJSValue m_none; // what m_event gives for a handler the script has not
+    QHash<ReportComponent *, EventCall> m_before;
+    QHash<ReportComponent *, EventCall> m_after;
     QHash<ReportComponent *, QJSValue> m_wrappers;
     QHash<double, QJSValue> m_dates; // the script's date objects by day number
     QHash<MemoView *, CompiledText> m_texts;

@@ -2,7 +2,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 namespace platform {
 
@@ -30,6 +33,212 @@ QString quoteJs(const QString &s)
     out += QLatin1Char('"');
     return out;
 }
+
+
+// The tokens of a script, enough to find its top-level declarations: names, punctuation
+// one character at a time, and literals (strings, templates, numbers, regular
+// expressions) as one token each. The expressions inside a template's ${...} are read
+// as tokens of their own.
+struct Token {
+    enum Kind { Name, Punct, Literal } kind = Punct;
+    int start = 0;
+    int end = 0;
+    bool newlineBefore = false;
+};
+
+bool isKeyword(QStringView w)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("break"),  QStringLiteral("case"),     QStringLiteral("catch"),   QStringLiteral("class"),
+        QStringLiteral("const"),  QStringLiteral("continue"), QStringLiteral("debugger"), QStringLiteral("default"),
+        QStringLiteral("delete"), QStringLiteral("do"),       QStringLiteral("else"),    QStringLiteral("export"),
+        QStringLiteral("extends"), QStringLiteral("finally"), QStringLiteral("for"),     QStringLiteral("function"),
+        QStringLiteral("if"),     QStringLiteral("import"),   QStringLiteral("in"),      QStringLiteral("instanceof"),
+        QStringLiteral("new"),    QStringLiteral("return"),   QStringLiteral("super"),   QStringLiteral("switch"),
+        QStringLiteral("this"),   QStringLiteral("throw"),    QStringLiteral("try"),     QStringLiteral("typeof"),
+        QStringLiteral("var"),    QStringLiteral("void"),     QStringLiteral("while"),   QStringLiteral("with"),
+        QStringLiteral("yield"),  QStringLiteral("let"),      QStringLiteral("static"),  QStringLiteral("await"),
+        QStringLiteral("async"),  QStringLiteral("of"),       QStringLiteral("null"),    QStringLiteral("true"),
+        QStringLiteral("false"),
+    };
+    return words.contains(w.toString());
+}
+
+// After these words an expression starts, so that "/" begins a regular expression.
+bool expressionAfter(QStringView w)
+{
+    for (const char *k : {"return", "typeof", "instanceof", "in", "of", "new", "delete", "void", "throw", "case",
+                          "do", "else", "yield", "await"})
+        if (w == QLatin1String(k))
+            return true;
+    return false;
+}
+
+class Lexer {
+public:
+    explicit Lexer(const QString &code) : s(code) {}
+
+    std::optional<QList<Token>> run()
+    {
+        QList<bool> braces; // true: the brace closes a template's ${
+        bool newline = false;
+        while (i < s.size()) {
+            const QChar c = s.at(i);
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029)) {
+                newline = true;
+                ++i;
+            } else if (c.isSpace()) {
+                ++i;
+            } else if (c == QLatin1Char('/') && peek(1) == QLatin1Char('/')) {
+                while (i < s.size() && s.at(i) != QLatin1Char('\n') && s.at(i) != QLatin1Char('\r'))
+                    ++i;
+            } else if (c == QLatin1Char('/') && peek(1) == QLatin1Char('*')) {
+                const int end = s.indexOf(QLatin1String("*/"), i + 2);
+                if (end < 0)
+                    return std::nullopt;
+                for (int k = i; k < end; ++k)
+                    if (s.at(k) == QLatin1Char('\n') || s.at(k) == QLatin1Char('\r'))
+                        newline = true;
+                i = end + 2;
+            } else {
+                Token t;
+                t.start = i;
+                t.newlineBefore = newline;
+                newline = false;
+                if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                    if (!quoted(c))
+                        return std::nullopt;
+                    t.kind = Token::Literal;
+                } else if (c == QLatin1Char('`')) {
+                    ++i;
+                    const int r = templateRest();
+                    if (r < 0)
+                        return std::nullopt;
+                    if (r == 1)
+                        braces.append(true);
+                    t.kind = Token::Literal;
+                } else if (c == QLatin1Char('}') && !braces.isEmpty() && braces.last()) {
+                    braces.removeLast();
+                    ++i;
+                    const int r = templateRest();
+                    if (r < 0)
+                        return std::nullopt;
+                    if (r == 1)
+                        braces.append(true);
+                    t.kind = Token::Literal;
+                } else if (c.isDigit() || (c == QLatin1Char('.') && peek(1).isDigit())) {
+                    while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == QLatin1Char('.')
+                                            || s.at(i) == QLatin1Char('_')))
+                        ++i;
+                    t.kind = Token::Literal;
+                } else if (identStart(c) || c == QLatin1Char('\\')) {
+                    while (i < s.size() && (identChar(s.at(i)) || s.at(i) == QLatin1Char('\\')))
+                        ++i;
+                    t.kind = Token::Name;
+                } else if (c == QLatin1Char('/') && regexAllowed()) {
+                    if (!regex())
+                        return std::nullopt;
+                    t.kind = Token::Literal;
+                } else {
+                    if (c == QLatin1Char('{'))
+                        braces.append(false);
+                    else if (c == QLatin1Char('}') && !braces.isEmpty())
+                        braces.removeLast();
+                    ++i;
+                    t.kind = Token::Punct;
+                }
+                t.end = i;
+                tokens.append(t);
+            }
+        }
+        if (!braces.isEmpty())
+            return std::nullopt;
+        return tokens;
+    }
+
+private:
+    QChar peek(int k) const { return i + k < s.size() ? s.at(i + k) : QChar(); }
+
+    bool quoted(QChar q)
+    {
+        ++i;
+        while (i < s.size() && s.at(i) != q) {
+            if (s.at(i) == QLatin1Char('\n'))
+                return false;
+            if (s.at(i) == QLatin1Char('\\'))
+                ++i;
+            ++i;
+        }
+        if (i >= s.size())
+            return false;
+        ++i;
+        return true;
+    }
+
+    // Reads a template's text up to its end (0) or to a ${ (1); -1 when it is not closed.
+    int templateRest()
+    {
+        while (i < s.size()) {
+            const QChar c = s.at(i);
+            if (c == QLatin1Char('\\')) {
+                i += 2;
+            } else if (c == QLatin1Char('`')) {
+                ++i;
+                return 0;
+            } else if (c == QLatin1Char('$') && peek(1) == QLatin1Char('{')) {
+                i += 2;
+                return 1;
+            } else {
+                ++i;
+            }
+        }
+        return -1;
+    }
+
+    bool regexAllowed() const
+    {
+        if (tokens.isEmpty())
+            return true;
+        const Token &p = tokens.last();
+        if (p.kind == Token::Literal)
+            return false;
+        if (p.kind == Token::Name)
+            return expressionAfter(QStringView(s).mid(p.start, p.end - p.start));
+        const QChar c = s.at(p.start);
+        return c != QLatin1Char(')') && c != QLatin1Char(']') && c != QLatin1Char('}');
+    }
+
+    bool regex()
+    {
+        ++i;
+        bool inClass = false;
+        while (i < s.size()) {
+            const QChar c = s.at(i);
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                return false;
+            if (c == QLatin1Char('\\')) {
+                i += 2;
+                continue;
+            }
+            ++i;
+            if (c == QLatin1Char('['))
+                inClass = true;
+            else if (c == QLatin1Char(']'))
+                inClass = false;
+            else if (c == QLatin1Char('/') && !inClass)
+                break;
+        }
+        if (i > s.size())
+            return false;
+        while (i < s.size() && identChar(s.at(i)))
+            ++i;
+        return true;
+    }
+
+    const QString &s;
+    int i = 0;
+    QList<Token> tokens;
+};
 
 class Translator {
 public:
@@ -324,6 +533,111 @@ QList<TextSegment> splitExpressions(const QString &text)
     }
     if (!literal.isEmpty())
         out.append({false, literal});
+    return out;
+}
+
+QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
+{
+    const std::optional<QList<Token>> lexed = Lexer(code).run();
+    if (!lexed)
+        return {};
+    const QList<Token> &t = *lexed;
+    const auto text = [&](int k) { return QStringView(code).mid(t[k].start, t[k].end - t[k].start); };
+    const auto punct = [&](int k, char c) {
+        return k >= 0 && k < t.size() && t[k].kind == Token::Punct && code.at(t[k].start) == QLatin1Char(c);
+    };
+    // A strict script would compile its functions strictly; leave it as it is.
+    if (!t.isEmpty() && t[0].kind == Token::Literal
+        && (text(0) == QLatin1String("'use strict'") || text(0) == QLatin1String("\"use strict\"")))
+        return {};
+
+    // The partner of every bracket.
+    QList<int> partner(t.size(), -1);
+    QList<int> open;
+    for (int k = 0; k < t.size(); ++k) {
+        if (t[k].kind != Token::Punct)
+            continue;
+        const QChar c = code.at(t[k].start);
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            open.append(k);
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (open.isEmpty())
+                return {};
+            const QChar o = code.at(t[open.last()].start);
+            if ((c == QLatin1Char(')') && o != QLatin1Char('(')) || (c == QLatin1Char(']') && o != QLatin1Char('['))
+                || (c == QLatin1Char('}') && o != QLatin1Char('{')))
+                return {};
+            partner[open.last()] = k;
+            partner[k] = open.takeLast();
+        }
+    }
+    if (!open.isEmpty())
+        return {};
+
+    // A statement starts after nothing, ";", "}" or the end of a line that ends a value.
+    const auto statementStart = [&](int k) {
+        if (k == 0 || punct(k - 1, ';') || punct(k - 1, '}'))
+            return true;
+        if (!t[k].newlineBefore)
+            return false;
+        const Token &p = t[k - 1];
+        if (p.kind == Token::Literal || punct(k - 1, ']'))
+            return true;
+        return p.kind == Token::Name && !isKeyword(text(k - 1));
+    };
+
+    struct Declaration {
+        QString name;
+        int start;
+        int end;
+    };
+    QList<Declaration> declarations;
+    QSet<int> declaredNames; // tokens that name a top-level declaration
+    QHash<QString, int> otherUses;
+    int depth = 0;
+    for (int k = 0; k < t.size(); ++k) {
+        if (t[k].kind == Token::Punct) {
+            const QChar c = code.at(t[k].start);
+            if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{'))
+                ++depth;
+            else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}'))
+                --depth;
+            continue;
+        }
+        if (t[k].kind != Token::Name)
+            continue;
+        const bool member = punct(k - 1, '.') && !(punct(k - 2, '.') && punct(k - 3, '.'));
+        if (member)
+            continue;
+        const QStringView word = text(k);
+        if (word == QLatin1String("function")) {
+            if (depth == 0 && statementStart(k) && k + 2 < t.size() && t[k + 1].kind == Token::Name
+                && !isKeyword(text(k + 1)) && punct(k + 2, '(')) {
+                const int close = partner[k + 2];
+                if (punct(close + 1, '{')) {
+                    declarations.append({text(k + 1).toString(), t[k].start, t[partner[close + 1]].end});
+                    declaredNames.insert(k + 1);
+                }
+            }
+            continue;
+        }
+        if (isKeyword(word) || declaredNames.contains(k))
+            continue;
+        // A call is the only use that leaves the function as it is; a name after
+        // "function" declares something else of that name.
+        const bool call = punct(k + 1, '(') && !(k > 0 && t[k - 1].kind == Token::Name
+                                                  && text(k - 1) == QLatin1String("function"));
+        if (!call)
+            ++otherUses[word.toString()];
+    }
+
+    QHash<QString, int> declared;
+    for (const Declaration &d : declarations)
+        ++declared[d.name];
+    QList<TopLevelFunction> out;
+    for (const Declaration &d : declarations)
+        if (declared.value(d.name) == 1 && !otherUses.contains(d.name))
+            out.append({d.name, code.mid(d.start, d.end - d.start)});
     return out;
 }
 

@@ -36,4 +36,16 @@ struct TextSegment {
 };
 QList<TextSegment> splitExpressions(const QString &text);
 
+// A function declared at the top level of a script, which the script itself only ever
+// calls: never assigns, declares again, passes as a value or reads a member of. Such a
+// function can be compiled again on its own from `text` (from "function" to its closing
+// brace) and stand in for the declared one without a change in what the script does.
+struct TopLevelFunction {
+    QString name;
+    QString text;
+};
+// Empty when the code cannot be read with certainty (an unclosed string, comment, regular
+// expression or bracket).
+QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code);
+
 } // namespace platform

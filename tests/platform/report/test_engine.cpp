@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 using namespace reporttest;
 
@@ -254,6 +256,7 @@ TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
     <TfrxMasterData Name="MD" Height="20" RowCount="1">
       <TfrxMemoView Name="m1" Width="200" Height="18" Text="[Kinds(1.5, 'два', true, &lt;f3.&quot;Date_Car_List&quot;&gt;, null)]"/>
       <TfrxMemoView Name="m2" Width="200" Height="18" Text="[Translate_Progrev_Kondits(true, 15, 'А3=2;')]"/>
+      <TfrxMemoView Name="m3" Width="200" Height="18" Text="[Kinds(2, new Date(2008, 2, 5, 12), [1, 'x'], {}, undefined)]"/>
     </TfrxMasterData>)");
     Tables t;
     Report report;
@@ -271,13 +274,62 @@ TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
     ASSERT_TRUE(report.loadFromData(templateXml(bands)));
     ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
 
-    ASSERT_EQ(calls.size(), 2);
+    ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].name, QStringLiteral("KINDS"));
     EXPECT_EQ(calls[0].args, (QVariantList{1.5, QStringLiteral("два"), true, 39512.0, QVariant()}));
     EXPECT_EQ(calls[1].name, QStringLiteral("TRANSLATE_PROGREV_KONDITS"));
     EXPECT_EQ(calls[1].args, (QVariantList{true, 15.0, QStringLiteral("А3=2;")}));
+    // Whole numbers come as double too, a Date as its day number, other objects as text.
+    EXPECT_EQ(calls[2].args, (QVariantList{2.0, 39512.5, QStringLiteral("1,x"), QStringLiteral("[object Object]"), QVariant()}));
+    for (const QVariant &v : calls[2].args.mid(0, 2))
+        EXPECT_EQ(v.typeId(), QMetaType::Double);
     EXPECT_EQ(textsOf(report, QStringLiteral("m1")), QStringList{"20,5"});
     EXPECT_EQ(textsOf(report, QStringLiteral("m2")), QStringList{""}); // an empty result prints nothing
+}
+
+// The script's functions are compiled again for speed once a report has run 500
+// events; what the script does stays, before and after.
+TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
+{
+    struct Case {
+        const char *what;
+        QString script;
+        QString text;
+        std::function<QString(int line)> printed;
+    };
+    constexpr int rows = 600;
+    const QString band = QStringLiteral(R"(<TfrxMasterData Name="MD" Height="1" RowCount="%1" OnBeforePrint="MDBefore"><TfrxMemoView Name="m" Width="100" Height="1" Text="%2"/></TfrxMasterData>)");
+    const Case cases[] = {
+        {"recursion and a variable shared with the texts",
+         "var total = 0;\nfunction sq(n) { return n <= 0 ? 0 : 2 * n - 1 + sq(n - 1); }\n"
+         "function add(v) { total += v; }\nfunction MDBefore(Sender) { add(sq(<Line>)); }",
+         "[total]", [](int n) { return QString::number(n * (n + 1) * (2 * n + 1) / 6); }},
+        {"a function that the script gave a property of its own",
+         "function tally() { var f = arguments.callee; f.n = (f.n || 0) + 1; return f.n; }\ntally();\n"
+         "function MDBefore(Sender) {}",
+         "[tally()]", [](int n) { return QString::number(n + 1); }},
+        {"a text the script sets sees its functions and variables",
+         "var k = 10;\nfunction twice(v) { return 2 * v; }\nfunction MDBefore(Sender) { k++; m.Text = '[twice(k)]'; }",
+         "", [](int n) { return QString::number(2 * (10 + n)); }},
+        {"a script's function in place of a program function",
+         "function RoundTo(v, d) { return -v; }\nfunction MDBefore(Sender) {}", "[RoundTo(<Line>, 0)]",
+         [](int n) { return QString::number(-n); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tables t;
+        Report report;
+        UiRecorder ui;
+        report.setDatasets(&t.datasets);
+        report.addFunction(QStringLiteral("Function RoundTo(const AValue: Double; const ADigit: Integer): Double;"));
+        report.setOnUserFunction([](const QString &, const QVariantList &) -> QVariant { return 0.0; });
+        ASSERT_TRUE(report.loadFromData(templateXml(band.arg(rows).arg(c.text.toHtmlEscaped()), c.script)));
+        ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+        QStringList expected;
+        for (int n = 1; n <= rows; ++n)
+            expected << c.printed(n);
+        EXPECT_EQ(textsOf(report, QStringLiteral("m")), expected);
+    }
 }
 
 TEST(ReportEngine, ScriptErrorsAreReportedAndStopThePreparation)

@@ -181,6 +181,57 @@ TEST(ScriptTranslation, TemplateFormsBecomeCalls)
     }
 }
 
+// Only a function that the script never touches but to call it may be compiled again
+// in its place; everything else stays as the script declared it.
+TEST(ScriptTranslation, CallOnlyTopLevelFunctionsAreFoundAndNothingElse)
+{
+    struct Case {
+        const char *what;
+        const char *code;
+        QStringList names; // the functions found, in order
+    };
+    const Case cases[] = {
+        {"declarations, called from anywhere",
+         "var x = 0;\nfunction a(p) { return b(p) + 1; }\nfunction b(q) { if (q) { return a(q - 1); } return x; }\nx = a(2);",
+         {"a", "b"}},
+        {"a statement after the end of a line", "var x = 1\nfunction a() {}\na()", {"a"}},
+        {"used as a value", "function a() {} var v = a; function b() {} b.apply(null, []); function c() {} typeof c;",
+         {}},
+        {"passed spread or as an argument", "function a() {} f(...a); function b() {} f(b);", {}},
+        {"assigned or declared again", "function a() {} a = 1; function b() {} var b; function c() {} function c() {}",
+         {}},
+        {"a parameter, property or inner function of the same name",
+         "function a() {} function u(a) {} function b() {} var o = { b: 1 }; function c() {} function w() { function c() {} }",
+         {"u", "w"}},
+        {"member names of the same name do not count", "function a() {} o.a = 1; o.a(); x?.a;", {"a"}},
+        {"not at the top level", "function o() { function inner() {} inner(); }\nif (x) { function blk() {} }\n"
+                                  "if (x) function cond() {}\nvar e = function named() {};\n(function iife() {})();",
+         {"o"}},
+        {"texts, comments and regular expressions hide brackets and words",
+         "var s = 'function z() {' + \"}\" + `${ '{' }`; /* function c() { */ // function d() {\n"
+         "var r = /[}]\\/{/g; function a() { return s.replace(r, '}'); }",
+         {"a"}},
+        {"division is no regular expression", "var h = (1) / 2 / 3; function a() {}", {"a"}},
+        {"strict scripts are left alone", "'use strict';\nfunction a() {}", {}},
+        {"an unclosed string", "function a() {} var s = 'abc;", {}},
+        {"an unclosed bracket", "function a() { if (x) {}", {}},
+        {"an unclosed template", "function a() {} var s = `${x}", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList names;
+        for (const TopLevelFunction &f : callOnlyTopLevelFunctions(QString::fromUtf8(c.code)))
+            names << f.name;
+        EXPECT_EQ(names, c.names);
+    }
+
+    // The text runs from "function" to the closing brace of the body.
+    const QList<TopLevelFunction> f =
+        callOnlyTopLevelFunctions(QStringLiteral("var n = 1;\nfunction hm(m) { return { h: m / 60 }; } // note\nhm(n);"));
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].text, QStringLiteral("function hm(m) { return { h: m / 60 }; }"));
+}
+
 TEST(ScriptTranslation, AggregatesAndBracketExpressions)
 {
     QList<AggregateCall> calls;
