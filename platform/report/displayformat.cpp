@@ -36,6 +36,8 @@ QString groupDigits(const QString &digits)
 // away from zero.
 QString decimalText(double value, int decimals)
 {
+    if (!std::isfinite(value)) // no digits to round
+        return QString::fromLatin1(std::isnan(value) ? "nan" : "inf");
     decimals = std::clamp(decimals, 0, 18);
     // The exact expansion carries far enough to tell a half from a near half.
     char buf[400];
@@ -85,7 +87,7 @@ QString fixedText(double value, int decimals, bool grouping)
         fracPart = s.mid(dot + 1);
     }
     // "-0,00" prints without its sign
-    const bool negative = value < 0 && hasNonZeroDigit(s);
+    const bool negative = value < 0 && (std::isinf(value) || hasNonZeroDigit(s));
     QString out = negative ? QStringLiteral("-") : QString();
     out += grouping ? groupDigits(intPart) : intPart;
     if (!fracPart.isEmpty()) {

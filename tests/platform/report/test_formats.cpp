@@ -40,6 +40,10 @@ TEST(DisplayFormat, PrintfNumbers)
         {"%.1f км", 12.25, QStringLiteral("12,3 км")},
         {"%-6.1f|", 1.5, QStringLiteral("1,5   |")},
         {"", 0.1 + 0.2, QStringLiteral("0,3")}, // no format: the general number format
+        // no digits to round: read past the end of the number's text before
+        {"%2.2f", std::numeric_limits<double>::quiet_NaN(), QStringLiteral("nan")},
+        {"%2.0f", -std::numeric_limits<double>::infinity(), QStringLiteral("-inf")},
+        {"%n", std::numeric_limits<double>::infinity(), QStringLiteral("inf")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
