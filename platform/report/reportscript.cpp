@@ -198,7 +198,8 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
         compileScriptFunctions();
     auto it = calls.find(c);
     if (it == calls.end() || it->handler != handler)
-        it = calls.insert(c, {handler, {QJSValue(handler), wrapper(c)}});
+        // The name as a string of the engine: a plain QJSValue would be converted at every call.
+        it = calls.insert(c, {handler, {m_js.toScriptValue(handler), wrapper(c)}});
     const QJSValue r = call(m_event, c, event, it->args);
     if (r.strictlyEquals(m_none))
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
@@ -440,9 +441,27 @@ QJSValue ReportScript::fieldValue(const Field *f)
         return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDateTime()));
     case FieldType::String:
     case FieldType::Memo:
-        return QJSValue(v.isNull() ? QString() : v.toString());
+        return scriptString(v.isNull() ? QString() : v.toString());
     }
     return QJSValue();
+}
+
+// A text as a string of the engine. A plain QJSValue of a QString is turned into a new
+// string of the engine at every use; the texts of a report's fields repeat (plates,
+// names, times), so the ones seen are kept, up to a bound.
+QJSValue ReportScript::scriptString(const QString &text)
+{
+    constexpr qsizetype kKeptStrings = 4096;
+    constexpr qsizetype kLongestKept = 64;
+    if (text.size() > kLongestKept)
+        return QJSValue(text);
+    const auto known = m_strings.constFind(text);
+    if (known != m_strings.constEnd())
+        return *known;
+    QJSValue s = m_js.toScriptValue(text);
+    if (m_strings.size() < kKeptStrings)
+        m_strings.insert(text, s);
+    return s;
 }
 
 QJSValue ReportScript::sys(const QString &name)

@@ -152,6 +152,7 @@ private:
     QJSValue wrapper(ReportComponent *c);
     QJSValue makeDate(double day);
     QJSValue fieldValue(const Field *f);
+    QJSValue scriptString(const QString &text);
     QJSValue variantToJs(const QVariant &v);
     QVariant jsToVariant(const QJSValue &v) const;
     const CompiledText &compiledText(MemoView *memo);
@@ -174,6 +175,7 @@ private:
     QHash<ReportComponent *, EventCall> m_after;
     QHash<ReportComponent *, QJSValue> m_wrappers;
     QHash<double, QJSValue> m_dates; // the script's date objects by day number
+    QHash<QString, QJSValue> m_strings; // field texts as strings of the engine
     QHash<MemoView *, CompiledText> m_texts;
     std::vector<Expression> m_conditions;
     std::vector<Aggregate> m_aggregates;
