@@ -35,13 +35,8 @@ class Started {
 public:
     Started()
     {
-        app::StartupHooks hooks = app::programHooks();
-        hooks.tipOfDay = nullptr;
-        app::createWindows(m_program);
-        if (!m_program.frmAnaliz) // another copy runs
+        if (!startupbench::startAsUser(m_program)) // another copy runs
             return;
-        app::runStartupSteps(hooks);
-        startupbench::showUntilPainted(m_program.zurnal.get());
         m_program.zurnal->btAnalizClick();
         QCoreApplication::processEvents();
         // The preview is shown, painted and closed, as a user looks at it; the pages are

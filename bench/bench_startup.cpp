@@ -61,55 +61,18 @@ QDate waybillDate(int row)
     return QDate(2015, 1, 1).addDays(int(qint64(row) * 3652 / kWaybills));
 }
 
+// The reference books of the analysis benchmark's folder in this benchmark's sizes, and
+// a service log.
 void writeReferenceBooks(const QDir &base)
 {
-    TableFile cars("Spravka_Cars.cds");
-    for (int i = 0; i < kCars; ++i) {
-        const bool gas = i % kGasEvery == 0;
-        cars.add({{"Poradk_N", i + 1}, {"Gos_N", carNumber(i)},
-                  {"Marka_car", pick({"ГАЗ-31105", "Лада Ларгус", "Шкода Октавия", "Тойота Камри", "УАЗ Патриот"},
-                                     quint32(i))},
-                  {"date_izgot", QDate(2008 + i % 10, 1 + i % 12, 1)}, {"N_avto_v_garaze", QString::number(i + 1)},
-                  {"Emkost_Baka", 55.0 + i % 3 * 5}, {"Norma_rasx", 8.5 + (i % 7) * 0.5}, {"Flag_Gaz", gas},
-                  {"Marka_Gaz", gas ? u("Пропан") : QVariant()}, {"Emkost_Ballon", gas ? QVariant(50.0) : QVariant()},
-                  {"Norma_rasx_Gaz", gas ? QVariant(11.2) : QVariant()}, {"N_L_karta", QString::number(5000 + i)},
-                  {"L_karta", u("Лицензионная карточка")}, {"L_karta_seria", u("АА")},
-                  {"L_karta_reg_N", QString::number(770000 + i)}, {"koeff_gaz", gas ? QVariant(1.2) : QVariant()}});
-    }
-    cars.write(base);
-
-    TableFile drivers("Spravka_Voditeli.cds");
-    for (int i = 0; i < kDrivers; ++i)
-        drivers.add({{"Poradk_N", i + 1}, {"Voditel", person(i)}, {"N_udostov", QStringLiteral("77 ОА %1").arg(100000 + i * 13)},
-                     {"Klass", pick({"B", "B, C", "B, C, D"}, quint32(i))}, {"N_Tabel", QString::number(1000 + i)}});
-    drivers.write(base);
-
-    TableFile staff("Spravka_Dispet4er.cds");
-    for (int i = 0; i < kStaff; ++i)
-        staff.add({{"Sotrudnik", person(kDrivers + i)},
-                   {"Dolzhnost", pick({"Диспетчер", "Механик", "Начальник гаража"}, quint32(i))}});
-    staff.write(base);
-
-    TableFile clients("Firma_client.cds");
-    for (int i = 0; i < kClients; ++i)
-        clients.add({{"kod_zakaz", i + 1}, {"Name_firma", QStringLiteral("ООО «Заказчик %1»").arg(i + 1)},
-                     {"Adres", place(i * 7)}, {"Phone", QStringLiteral("+7 495 %1-%2").arg(100 + i).arg(1000 + i * 3)}});
-    clients.write(base);
-
-    TableFile fuels("Spravka_Fuel.cds");
-    for (const char *name : {"АИ-80", "АИ-92", "АИ-95", "АИ-98", "ДТ"})
-        fuels.add({{"Marka_Fuel", u(name)}, {"Kod_Fuel", u(name).left(2)}});
-    fuels.write(base);
-
-    TableFile places("Spravka_Map.cds");
-    for (int i = 0; i < kPlaces; ++i)
-        places.add({{"Map_N", i + 1}, {"Punkt_map", place(i)}});
-    places.write(base);
-
-    TableFile own("Sprown_car.cds");
-    own.add({{"Index_own", 1}, {"Firma_own_car", u("ГУП «Автобаза № 1»")}, {"Adres_car", place(3)},
-             {"Phone_car", u("+7 495 123-45-67")}, {"OKPO_car", u("12345678")}});
-    own.write(base);
+    journalfolder::Shape shape;
+    shape.cars = kCars;
+    shape.drivers = kDrivers;
+    shape.places = kPlaces;
+    shape.clients = kClients;
+    shape.staff = kStaff;
+    shape.gasEvery = kGasEvery;
+    journalfolder::writeReferenceBooks(base, shape);
 
     TableFile services("Spravka_TO.cds");
     for (int i = 0; i < kServices; ++i) {

@@ -69,13 +69,8 @@ public:
     // `archiveFolder`: where the archive job saves the data folder.
     explicit Session(QString archiveFolder) : m_archiveFolder(std::move(archiveFolder))
     {
-        app::StartupHooks hooks = app::programHooks();
-        hooks.tipOfDay = nullptr;
-        app::createWindows(m_program);
-        if (!m_program.frmAnaliz) // another copy runs
+        if (!startupbench::startAsUser(m_program)) // another copy runs
             return;
-        app::runStartupSteps(hooks);
-        startupbench::showUntilPainted(m_program.zurnal.get());
         settle();
         platform::setReportPreviewResponder([this](const platform::PreparedReport &report, platform::PreviewButtons buttons) {
             ++m_previews;

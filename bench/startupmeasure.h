@@ -3,6 +3,7 @@
 // Shared by the start-up benchmark and its child program: the journal shown until its
 // grid has painted, and the memory figures of the process.
 
+#include "app/programstart.h"
 #include "desk/zurnal.h"
 #include "platform/widgets/datagrid.h"
 
@@ -42,6 +43,21 @@ inline bool showUntilPainted(TZurnal *zurnal)
         QCoreApplication::processEvents();
     rows->removeEventFilter(&watch);
     return watch.painted;
+}
+
+// The program started as a user starts it, without the tip of the day (a window the user
+// closes): every window created, the start-up steps run and the journal painted. False,
+// with nothing run, when another copy of the program runs for this user.
+inline bool startAsUser(app::Program &program)
+{
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = nullptr;
+    app::createWindows(program);
+    if (!program.frmAnaliz)
+        return false;
+    app::runStartupSteps(hooks);
+    showUntilPainted(program.zurnal.get());
+    return true;
 }
 
 // A "VmHWM:"/"VmRSS:" line of /proc/self/status, in kB; 0 when absent.
