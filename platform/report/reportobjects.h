@@ -270,7 +270,7 @@ public:
     QString typeName() const override { return QStringLiteral("TfrxMemoView"); }
     ReportComponent *clone() const override;
 
-    QString text() const { return m_text; }
+    const QString &text() const { return m_text; }
     void setText(const QString &t) { changing(); m_text = t; }
     const ReportFont &font() const { return m_font; }
     ReportFont &editFont() { changing(); return m_font; }
@@ -292,6 +292,9 @@ public:
     // after the band stretched.
     enum class Stretch { DontStretch, ActualHeight, MaxHeight };
     Stretch stretch = Stretch::DontStretch;
+    // The number under which the script host printing the box keeps its compiled text;
+    // the host checks that it is the box's before taking it.
+    mutable int compiledSlot = -1;
 
     // Scripts: a number written into Text is in the general format, a date in the
     // short date format.

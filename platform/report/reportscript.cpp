@@ -545,15 +545,23 @@ QString ReportScript::formatDateTime(const QString &mask, double day) const { re
 
 // --- texts and aggregates -----------------------------------------------------
 
-const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
+ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
 {
-    const QString source = memo->text();
-    auto it = m_texts.find(memo);
+    const QString &source = memo->text();
+    CompiledText *known = nullptr;
+    const int slot = memo->compiledSlot;
+    if (slot >= 0 && slot < int(m_texts.size()) && m_texts[size_t(slot)]->memo == memo) {
+        known = m_texts[size_t(slot)].get();
+    } else if (const auto it = m_textSlots.constFind(memo); it != m_textSlots.constEnd()) {
+        known = m_texts[size_t(*it)].get();
+        memo->compiledSlot = *it;
+    }
     // A text not set again shares its characters with the one compiled.
-    if (it != m_texts.end() && it->source.size() == source.size()
-        && (it->source.constData() == source.constData() || it->source == source))
-        return *it;
+    if (known && known->source.size() == source.size()
+        && (known->source.constData() == source.constData() || known->source == source))
+        return *known;
     CompiledText ct;
+    ct.memo = memo;
     ct.source = source;
     for (const TextSegment &seg : splitExpressions(ct.source)) {
         Segment s;
@@ -570,7 +578,14 @@ const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
         }
         ct.segments.append(s);
     }
-    return *m_texts.insert(memo, ct);
+    if (known) {
+        *known = std::move(ct);
+        return *known;
+    }
+    m_texts.push_back(std::make_unique<CompiledText>(std::move(ct)));
+    memo->compiledSlot = int(m_texts.size()) - 1;
+    m_textSlots.insert(memo, memo->compiledSlot);
+    return *m_texts.back();
 }
 
 void ReportScript::compileTexts()
@@ -580,42 +595,76 @@ void ReportScript::compileTexts()
             compiledText(static_cast<MemoView *>(c));
 }
 
-QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay)
+QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay, TextUse use)
 {
+    const bool wantText = use != TextUse::EffectsOnly;
     if (!memo->allowExpressions())
-        return memo->text();
+        return wantText ? memo->text() : QString();
+    const bool print = use == TextUse::Print;
     QString text;
-    const CompiledText &ct = compiledText(memo);
+    CompiledText &ct = compiledText(memo);
+    const bool single = ct.segments.size() == 1;
     for (const Segment &s : ct.segments) {
         if (!s.expression) {
-            text += s.literal;
+            if (wantText)
+                text += s.literal;
             continue;
         }
         QVariant v;
         if (std::optional<QVariant> plain = plainField(s.code.field)) {
-            v = *plain;
+            if (!wantText)
+                continue;
+            v = std::move(*plain);
         } else {
             const QJSValue result = call(s.code.fn, memo);
+            // A number, text or Boolean is only written; an object may run script when read.
+            if (!wantText && !result.isObject())
+                continue;
             if (double day; reportDay(result, &day)) {
-                if (ct.segments.size() == 1) {
+                if (print && single) {
                     *value = day;
                     *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
                 }
-                text += formatDisplayDate(day, memo->displayFormat());
+                if (wantText)
+                    text += formatDisplayDate(day, memo->displayFormat());
                 continue;
             }
             v = jsToVariant(result);
+            if (!wantText)
+                continue;
         }
-        if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double) {
-            *value = v.toDouble();
-        } else if (ct.segments.size() == 1 && v.typeId() == QMetaType::QString
-                   && memo->displayFormat().kind == DisplayFormat::DateTime) {
-            if (const std::optional<double> day = parseDisplayDate(v.toString(), memo->displayFormat())) {
-                *value = day;
-                *isDay = true;
+        const DisplayFormat &format = memo->displayFormat();
+        if (v.typeId() == QMetaType::QString) {
+            // Every format writes a text as it is.
+            const QString &str = *static_cast<const QString *>(v.constData());
+            if (print && single && format.kind == DisplayFormat::DateTime) {
+                if (ct.parsedFormat.size() != format.formatStr.size()
+                    || (ct.parsedFormat.constData() != format.formatStr.constData()
+                        && ct.parsedFormat != format.formatStr)) {
+                    ct.parsedDays.clear();
+                    ct.parsedFormat = format.formatStr;
+                }
+                constexpr qsizetype kKeptDays = 4096;
+                auto known = ct.parsedDays.constFind(str);
+                if (known == ct.parsedDays.constEnd()) {
+                    if (ct.parsedDays.size() >= kKeptDays)
+                        ct.parsedDays.clear();
+                    known = ct.parsedDays.insert(str, parseDisplayDate(str, format));
+                }
+                if (*known) {
+                    *value = **known;
+                    *isDay = true;
+                }
             }
+            if (single)
+                text = str;
+            else
+                text += str;
+            continue;
         }
-        text += formatDisplayValue(v, memo->displayFormat());
+        if (print && single && v.typeId() == QMetaType::Double)
+            *value = *static_cast<const double *>(v.constData());
+        text += formatDisplayValue(v, format);
     }
     return text;
 }

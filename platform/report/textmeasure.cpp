@@ -139,10 +139,25 @@ TextMeasure::Line &TextMeasure::Text::line()
 // kept, they start again.
 double TextMeasure::height(const ReportFont &f, const QString &text, double width, bool wordWrap)
 {
-    constexpr qsizetype kKept = 4096;
     if (text.isEmpty())
         return 0;
-    Font &m = font(f);
+    return height(font(f), text, width, wordWrap);
+}
+
+double TextMeasure::height(FontRef &ref, const ReportFont &f, const QString &text, double width, bool wordWrap)
+{
+    if (text.isEmpty())
+        return 0;
+    if (!ref.refersTo(f)) {
+        ref.m_font = &font(f);
+        ref.m_key = f;
+    }
+    return height(*ref.m_font, text, width, wordWrap);
+}
+
+double TextMeasure::height(Font &m, const QString &text, double width, bool wordWrap)
+{
+    constexpr qsizetype kKept = 4096;
     if (!text.contains(QLatin1Char('\n'))) {
         if (text.size() * m.widest <= width)
             return m.lineHeight;
