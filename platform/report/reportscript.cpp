@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -595,6 +596,29 @@ void ReportScript::compileTexts()
             compiledText(static_cast<MemoView *>(c));
 }
 
+namespace {
+
+// The text of a number or a day as the format writes it; the segment's last one while the
+// value and the format are the same.
+const QString &writtenText(double value, bool day, const DisplayFormat &format, WrittenText &w)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (w.valid && w.bits == bits && w.day == day && w.kind == format.kind
+        && w.formatStr.size() == format.formatStr.size()
+        && (w.formatStr.constData() == format.formatStr.constData() || w.formatStr == format.formatStr))
+        return w.text;
+    w.text = day ? formatDisplayDate(value, format) : formatDisplayValue(QVariant(value), format);
+    w.bits = bits;
+    w.day = day;
+    w.kind = format.kind;
+    w.formatStr = format.formatStr;
+    w.valid = true;
+    return w.text;
+}
+
+} // namespace
+
 QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay, TextUse use)
 {
     const bool wantText = use != TextUse::EffectsOnly;
@@ -604,67 +628,89 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
     QString text;
     CompiledText &ct = compiledText(memo);
     const bool single = ct.segments.size() == 1;
-    for (const Segment &s : ct.segments) {
+    auto append = [&](const QString &part) {
+        if (single)
+            text = part;
+        else
+            text += part;
+    };
+    // A number written by the box's format.
+    auto number = [&](double d, Segment &s) {
+        if (print && single)
+            *value = d;
+        append(writtenText(d, false, memo->displayFormat(), s.written));
+    };
+    // A text: every format writes it as it is.
+    auto plainText = [&](const QString &str) {
+        const DisplayFormat &format = memo->displayFormat();
+        if (print && single && format.kind == DisplayFormat::DateTime) {
+            if (ct.parsedFormat.size() != format.formatStr.size()
+                || (ct.parsedFormat.constData() != format.formatStr.constData() && ct.parsedFormat != format.formatStr)) {
+                ct.parsedDays.clear();
+                ct.parsedFormat = format.formatStr;
+            }
+            constexpr qsizetype kKeptDays = 4096;
+            auto known = ct.parsedDays.constFind(str);
+            if (known == ct.parsedDays.constEnd()) {
+                if (ct.parsedDays.size() >= kKeptDays)
+                    ct.parsedDays.clear();
+                known = ct.parsedDays.insert(str, parseDisplayDate(str, format));
+            }
+            if (*known) {
+                *value = **known;
+                *isDay = true;
+            }
+        }
+        append(str);
+    };
+    // Any other value (Boolean, empty, a date of the program).
+    auto other = [&](const QVariant &v) {
+        if (v.typeId() == QMetaType::QString)
+            plainText(*static_cast<const QString *>(v.constData()));
+        else
+            text += formatDisplayValue(v, memo->displayFormat());
+    };
+    for (Segment &s : ct.segments) {
         if (!s.expression) {
             if (wantText)
                 text += s.literal;
             continue;
         }
-        QVariant v;
         if (std::optional<QVariant> plain = plainField(s.code.field)) {
             if (!wantText)
                 continue;
-            v = std::move(*plain);
-        } else {
-            const QJSValue result = call(s.code.fn, memo);
-            // A number, text or Boolean is only written; an object may run script when read.
-            if (!wantText && !result.isObject())
-                continue;
-            if (double day; reportDay(result, &day)) {
-                if (print && single) {
-                    *value = day;
-                    *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
-                }
-                if (wantText)
-                    text += formatDisplayDate(day, memo->displayFormat());
-                continue;
-            }
-            v = jsToVariant(result);
-            if (!wantText)
-                continue;
-        }
-        const DisplayFormat &format = memo->displayFormat();
-        if (v.typeId() == QMetaType::QString) {
-            // Every format writes a text as it is.
-            const QString &str = *static_cast<const QString *>(v.constData());
-            if (print && single && format.kind == DisplayFormat::DateTime) {
-                if (ct.parsedFormat.size() != format.formatStr.size()
-                    || (ct.parsedFormat.constData() != format.formatStr.constData()
-                        && ct.parsedFormat != format.formatStr)) {
-                    ct.parsedDays.clear();
-                    ct.parsedFormat = format.formatStr;
-                }
-                constexpr qsizetype kKeptDays = 4096;
-                auto known = ct.parsedDays.constFind(str);
-                if (known == ct.parsedDays.constEnd()) {
-                    if (ct.parsedDays.size() >= kKeptDays)
-                        ct.parsedDays.clear();
-                    known = ct.parsedDays.insert(str, parseDisplayDate(str, format));
-                }
-                if (*known) {
-                    *value = **known;
-                    *isDay = true;
-                }
-            }
-            if (single)
-                text = str;
+            if (plain->typeId() == QMetaType::Double)
+                number(*static_cast<const double *>(plain->constData()), s);
             else
-                text += str;
+                other(*plain);
             continue;
         }
-        if (print && single && v.typeId() == QMetaType::Double)
-            *value = *static_cast<const double *>(v.constData());
-        text += formatDisplayValue(v, format);
+        const QJSValue result = call(s.code.fn, memo);
+        if (result.isNumber()) {
+            if (wantText)
+                number(result.toNumber(), s);
+            continue;
+        }
+        if (result.isString()) {
+            if (wantText)
+                plainText(result.toString());
+            continue;
+        }
+        // An object may run script when read: it is read whatever the use.
+        if (!wantText && !result.isObject())
+            continue;
+        if (double day; reportDay(result, &day)) {
+            if (print && single) {
+                *value = day;
+                *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
+            }
+            if (wantText)
+                text += writtenText(day, true, memo->displayFormat(), s.written);
+            continue;
+        }
+        const QVariant v = jsToVariant(result);
+        if (wantText)
+            other(v);
     }
     return text;
 }

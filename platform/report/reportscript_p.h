@@ -43,6 +43,17 @@ protected:
 
 class ReportScript;
 
+// The text a part of a text box last wrote for a number or a day, in the format it was
+// written by.
+struct WrittenText {
+    quint64 bits = 0;
+    bool day = false;
+    DisplayFormat::Kind kind = DisplayFormat::Text;
+    QString formatStr;
+    QString text;
+    bool valid = false;
+};
+
 // A field the script reads, as the property v of an object of its own (a global __f<id>):
 // the script engine reads a property through a look-up it keeps, which costs far less
 // than a call of a host method.
@@ -114,6 +125,7 @@ private:
         bool expression = false;
         QString literal;
         Expression code;
+        WrittenText written;
     };
     struct CompiledText {
         MemoView *memo = nullptr;

@@ -309,19 +309,21 @@ TEST(ReportLayout, DoublePassScriptSeesTheSameHeightsPagesAndSumsInBothPasses)
     EXPECT_DOUBLE_EQ(words[0]->rect.height(), 20);
 }
 
-// A box whose text a script sets for one row prints the new text for that row and its own
-// again afterwards, in both passes; a text a date format reads back gives its day.
+// A box whose text or format a script sets for one row prints by them for that row and by
+// its own again afterwards, in both passes; a text a date format reads back gives its day.
 TEST(ReportLayout, TextsSetByAScriptAndTimesReadBackRowByRow)
 {
     const QString bands = u(R"(
     <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="6" OnBeforePrint="MDOnBeforePrint">
       <TfrxMemoView Name="mRow" Width="100" Height="18" Text="№[Line]"/>
       <TfrxMemoView Name="mTime" Left="100" Width="60" Height="18" Text="[times[(Line - 1) % 3]]" DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="hh:nn"/>
+      <TfrxMemoView Name="mNumber" Left="200" Width="60" Height="18" Text="[Line % 2]" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2f"/>
     </TfrxMasterData>)");
     const QString script = u("var times = ['09:30', '9:30', '24:00'];\n"
                              "function MDOnBeforePrint(Sender) {\n"
                              "  if (Line == 2 || Line == 5) mRow.Text = '[Line * 10] из [Engine.FinalPass]';\n"
                              "  if (Line == 4) mRow.Text = 'без выражений';\n"
+                             "  if (Line == 3) mNumber.DisplayFormat.FormatStr = '%2.0f';\n"
                              "}\n");
     for (bool twoPasses : {false, true}) {
         QByteArray xml = templateXml(bands, script);
@@ -333,6 +335,7 @@ TEST(ReportLayout, TextsSetByAScriptAndTimesReadBackRowByRow)
         ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(textsOf(report, u("mRow")), (QStringList{u("№1"), u("20 из True"), u("№3"), u("без выражений"),
                                                            u("50 из True"), u("№6")}));
+        EXPECT_EQ(textsOf(report, u("mNumber")), (QStringList{u("1,00"), u("0,00"), u(" 1"), u("0,00"), u("1,00"), u("0,00")}));
         const auto times = itemsOf(report, u("mTime"));
         ASSERT_EQ(times.size(), 6);
         for (int i = 0; i < 6; ++i) {
