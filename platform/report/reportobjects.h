@@ -91,9 +91,9 @@ public:
     // Names of the script functions run before and after the object prints
     // (OnBeforePrint, OnAfterPrint). What a script changes of a band or view for one
     // printing (text, visibility, colour, font, size, ...) comes back after it prints.
-    QString onBeforePrint() const { return m_onBeforePrint; }
+    const QString &onBeforePrint() const { return m_onBeforePrint; }
     void setOnBeforePrint(const QString &f) { m_onBeforePrint = f; }
-    QString onAfterPrint() const { return m_onAfterPrint; }
+    const QString &onAfterPrint() const { return m_onAfterPrint; }
     void setOnAfterPrint(const QString &f) { m_onAfterPrint = f; }
 
     ReportComponent *parentComponent() const { return m_parent; }
