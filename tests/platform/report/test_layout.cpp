@@ -352,6 +352,22 @@ TEST(ReportLayout, TextsSetByAScriptAndTimesReadBackRowByRow)
     }
 }
 
+// A stretched box is measured in the font it prints in: a font set for one row stretches
+// that row only.
+TEST(ReportLayout, AFontSetForOneRowIsMeasuredForThatRowOnly)
+{
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="3" Stretched="True" OnBeforePrint="MDOnBeforePrint">
+      <TfrxMemoView Name="mText" Width="150" Height="18" StretchMode="smActualHeight" Text="текст в две строки шрифтом"/>
+    </TfrxMasterData>)"),
+               u("function MDOnBeforePrint(Sender) { if (Line == 2) mText.Font.Size = 16; }"));
+    ASSERT_TRUE(p.prepare());
+    const auto rows = itemsOf(p.report, u("mText"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_GT(rows[1]->rect.height(), rows[0]->rect.height());
+    EXPECT_DOUBLE_EQ(rows[2]->rect.height(), rows[0]->rect.height());
+}
+
 TEST(ReportLayout, CountMinMaxAndAverageBesideSum)
 {
     Tables t;
