@@ -399,6 +399,13 @@ std::optional<QVariant> ReportScript::plainField(int id)
     if (!ref.table || !ref.resolved)
         return std::nullopt;
     try {
+        double number = 0;
+        const QString *text = nullptr;
+        if (ref.resolved->readPlain(&number, &text)) {
+            if (ref.resolved->dataType() == FieldType::Integer || ref.resolved->dataType() == FieldType::Float)
+                return QVariant(number);
+            return QVariant(text ? *text : QString());
+        }
         const QVariant v = ref.resolved->value();
         switch (ref.resolved->dataType()) {
         case FieldType::Integer:
