@@ -202,7 +202,7 @@ double ReportEngine::px(double mm) const
 
 double ReportEngine::bodyBottom() const
 {
-    const PagePlan *plan = m_planOf.value(m_reportPage);
+    const PagePlan *plan = m_reportPlan;
     double bottom = px(m_reportPage->paperHeight - m_reportPage->bottomMargin);
     if (plan && plan->footer && plan->footer->isVisible())
         bottom -= plan->footer->height();
@@ -338,7 +338,8 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
 
 ReportEngine::BandInfo &ReportEngine::bandInfo(const ReportBand *band)
 {
-    BandInfo &info = m_bands[band];
+    const auto known = m_bands.find(band);
+    BandInfo &info = known != m_bands.end() ? known->second : m_bands.emplace(band, BandInfo{{}, m_child.value(band)}).first->second;
     const QList<ReportComponent *> &children = band->childComponents();
     if (info.views.size() != size_t(children.size())) {
         info.views.clear();
@@ -396,13 +397,12 @@ bool ReportEngine::layoutView(ViewInfo &info, bool measure, double bandX, Prepar
     return true;
 }
 
-void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
+void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, BandImage &image)
 {
     // In a pass whose pages are dropped only the band's height is wanted: no items, and no
     // text measured in a band that keeps its height.
     const bool build = m_finalPass;
     const bool measure = band->stretched;
-    BandInfo &info = bandInfo(band);
     const QList<ReportComponent *> &children = band->childComponents();
     m_placed.clear();
     if (build)
@@ -488,17 +488,17 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
 void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bool firstInRun)
 {
     BandPrinting printing(band);
+    BandInfo &info = bandInfo(band);
     m_script.fire(band);
     if (!band->isVisible()) {
         printing.close();
-        if (band->printChildIfInvisible)
-            if (ReportBand *child = m_child.value(band))
-                printBand(child, x, placement);
+        if (band->printChildIfInvisible && info.child)
+            printBand(info.child, x, placement);
         return;
     }
     BandImage image;
     image.items.swap(m_spareItems);
-    layoutBand(band, px(m_reportPage->leftMargin) + x + band->left(), image);
+    layoutBand(band, info, px(m_reportPage->leftMargin) + x + band->left(), image);
 
     if (placement == Placement::Flow) {
         if (band->startNewPage && !firstInRun)
@@ -527,8 +527,8 @@ void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bo
     band->setHeight(image.height);
     m_script.fireAfter(band);
     printing.close();
-    if (ReportBand *child = m_child.value(band))
-        printBand(child, x, placement);
+    if (info.child)
+        printBand(info.child, x, placement);
 }
 
 // Sub-reports start at their places; the band ends below the longest of them.
@@ -651,6 +651,7 @@ void ReportEngine::runSubreport(SubreportView *sv, double x)
 void ReportEngine::runReportPage(ReportPage *page)
 {
     m_reportPage = page;
+    m_reportPlan = m_planOf.value(page);
     const PagePlan *plan = m_planOf.value(page);
     m_script.resetAggregates(plan->summary);
     startPage(true);

@@ -94,6 +94,7 @@ private:
     // What the layout keeps of a band: its views in the band's order.
     struct BandInfo {
         std::vector<ViewInfo> views;
+        ReportBand *child = nullptr; // the child band printed after it
     };
     // A view laid out: its height after stretching and how far it moves down.
     struct Placed {
@@ -121,7 +122,7 @@ private:
     // Prints a band: its script, its views laid out and stretched, a new page first when
     // a flowing band does not fit, its sums, its sub-reports, then its child band.
     void printBand(ReportBand *band, double x, Placement placement, bool firstInRun = false);
-    void layoutBand(ReportBand *band, double bandX, BandImage &image);
+    void layoutBand(ReportBand *band, BandInfo &info, double bandX, BandImage &image);
     // Lays a visible view out into `item`, or in a pass whose pages are dropped only finds
     // its height (without an item); false for a view that prints nothing.
     bool layoutView(ViewInfo &info, bool measure, double bandX, PreparedItem *item, double *height);
@@ -153,6 +154,7 @@ private:
 
     PreparedReport *m_out = nullptr;
     ReportPage *m_reportPage = nullptr;
+    const PagePlan *m_reportPlan = nullptr; // of m_reportPage
     std::vector<PageState> m_states;
     int m_pageIndex = -1;
     double m_y = 0;
