@@ -13,6 +13,19 @@ namespace {
 
 constexpr double kPxPerMm = 96.0 / 25.4;
 
+// Whether a printed text may hold the stand-in of the page count; a short one is looked
+// through at once.
+bool mayHoldTotalPages(const QString &text)
+{
+    const QChar mark = kTotalPagesMark.front();
+    if (text.size() > 32)
+        return text.contains(mark);
+    for (QChar c : text)
+        if (c == mark)
+            return true;
+    return false;
+}
+
 } // namespace
 
 ReportEngine::ReportEngine(ReportTemplate *tpl, const ReportDatasets *datasets,
@@ -713,7 +726,7 @@ bool ReportEngine::run(PreparedReport *out, QString *error)
     const QString total = QString::number(m_out->pageCount());
     for (PreparedPage &page : m_out->pages)
         for (PreparedItem &it : page.items)
-            if (it.text.contains(kTotalPagesMark.front()) && it.text.contains(kTotalPagesMark))
+            if (mayHoldTotalPages(it.text) && it.text.contains(kTotalPagesMark))
                 it.text.replace(kTotalPagesMark, total);
     return ok;
 }
