@@ -353,8 +353,50 @@ bool Field::isNull() const
 
 QVariant Field::value() const
 {
-    m_dataset->d->catchUp();
-    return Dataset::Impl::given(m_dataset->d->currentValue(m_index));
+    Dataset::Impl &d = *m_dataset->d;
+    d.catchUp();
+    // A stored number or text is null only when the cell is: given as the column holds it.
+    if (d.active && !d.editing() && m_index >= 0 && m_index < d.storedCount()) {
+        switch (d.store.column(m_index).def.type) {
+        case FieldType::Integer:
+        case FieldType::Float:
+        case FieldType::Boolean:
+        case FieldType::String:
+        case FieldType::Memo: {
+            const int slot = d.curSlot();
+            return slot < 0 ? QVariant() : d.store.value(slot, m_index);
+        }
+        case FieldType::Date:
+        case FieldType::DateTime:
+            break;
+        }
+    }
+    return Dataset::Impl::given(d.currentValue(m_index));
+}
+
+bool Field::readPlain(double *number, const QString **text) const
+{
+    Dataset::Impl &d = *m_dataset->d;
+    d.catchUp();
+    if (!d.active || d.editing() || m_index < 0 || m_index >= d.storedCount())
+        return false;
+    const int slot = d.curSlot();
+    switch (m_def.type) {
+    case FieldType::Integer:
+    case FieldType::Float:
+        if (slot < 0 || !d.store.number(slot, m_index, number))
+            *number = 0;
+        return true;
+    case FieldType::String:
+    case FieldType::Memo:
+        *text = slot < 0 ? nullptr : d.store.text(slot, m_index);
+        return true;
+    case FieldType::Boolean:
+    case FieldType::Date:
+    case FieldType::DateTime:
+        break;
+    }
+    return false;
 }
 
 void Field::setValue(const QVariant &v)

@@ -67,6 +67,10 @@ public:
 
     bool isNull() const;
     QVariant value() const; // null QVariant when empty
+    // The current row's value of a stored Integer or Float field as a number (0 when
+    // empty), or of a String or Memo field as its text (nullptr when empty), read without a
+    // QVariant; false for any other field or while the row is edited: value() reads those.
+    bool readPlain(double *number, const QString **text) const;
     void setValue(const QVariant &v); // converted to the field's type; throws ConversionError
     void clear();
 

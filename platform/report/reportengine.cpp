@@ -13,6 +13,19 @@ namespace {
 
 constexpr double kPxPerMm = 96.0 / 25.4;
 
+// Whether a printed text may hold the stand-in of the page count; a short one is looked
+// through at once.
+bool mayHoldTotalPages(const QString &text)
+{
+    const QChar mark = kTotalPagesMark.front();
+    if (text.size() > 32)
+        return text.contains(mark);
+    for (QChar c : text)
+        if (c == mark)
+            return true;
+    return false;
+}
+
 } // namespace
 
 ReportEngine::ReportEngine(ReportTemplate *tpl, const ReportDatasets *datasets,
@@ -202,7 +215,7 @@ double ReportEngine::px(double mm) const
 
 double ReportEngine::bodyBottom() const
 {
-    const PagePlan *plan = m_planOf.value(m_reportPage);
+    const PagePlan *plan = m_reportPlan;
     double bottom = px(m_reportPage->paperHeight - m_reportPage->bottomMargin);
     if (plan && plan->footer && plan->footer->isVisible())
         bottom -= plan->footer->height();
@@ -273,8 +286,9 @@ void ReportEngine::finishPage(int index, bool last)
 
 // The look of an item printed from the view: the one of its last item while the view looks
 // the same.
-std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView *v)
+std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
 {
+    const ReportView *v = info.view;
     KnownLook key;
     key.revision = v->lookRevision();
     switch (v->kind()) {
@@ -296,7 +310,7 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView 
     default:
         break;
     }
-    KnownLook &known = m_looks[v];
+    KnownLook &known = info.known;
     if (known.look && known == key)
         return known.look;
 
@@ -335,19 +349,52 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(const ReportView 
     return known.look;
 }
 
-bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
+ReportEngine::BandInfo &ReportEngine::bandInfo(const ReportBand *band)
 {
+    const auto known = m_bands.find(band);
+    BandInfo &info = known != m_bands.end() ? known->second : m_bands.emplace(band, BandInfo{{}, m_child.value(band)}).first->second;
+    const QList<ReportComponent *> &children = band->childComponents();
+    if (info.views.size() != size_t(children.size())) {
+        info.views.clear();
+        info.views.resize(size_t(children.size()));
+    }
+    return info;
+}
+
+bool ReportEngine::layoutView(ViewInfo &info, bool measure, double bandX, PreparedItem *item, double *height)
+{
+    ReportView *v = info.view;
+    PreparedItem::Kind kind;
     switch (v->kind()) {
-    case ReportComponent::Kind::Memo: it.kind = PreparedItem::Kind::Text; break;
-    case ReportComponent::Kind::Line: it.kind = PreparedItem::Kind::Line; break;
-    case ReportComponent::Kind::Shape: it.kind = PreparedItem::Kind::Shape; break;
-    case ReportComponent::Kind::Picture: it.kind = PreparedItem::Kind::Picture; break;
+    case ReportComponent::Kind::Memo: kind = PreparedItem::Kind::Text; break;
+    case ReportComponent::Kind::Line: kind = PreparedItem::Kind::Line; break;
+    case ReportComponent::Kind::Shape: kind = PreparedItem::Kind::Shape; break;
+    case ReportComponent::Kind::Picture: kind = PreparedItem::Kind::Picture; break;
     default: return false;
     }
-    it.name = v->name();
+    *height = v->height();
+    if (!item) { // the pass's pages are dropped: what the script runs, and the height
+        if (kind != PreparedItem::Kind::Text)
+            return true;
+        auto *m = static_cast<MemoView *>(v);
+        if (!measure || m->stretch == MemoView::Stretch::DontStretch) {
+            m_script.memoText(m, nullptr, nullptr, ReportScript::TextUse::EffectsOnly);
+            return true;
+        }
+        const QString text = m_script.memoText(m, nullptr, nullptr, ReportScript::TextUse::Measure);
+        if (!text.isEmpty()) {
+            const double width = std::max(1.0, v->width() - 2 * m->gapX);
+            const double h = m_measure.height(info.font, m->font(), text, width, m->wordWrap()) + 2 * m->gapY;
+            *height = std::max(v->height(), h);
+        }
+        return true;
+    }
+    PreparedItem &it = *item;
+    it.kind = kind;
+    it.name = info.name;
     it.rect = QRectF(bandX + v->left(), v->top(), v->width(), v->height());
     it.color = v->color();
-    it.look = lookOf(v);
+    it.look = lookOf(info);
     if (it.kind == PreparedItem::Kind::Text) {
         auto *m = static_cast<MemoView *>(v);
         const PreparedItem::Look &look = *it.look;
@@ -355,25 +402,33 @@ bool ReportEngine::layoutView(ReportView *v, double bandX, PreparedItem &it)
         it.text = m_script.memoText(m, &it.value, &it.dayValue);
         if (m->stretch != MemoView::Stretch::DontStretch && !it.text.isEmpty()) {
             const double width = std::max(1.0, it.rect.width() - 2 * look.gapX);
-            const double height = m_measure.height(it.font, it.text, width, look.wordWrap) + 2 * look.gapY;
-            it.rect.setHeight(std::max(v->height(), height));
+            const double h = m_measure.height(info.font, it.font, it.text, width, look.wordWrap) + 2 * look.gapY;
+            it.rect.setHeight(std::max(v->height(), h));
         }
+        *height = it.rect.height();
     }
     return true;
 }
 
-void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
+void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, BandImage &image)
 {
-    struct Placed {
-        ReportView *view;
-        size_t item;
-        double growth;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(band->childComponents().size());
-    image.items.reserve(band->childComponents().size());
-    for (ReportComponent *child : band->childComponents()) {
-        auto *v = static_cast<ReportView *>(child);
+    // In a pass whose pages are dropped only the band's height is wanted: no items, and no
+    // text measured in a band that keeps its height.
+    const bool build = m_finalPass;
+    const bool measure = band->stretched;
+    const QList<ReportComponent *> &children = band->childComponents();
+    m_placed.clear();
+    if (build)
+        image.items.reserve(size_t(children.size()));
+    bool grown = false;
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        auto *v = static_cast<ReportView *>(children[i]);
+        ViewInfo &vi = info.views[size_t(i)];
+        if (vi.view != v) {
+            vi = ViewInfo();
+            vi.view = v;
+            vi.name = v->name();
+        }
         if (v->kind() == ReportComponent::Kind::Subreport) {
             image.subreports.append(static_cast<SubreportView *>(v));
             continue;
@@ -381,47 +436,63 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
         m_script.fire(v);
         if (!v->isVisible())
             continue;
-        PreparedItem &it = image.items.emplace_back();
-        if (!layoutView(v, bandX, it)) {
-            image.items.pop_back();
+        double height = 0;
+        if (build) {
+            PreparedItem &it = image.items.emplace_back();
+            if (!layoutView(vi, measure, bandX, &it, &height)) {
+                image.items.pop_back();
+                continue;
+            }
+        } else if (!layoutView(vi, measure, bandX, nullptr, &height)) {
             continue;
         }
-        placed.push_back({v, image.items.size() - 1, it.rect.height() - v->height()});
+        grown = grown || height - v->height() > 0;
+        m_placed.push_back({&vi, height, 0.0});
     }
 
     // A view moves down by the growth of the stretched views above it that share its columns.
-    std::vector<double> shifts(placed.size(), 0.0);
-    std::vector<size_t> order(placed.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return placed[a].view->top() < placed[b].view->top(); });
-    for (size_t oi = 0; oi < order.size(); ++oi) {
-        const size_t i = order[oi];
-        const ReportView *v = placed[i].view;
-        if (v->shift == ReportView::Shift::Never)
-            continue;
-        for (size_t oj = 0; oj < oi; ++oj) {
-            const size_t j = order[oj];
-            const ReportView *above = placed[j].view;
-            const double grown = placed[j].growth + shifts[j];
-            if (grown > 0 && above->top() + above->height() <= v->top() + 0.01
-                && above->left() < v->left() + v->width() && v->left() < above->left() + above->width())
-                shifts[i] = std::max(shifts[i], grown);
+    if (grown) {
+        m_order.resize(m_placed.size());
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = i;
+        std::stable_sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) {
+            return m_placed[a].info->view->top() < m_placed[b].info->view->top();
+        });
+        for (size_t oi = 0; oi < m_order.size(); ++oi) {
+            Placed &p = m_placed[m_order[oi]];
+            const ReportView *v = p.info->view;
+            if (v->shift == ReportView::Shift::Never)
+                continue;
+            for (size_t oj = 0; oj < oi; ++oj) {
+                const Placed &q = m_placed[m_order[oj]];
+                const ReportView *above = q.info->view;
+                const double grownAbove = (q.height - above->height()) + q.shift;
+                if (grownAbove > 0 && above->top() + above->height() <= v->top() + 0.01
+                    && above->left() < v->left() + v->width() && v->left() < above->left() + above->width())
+                    p.shift = std::max(p.shift, grownAbove);
+            }
         }
     }
 
     image.height = band->height();
-    for (size_t i = 0; i < placed.size(); ++i) {
-        PreparedItem &it = image.items[placed[i].item];
-        it.rect.translate(0, shifts[i]);
+    if (!build) {
+        if (band->stretched)
+            for (const Placed &p : m_placed)
+                image.height = std::max(image.height, p.info->view->top() + p.shift + p.height);
+        return;
+    }
+    for (size_t i = 0; i < m_placed.size(); ++i) {
+        PreparedItem &it = image.items[i];
+        it.rect.translate(0, m_placed[i].shift);
         if (band->stretched)
             image.height = std::max(image.height, it.rect.bottom());
     }
-    for (size_t i = 0; i < placed.size(); ++i) {
-        const ReportView *v = placed[i].view;
-        PreparedItem &it = image.items[placed[i].item];
-        if (band->stretched && v->kind() == ReportComponent::Kind::Memo
+    if (!band->stretched)
+        return;
+    for (size_t i = 0; i < m_placed.size(); ++i) {
+        const ReportView *v = m_placed[i].info->view;
+        PreparedItem &it = image.items[i];
+        if (v->kind() == ReportComponent::Kind::Memo
             && static_cast<const MemoView *>(v)->stretch == MemoView::Stretch::MaxHeight)
             it.rect.setHeight(std::max(it.rect.height(), image.height - it.rect.top()));
     }
@@ -430,16 +501,17 @@ void ReportEngine::layoutBand(ReportBand *band, double bandX, BandImage &image)
 void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bool firstInRun)
 {
     BandPrinting printing(band);
+    BandInfo &info = bandInfo(band);
     m_script.fire(band);
     if (!band->isVisible()) {
         printing.close();
-        if (band->printChildIfInvisible)
-            if (ReportBand *child = m_child.value(band))
-                printBand(child, x, placement);
+        if (band->printChildIfInvisible && info.child)
+            printBand(info.child, x, placement);
         return;
     }
     BandImage image;
-    layoutBand(band, px(m_reportPage->leftMargin) + x + band->left(), image);
+    image.items.swap(m_spareItems);
+    layoutBand(band, info, px(m_reportPage->leftMargin) + x + band->left(), image);
 
     if (placement == Placement::Flow) {
         if (band->startNewPage && !firstInRun)
@@ -450,11 +522,16 @@ void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bo
             m_script.accumulate(band);
     }
     const double y = placement == Placement::Bottom ? m_y - image.height : m_y;
-    auto &items = m_out->pages[m_pageIndex].items;
-    for (PreparedItem &it : image.items) {
-        it.rect.translate(0, y);
-        items.push_back(std::move(it));
+    if (!image.items.empty()) {
+        auto &items = m_out->pages[m_pageIndex].items;
+        for (PreparedItem &it : image.items) {
+            it.rect.translate(0, y);
+            items.push_back(std::move(it));
+        }
+        image.items.clear();
     }
+    if (m_spareItems.capacity() < image.items.capacity())
+        m_spareItems.swap(image.items);
     m_y = y + image.height;
     if (placement == Placement::Flow && !image.subreports.isEmpty())
         runSubreports(image, x + band->left(), y);
@@ -463,8 +540,8 @@ void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bo
     band->setHeight(image.height);
     m_script.fireAfter(band);
     printing.close();
-    if (ReportBand *child = m_child.value(band))
-        printBand(child, x, placement);
+    if (info.child)
+        printBand(info.child, x, placement);
 }
 
 // Sub-reports start at their places; the band ends below the longest of them.
@@ -587,6 +664,7 @@ void ReportEngine::runSubreport(SubreportView *sv, double x)
 void ReportEngine::runReportPage(ReportPage *page)
 {
     m_reportPage = page;
+    m_reportPlan = m_planOf.value(page);
     const PagePlan *plan = m_planOf.value(page);
     m_script.resetAggregates(plan->summary);
     startPage(true);
@@ -648,7 +726,7 @@ bool ReportEngine::run(PreparedReport *out, QString *error)
     const QString total = QString::number(m_out->pageCount());
     for (PreparedPage &page : m_out->pages)
         for (PreparedItem &it : page.items)
-            if (it.text.contains(kTotalPagesMark.front()) && it.text.contains(kTotalPagesMark))
+            if (mayHoldTotalPages(it.text) && it.text.contains(kTotalPagesMark))
                 it.text.replace(kTotalPagesMark, total);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -64,6 +65,43 @@ private:
         QList<SubreportView *> subreports;
     };
     enum class Placement { Flow, Fixed, Bottom };
+    // The look of a view's last item, and the view's look revision and plain settings it
+    // was taken at.
+    struct KnownLook {
+        std::shared_ptr<const PreparedItem::Look> look;
+        quint32 revision = 0;
+        double gapX = 0;
+        double gapY = 0;
+        int shape = 0;
+        qint64 picture = 0;
+        bool stretched = false;
+        bool keepAspectRatio = false;
+        bool center = false;
+        bool operator==(const KnownLook &o) const
+        {
+            return revision == o.revision && gapX == o.gapX && gapY == o.gapY && shape == o.shape
+                && picture == o.picture && stretched == o.stretched && keepAspectRatio == o.keepAspectRatio
+                && center == o.center;
+        }
+    };
+    // What the layout keeps of a view of a band between its printings.
+    struct ViewInfo {
+        ReportView *view = nullptr;
+        QString name;
+        KnownLook known;
+        TextMeasure::FontRef font;
+    };
+    // What the layout keeps of a band: its views in the band's order.
+    struct BandInfo {
+        std::vector<ViewInfo> views;
+        ReportBand *child = nullptr; // the child band printed after it
+    };
+    // A view laid out: its height after stretching and how far it moves down.
+    struct Placed {
+        ViewInfo *info;
+        double height;
+        double shift;
+    };
 
     int pageNumber() const override;
     int lineNumber() const override;
@@ -84,9 +122,12 @@ private:
     // Prints a band: its script, its views laid out and stretched, a new page first when
     // a flowing band does not fit, its sums, its sub-reports, then its child band.
     void printBand(ReportBand *band, double x, Placement placement, bool firstInRun = false);
-    void layoutBand(ReportBand *band, double bandX, BandImage &image);
-    bool layoutView(ReportView *view, double bandX, PreparedItem &item);
-    std::shared_ptr<const PreparedItem::Look> lookOf(const ReportView *view);
+    void layoutBand(ReportBand *band, BandInfo &info, double bandX, BandImage &image);
+    // Lays a visible view out into `item`, or in a pass whose pages are dropped only finds
+    // its height (without an item); false for a view that prints nothing.
+    bool layoutView(ViewInfo &info, bool measure, double bandX, PreparedItem *item, double *height);
+    BandInfo &bandInfo(const ReportBand *band);
+    std::shared_ptr<const PreparedItem::Look> lookOf(ViewInfo &info);
     void runSubreports(const BandImage &image, double x, double y);
     void runNode(DataNode &node, double x);
     void printFooters(DataNode &node, int innermost, int outermost, double x);
@@ -96,26 +137,10 @@ private:
     const ReportDatasets *m_datasets;
     ReportScript m_script;
     TextMeasure m_measure;
-    // The look of a view's last item, and the view's look revision and plain settings it
-    // was taken at.
-    struct KnownLook {
-        std::shared_ptr<const PreparedItem::Look> look;
-        quint32 revision = 0;
-        double gapX = 0;
-        double gapY = 0;
-        int shape = 0;
-        qint64 picture = 0;
-        bool stretched = false;
-        bool keepAspectRatio = false;
-        bool center = false;
-        bool operator==(const KnownLook &o) const
-        {
-            return revision == o.revision && gapX == o.gapX && gapY == o.gapY && shape == o.shape
-                && picture == o.picture && stretched == o.stretched && keepAspectRatio == o.keepAspectRatio
-                && center == o.center;
-        }
-    };
-    QHash<const ReportView *, KnownLook> m_looks;
+    std::unordered_map<const ReportBand *, BandInfo> m_bands;
+    std::vector<Placed> m_placed; // of the band being laid out
+    std::vector<size_t> m_order;
+    std::vector<PreparedItem> m_spareItems; // room for the next band's items
 
     std::vector<PagePlan> m_plans;
     QHash<ReportPage *, PagePlan *> m_planOf;
@@ -129,6 +154,7 @@ private:
 
     PreparedReport *m_out = nullptr;
     ReportPage *m_reportPage = nullptr;
+    const PagePlan *m_reportPlan = nullptr; // of m_reportPage
     std::vector<PageState> m_states;
     int m_pageIndex = -1;
     double m_y = 0;

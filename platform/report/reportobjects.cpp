@@ -47,18 +47,38 @@ BandPrinting::BandPrinting(ReportBand *band) : m_band(band), m_outer(band->m_pri
     band->m_printing = this;
 }
 
+namespace {
+
+// Emptied record lists of closed printings, kept for the next ones.
+template <typename State>
+std::vector<std::vector<State>> &spareRecords()
+{
+    thread_local std::vector<std::vector<State>> spare;
+    return spare;
+}
+
+} // namespace
+
 void BandPrinting::record(ReportComponent *c)
 {
     c->m_recordedIn = m_serial;
-    State st;
+    if (m_recorded.capacity() == 0) {
+        auto &spare = spareRecords<State>();
+        if (!spare.empty()) {
+            m_recorded.swap(spare.back());
+            spare.pop_back();
+        }
+    }
+    State &st = m_recorded.emplace_back();
     st.object = c;
     st.rect = c->m_rect;
     st.visible = c->m_visible;
-    if (c->kind() != ReportComponent::Kind::Band && c->kind() != ReportComponent::Kind::Page) {
+    const ReportComponent::Kind kind = c->kind();
+    if (kind != ReportComponent::Kind::Band && kind != ReportComponent::Kind::Page) {
         auto *v = static_cast<ReportView *>(c);
         st.color = v->m_color;
         st.frame = v->m_frame;
-        if (v->kind() == ReportComponent::Kind::Memo) {
+        if (kind == ReportComponent::Kind::Memo) {
             auto *m = static_cast<MemoView *>(v);
             st.text = m->m_text;
             st.font = m->m_font;
@@ -68,7 +88,6 @@ void BandPrinting::record(ReportComponent *c)
             st.wordWrap = m->m_wordWrap;
         }
     }
-    m_recorded.push_back(std::move(st));
 }
 
 // Written past the setters, so that no printing records the putting back.
@@ -108,6 +127,12 @@ void BandPrinting::close()
     for (auto it = m_recorded.rbegin(); it != m_recorded.rend(); ++it)
         putBack(*it);
     m_recorded.clear();
+    constexpr size_t kSpareLists = 16;
+    auto &spare = spareRecords<State>();
+    if (m_recorded.capacity() > 0 && spare.size() < kSpareLists) {
+        spare.emplace_back();
+        spare.back().swap(m_recorded);
+    }
 }
 
 void ReportComponent::copyBaseTo(ReportComponent *other) const

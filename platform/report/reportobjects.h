@@ -91,9 +91,9 @@ public:
     // Names of the script functions run before and after the object prints
     // (OnBeforePrint, OnAfterPrint). What a script changes of a band or view for one
     // printing (text, visibility, colour, font, size, ...) comes back after it prints.
-    QString onBeforePrint() const { return m_onBeforePrint; }
+    const QString &onBeforePrint() const { return m_onBeforePrint; }
     void setOnBeforePrint(const QString &f) { m_onBeforePrint = f; }
-    QString onAfterPrint() const { return m_onAfterPrint; }
+    const QString &onAfterPrint() const { return m_onAfterPrint; }
     void setOnAfterPrint(const QString &f) { m_onAfterPrint = f; }
 
     ReportComponent *parentComponent() const { return m_parent; }
@@ -270,7 +270,7 @@ public:
     QString typeName() const override { return QStringLiteral("TfrxMemoView"); }
     ReportComponent *clone() const override;
 
-    QString text() const { return m_text; }
+    const QString &text() const { return m_text; }
     void setText(const QString &t) { changing(); m_text = t; }
     const ReportFont &font() const { return m_font; }
     ReportFont &editFont() { changing(); return m_font; }
@@ -292,6 +292,9 @@ public:
     // after the band stretched.
     enum class Stretch { DontStretch, ActualHeight, MaxHeight };
     Stretch stretch = Stretch::DontStretch;
+    // The number under which the script host printing the box keeps its compiled text;
+    // the host checks that it is the box's before taking it.
+    mutable int compiledSlot = -1;
 
     // Scripts: a number written into Text is in the general format, a date in the
     // short date format.

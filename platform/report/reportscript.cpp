@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -398,6 +399,13 @@ std::optional<QVariant> ReportScript::plainField(int id)
     if (!ref.table || !ref.resolved)
         return std::nullopt;
     try {
+        double number = 0;
+        const QString *text = nullptr;
+        if (ref.resolved->readPlain(&number, &text)) {
+            if (ref.resolved->dataType() == FieldType::Integer || ref.resolved->dataType() == FieldType::Float)
+                return QVariant(number);
+            return QVariant(text ? *text : QString());
+        }
         const QVariant v = ref.resolved->value();
         switch (ref.resolved->dataType()) {
         case FieldType::Integer:
@@ -545,15 +553,23 @@ QString ReportScript::formatDateTime(const QString &mask, double day) const { re
 
 // --- texts and aggregates -----------------------------------------------------
 
-const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
+ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
 {
-    const QString source = memo->text();
-    auto it = m_texts.find(memo);
+    const QString &source = memo->text();
+    CompiledText *known = nullptr;
+    const int slot = memo->compiledSlot;
+    if (slot >= 0 && slot < int(m_texts.size()) && m_texts[size_t(slot)]->memo == memo) {
+        known = m_texts[size_t(slot)].get();
+    } else if (const auto it = m_textSlots.constFind(memo); it != m_textSlots.constEnd()) {
+        known = m_texts[size_t(*it)].get();
+        memo->compiledSlot = *it;
+    }
     // A text not set again shares its characters with the one compiled.
-    if (it != m_texts.end() && it->source.size() == source.size()
-        && (it->source.constData() == source.constData() || it->source == source))
-        return *it;
+    if (known && known->source.size() == source.size()
+        && (known->source.constData() == source.constData() || known->source == source))
+        return *known;
     CompiledText ct;
+    ct.memo = memo;
     ct.source = source;
     for (const TextSegment &seg : splitExpressions(ct.source)) {
         Segment s;
@@ -570,7 +586,14 @@ const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
         }
         ct.segments.append(s);
     }
-    return *m_texts.insert(memo, ct);
+    if (known) {
+        *known = std::move(ct);
+        return *known;
+    }
+    m_texts.push_back(std::make_unique<CompiledText>(std::move(ct)));
+    memo->compiledSlot = int(m_texts.size()) - 1;
+    m_textSlots.insert(memo, memo->compiledSlot);
+    return *m_texts.back();
 }
 
 void ReportScript::compileTexts()
@@ -580,42 +603,121 @@ void ReportScript::compileTexts()
             compiledText(static_cast<MemoView *>(c));
 }
 
-QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay)
+namespace {
+
+// The text of a number or a day as the format writes it; the segment's last one while the
+// value and the format are the same.
+const QString &writtenText(double value, bool day, const DisplayFormat &format, WrittenText &w)
 {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (w.valid && w.bits == bits && w.day == day && w.kind == format.kind
+        && w.formatStr.size() == format.formatStr.size()
+        && (w.formatStr.constData() == format.formatStr.constData() || w.formatStr == format.formatStr))
+        return w.text;
+    w.text = day ? formatDisplayDate(value, format) : formatDisplayValue(QVariant(value), format);
+    w.bits = bits;
+    w.day = day;
+    w.kind = format.kind;
+    w.formatStr = format.formatStr;
+    w.valid = true;
+    return w.text;
+}
+
+} // namespace
+
+QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay, TextUse use)
+{
+    const bool wantText = use != TextUse::EffectsOnly;
     if (!memo->allowExpressions())
-        return memo->text();
+        return wantText ? memo->text() : QString();
+    const bool print = use == TextUse::Print;
     QString text;
-    const CompiledText &ct = compiledText(memo);
-    for (const Segment &s : ct.segments) {
-        if (!s.expression) {
-            text += s.literal;
-            continue;
-        }
-        QVariant v;
-        if (std::optional<QVariant> plain = plainField(s.code.field)) {
-            v = *plain;
-        } else {
-            const QJSValue result = call(s.code.fn, memo);
-            if (double day; reportDay(result, &day)) {
-                if (ct.segments.size() == 1) {
-                    *value = day;
-                    *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
-                }
-                text += formatDisplayDate(day, memo->displayFormat());
-                continue;
+    CompiledText &ct = compiledText(memo);
+    const bool single = ct.segments.size() == 1;
+    auto append = [&](const QString &part) {
+        if (single)
+            text = part;
+        else
+            text += part;
+    };
+    // A number written by the box's format.
+    auto number = [&](double d, Segment &s) {
+        if (print && single)
+            *value = d;
+        append(writtenText(d, false, memo->displayFormat(), s.written));
+    };
+    // A text: every format writes it as it is.
+    auto plainText = [&](const QString &str) {
+        const DisplayFormat &format = memo->displayFormat();
+        if (print && single && format.kind == DisplayFormat::DateTime) {
+            if (ct.parsedFormat.size() != format.formatStr.size()
+                || (ct.parsedFormat.constData() != format.formatStr.constData() && ct.parsedFormat != format.formatStr)) {
+                ct.parsedDays.clear();
+                ct.parsedFormat = format.formatStr;
             }
-            v = jsToVariant(result);
-        }
-        if (ct.segments.size() == 1 && v.typeId() == QMetaType::Double) {
-            *value = v.toDouble();
-        } else if (ct.segments.size() == 1 && v.typeId() == QMetaType::QString
-                   && memo->displayFormat().kind == DisplayFormat::DateTime) {
-            if (const std::optional<double> day = parseDisplayDate(v.toString(), memo->displayFormat())) {
-                *value = day;
+            constexpr qsizetype kKeptDays = 4096;
+            auto known = ct.parsedDays.constFind(str);
+            if (known == ct.parsedDays.constEnd()) {
+                if (ct.parsedDays.size() >= kKeptDays)
+                    ct.parsedDays.clear();
+                known = ct.parsedDays.insert(str, parseDisplayDate(str, format));
+            }
+            if (*known) {
+                *value = **known;
                 *isDay = true;
             }
         }
-        text += formatDisplayValue(v, memo->displayFormat());
+        append(str);
+    };
+    // Any other value (Boolean, empty, a date of the program).
+    auto other = [&](const QVariant &v) {
+        if (v.typeId() == QMetaType::QString)
+            plainText(*static_cast<const QString *>(v.constData()));
+        else
+            text += formatDisplayValue(v, memo->displayFormat());
+    };
+    for (Segment &s : ct.segments) {
+        if (!s.expression) {
+            if (wantText)
+                text += s.literal;
+            continue;
+        }
+        if (std::optional<QVariant> plain = plainField(s.code.field)) {
+            if (!wantText)
+                continue;
+            if (plain->typeId() == QMetaType::Double)
+                number(*static_cast<const double *>(plain->constData()), s);
+            else
+                other(*plain);
+            continue;
+        }
+        const QJSValue result = call(s.code.fn, memo);
+        if (result.isNumber()) {
+            if (wantText)
+                number(result.toNumber(), s);
+            continue;
+        }
+        if (result.isString()) {
+            if (wantText)
+                plainText(result.toString());
+            continue;
+        }
+        // An object may run script when read: it is read whatever the use.
+        if (!wantText && !result.isObject())
+            continue;
+        if (double day; reportDay(result, &day)) {
+            if (print && single) {
+                *value = day;
+                *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
+            }
+            if (wantText)
+                text += writtenText(day, true, memo->displayFormat(), s.written);
+            continue;
+        }
+        const QVariant v = jsToVariant(result);
+        if (wantText)
+            other(v);
     }
     return text;
 }

@@ -43,6 +43,17 @@ protected:
 
 class ReportScript;
 
+// The text a part of a text box last wrote for a number or a day, in the format it was
+// written by.
+struct WrittenText {
+    quint64 bits = 0;
+    bool day = false;
+    DisplayFormat::Kind kind = DisplayFormat::Text;
+    QString formatStr;
+    QString text;
+    bool valid = false;
+};
+
 // A field the script reads, as the property v of an object of its own (a global __f<id>):
 // the script engine reads a property through a look-up it keeps, which costs far less
 // than a call of a host method.
@@ -78,12 +89,14 @@ public:
 
     void fire(ReportComponent *c);      // the object's OnBeforePrint
     void fireAfter(ReportComponent *c); // its OnAfterPrint
-    // The printed text of a text box; `value` gets the number when the whole text is one
-    // numeric expression and is left alone otherwise.
+    // What the text of a text box is wanted for: printing (the text and its value), measuring
+    // (the text alone) or nothing but what its expressions do (an empty text).
+    enum class TextUse { Print, Measure, EffectsOnly };
     // The text of a text box. A box of one expression gives its value too: a number, or
     // a date or time as its day number (`isDay` set), also when it is a text that reads as
-    // a date in the box's date format.
-    QString memoText(MemoView *memo, std::optional<double> *value, bool *isDay);
+    // a date in the box's date format. Every expression the script runs is run whatever
+    // the use; `value` and `isDay` are written only for printing.
+    QString memoText(MemoView *memo, std::optional<double> *value, bool *isDay, TextUse use = TextUse::Print);
     int compileCondition(const ReportBand *header); // the id for conditionValue()
     QVariant conditionValue(int condition, const QString &bandName);
     void resetAggregates(const ReportBand *container); // the aggregates shown in the band start again
@@ -112,10 +125,15 @@ private:
         bool expression = false;
         QString literal;
         Expression code;
+        WrittenText written;
     };
     struct CompiledText {
+        MemoView *memo = nullptr;
         QString source;
         QList<Segment> segments;
+        // Texts of the one expression read back as dates in the box's date format.
+        QString parsedFormat;
+        QHash<QString, std::optional<double>> parsedDays;
     };
     struct Aggregate {
         QString expression; // translated; empty for COUNT
@@ -155,7 +173,7 @@ private:
     QJSValue scriptString(const QString &text);
     QJSValue variantToJs(const QVariant &v);
     QVariant jsToVariant(const QJSValue &v) const;
-    const CompiledText &compiledText(MemoView *memo);
+    CompiledText &compiledText(MemoView *memo);
     int registerAggregate(MemoView *memo, const AggregateCall &call);
 
     ReportTemplate *m_tpl;
@@ -176,7 +194,8 @@ private:
     QHash<ReportComponent *, QJSValue> m_wrappers;
     QHash<double, QJSValue> m_dates; // the script's date objects by day number
     QHash<QString, QJSValue> m_strings; // field texts as strings of the engine
-    QHash<MemoView *, CompiledText> m_texts;
+    std::vector<std::unique_ptr<CompiledText>> m_texts; // a box's by its compiledSlot
+    QHash<const MemoView *, int> m_textSlots;
     std::vector<Expression> m_conditions;
     std::vector<Aggregate> m_aggregates;
     // The aggregates counting the rows of a data band, and one function giving the values

@@ -28,6 +28,17 @@ bool oneLine(const QString &text)
     return true;
 }
 
+// Whether a text has a line break; a short one is looked through at once.
+bool hasLineBreak(const QString &text)
+{
+    if (text.size() > 32)
+        return text.contains(QLatin1Char('\n'));
+    for (QChar c : text)
+        if (c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QFont deviceFont(const ReportFont &f, const QPaintDevice *device)
@@ -139,11 +150,26 @@ TextMeasure::Line &TextMeasure::Text::line()
 // kept, they start again.
 double TextMeasure::height(const ReportFont &f, const QString &text, double width, bool wordWrap)
 {
-    constexpr qsizetype kKept = 4096;
     if (text.isEmpty())
         return 0;
-    Font &m = font(f);
-    if (!text.contains(QLatin1Char('\n'))) {
+    return height(font(f), text, width, wordWrap);
+}
+
+double TextMeasure::height(FontRef &ref, const ReportFont &f, const QString &text, double width, bool wordWrap)
+{
+    if (text.isEmpty())
+        return 0;
+    if (!ref.refersTo(f)) {
+        ref.m_font = &font(f);
+        ref.m_key = f;
+    }
+    return height(*ref.m_font, text, width, wordWrap);
+}
+
+double TextMeasure::height(Font &m, const QString &text, double width, bool wordWrap)
+{
+    constexpr qsizetype kKept = 4096;
+    if (!hasLineBreak(text)) {
         if (text.size() * m.widest <= width)
             return m.lineHeight;
         const double bound = numeralBound(m, text);

@@ -32,6 +32,24 @@ public:
     // Height of `text` laid out at `width`, broken at words when `wordWrap`.
     double height(const ReportFont &font, const QString &text, double width, bool wordWrap);
 
+    // A font of the measure as a caller keeps it for the texts it measures again: valid
+    // while its `font` keeps the characters of its name (a copy shares them).
+    class FontRef {
+    public:
+        bool refersTo(const ReportFont &f) const
+        {
+            return m_font && m_key.height == f.height && m_key.style == f.style
+                && m_key.name.constData() == f.name.constData() && m_key.name.size() == f.name.size();
+        }
+
+    private:
+        friend class TextMeasure;
+        ReportFont m_key;
+        Font *m_font = nullptr;
+    };
+    // The height as above, in the font of `ref`, which is taken for `font` when it is another's.
+    double height(FontRef &ref, const ReportFont &font, const QString &text, double width, bool wordWrap);
+
     // A text drawn on one line in one font, as the renderer asks about it: looked up once
     // for the questions below, and valid until the measure is asked about another text.
     class Text {
@@ -84,6 +102,7 @@ private:
     };
     Font &font(const ReportFont &f);
     Line &line(Font &m, const QString &text);
+    double height(Font &m, const QString &text, double width, bool wordWrap);
     // At least the advance of a text of digits and number signs ("4359,18", "03.02.2021",
     // "12:30", "-5"), from the advances of its characters and pairs; negative for another text.
     double numeralBound(Font &m, const QString &text);

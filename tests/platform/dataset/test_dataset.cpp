@@ -107,13 +107,36 @@ TEST(Fields, EveryTypeThroughSetAndGet)
         ds.post();
         EXPECT_EQ(f->value(), c.stored);
         EXPECT_EQ(f->asString(), c.shown);
-        // null again through the empty text
+        // Numbers and texts read without a QVariant; the other types through value().
+        const bool number = c.def.type == FieldType::Integer || c.def.type == FieldType::Float;
+        const bool text = c.def.type == FieldType::String || c.def.type == FieldType::Memo;
+        double n = -1;
+        const QString *t = nullptr;
+        ASSERT_EQ(f->readPlain(&n, &t), number || text);
+        if (number) {
+            EXPECT_EQ(n, c.stored.toDouble());
+        }
+        if (text) {
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(*t, c.stored.toString());
+        }
+        // null again through the empty text; a row being edited is read through value()
         ds.edit();
         f->setAsString(QString());
+        EXPECT_FALSE(f->readPlain(&n, &t));
         ds.post();
         EXPECT_TRUE(f->isNull());
         EXPECT_FALSE(f->value().isValid());
         EXPECT_EQ(f->asString(), QString());
+        n = -1;
+        t = &c.input;
+        EXPECT_EQ(f->readPlain(&n, &t), number || text);
+        if (number) {
+            EXPECT_EQ(n, 0.0);
+        }
+        if (text) {
+            EXPECT_EQ(t, nullptr);
+        }
     }
 }
 

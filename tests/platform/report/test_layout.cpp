@@ -255,6 +255,119 @@ TEST(ReportLayout, DoublePassKeepsTheScriptsVariables)
     EXPECT_EQ(textsOf(single.report, u("mPass")), QStringList{u("итог 1")});
 }
 
+// The first of two passes prints nothing, yet its script sees what the final one sees: band
+// heights of stretched boxes, page numbers across page breaks, line numbers and sums.
+TEST(ReportLayout, DoublePassScriptSeesTheSameHeightsPagesAndSumsInBothPasses)
+{
+    const QString bands = u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="40" Stretched="True" OnAfterPrint="MDOnAfterPrint">
+      <TfrxMemoView Name="mWords" Width="60" Height="18" StretchMode="smMaxHeight" Text="[words(Line)]"/>
+      <TfrxMemoView Name="mFixed" Left="100" Width="60" Height="18" Text="[Line]"/>
+    </TfrxMasterData>
+    <TfrxFooter Name="DF" Top="30" Height="20"><TfrxMemoView Name="mSum" Width="100" Height="18" Text="[keep(SUM(&lt;Line&gt;, MD))]"/></TfrxFooter>
+    <TfrxReportSummary Name="RS" Top="60" Height="20">
+      <TfrxMemoView Name="mFirst" Width="100" Height="18" Text="[seen[0].join('|')]"/>
+      <TfrxMemoView Name="mFinal" Left="100" Width="100" Height="18" Text="[seen[1].join('|')]"/>
+    </TfrxReportSummary>)");
+    const QString script = u("var seen = [[], []];\n"
+                             "function pass() { return Engine.FinalPass ? 1 : 0; }\n"
+                             "function words(n) { return n % 3 == 0 ? 'слово слово слово слово слово слово' : 'слово'; }\n"
+                             "function keep(v) { seen[pass()].push('сумма ' + v); return v; }\n"
+                             "function MDOnAfterPrint(Sender) { seen[pass()].push(Page + ':' + Line + ':' + Sender.Height); }\n");
+    QByteArray xml = templateXml(bands, script);
+    xml.replace("ScriptLanguage=\"JScript\"", "ScriptLanguage=\"JScript\" EngineOptions.DoublePass=\"True\"");
+    Report report;
+    UiRecorder ui;
+    ASSERT_TRUE(report.loadFromData(xml)) << report.errorText().toStdString();
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    const QStringList first = textsOf(report, u("mFirst"));
+    const QStringList final = textsOf(report, u("mFinal"));
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(final.size(), 1);
+    EXPECT_EQ(first[0], final[0]);
+
+    // The rows as the final pass printed them.
+    const QStringList rows = final[0].split(QLatin1Char('|'));
+    ASSERT_EQ(rows.size(), 41);
+    EXPECT_EQ(rows.last(), u("сумма 820"));
+    const auto words = itemsOf(report, u("mWords"));
+    ASSERT_EQ(words.size(), 40);
+    const PreparedReport &r = report.preparedReport();
+    EXPECT_GE(r.pageCount(), 2);
+    int line = 0;
+    for (int page = 0; page < r.pageCount(); ++page)
+        for (const PreparedItem &it : r.pages[size_t(page)].items)
+            if (it.name == u("mWords")) {
+                const QStringList seen = rows[line].split(QLatin1Char(':'));
+                ASSERT_EQ(seen.size(), 3);
+                EXPECT_EQ(seen[0], QString::number(page + 1));
+                EXPECT_EQ(seen[1], QString::number(line + 1));
+                EXPECT_NEAR(seen[2].toDouble(), it.rect.height(), 1e-9);
+                ++line;
+            }
+    EXPECT_GT(words[2]->rect.height(), 20);
+    EXPECT_DOUBLE_EQ(words[0]->rect.height(), 20);
+}
+
+// A box whose text or format a script sets for one row prints by them for that row and by
+// its own again afterwards, in both passes; a text a date format reads back gives its day.
+TEST(ReportLayout, TextsSetByAScriptAndTimesReadBackRowByRow)
+{
+    const QString bands = u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="6" OnBeforePrint="MDOnBeforePrint">
+      <TfrxMemoView Name="mRow" Width="100" Height="18" Text="№[Line]"/>
+      <TfrxMemoView Name="mTime" Left="100" Width="60" Height="18" Text="[times[(Line - 1) % 3]]" DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="hh:nn"/>
+      <TfrxMemoView Name="mNumber" Left="200" Width="60" Height="18" Text="[Line % 2]" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2f"/>
+    </TfrxMasterData>)");
+    const QString script = u("var times = ['09:30', '9:30', '24:00'];\n"
+                             "function MDOnBeforePrint(Sender) {\n"
+                             "  if (Line == 2 || Line == 5) mRow.Text = '[Line * 10] из [Engine.FinalPass]';\n"
+                             "  if (Line == 4) mRow.Text = 'без выражений';\n"
+                             "  if (Line == 3) mNumber.DisplayFormat.FormatStr = '%2.0f';\n"
+                             "}\n");
+    for (bool twoPasses : {false, true}) {
+        QByteArray xml = templateXml(bands, script);
+        if (twoPasses)
+            xml.replace("ScriptLanguage=\"JScript\"", "ScriptLanguage=\"JScript\" EngineOptions.DoublePass=\"True\"");
+        Report report;
+        UiRecorder ui;
+        ASSERT_TRUE(report.loadFromData(xml)) << report.errorText().toStdString();
+        ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(textsOf(report, u("mRow")), (QStringList{u("№1"), u("20 из True"), u("№3"), u("без выражений"),
+                                                           u("50 из True"), u("№6")}));
+        EXPECT_EQ(textsOf(report, u("mNumber")), (QStringList{u("1,00"), u("0,00"), u(" 1"), u("0,00"), u("1,00"), u("0,00")}));
+        const auto times = itemsOf(report, u("mTime"));
+        ASSERT_EQ(times.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            if (i % 3 == 0) {
+                ASSERT_TRUE(times[i]->value.has_value());
+                EXPECT_DOUBLE_EQ(*times[i]->value, 9.5 / 24);
+                EXPECT_TRUE(times[i]->dayValue);
+            } else {
+                EXPECT_FALSE(times[i]->value.has_value());
+                EXPECT_FALSE(times[i]->dayValue);
+            }
+        }
+    }
+}
+
+// A stretched box is measured in the font it prints in: a font set for one row stretches
+// that row only.
+TEST(ReportLayout, AFontSetForOneRowIsMeasuredForThatRowOnly)
+{
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="3" Stretched="True" OnBeforePrint="MDOnBeforePrint">
+      <TfrxMemoView Name="mText" Width="150" Height="18" StretchMode="smActualHeight" Text="текст в две строки шрифтом"/>
+    </TfrxMasterData>)"),
+               u("function MDOnBeforePrint(Sender) { if (Line == 2) mText.Font.Size = 16; }"));
+    ASSERT_TRUE(p.prepare());
+    const auto rows = itemsOf(p.report, u("mText"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_GT(rows[1]->rect.height(), rows[0]->rect.height());
+    EXPECT_DOUBLE_EQ(rows[2]->rect.height(), rows[0]->rect.height());
+}
+
 TEST(ReportLayout, CountMinMaxAndAverageBesideSum)
 {
     Tables t;
