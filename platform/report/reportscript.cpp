@@ -327,28 +327,48 @@ QVariant ReportScript::conditionValue(int condition, const QString &bandName)
 
 QJSValue ReportScript::field(const QString &dataset, const QString &fieldName)
 {
+    Field *f = findField(dataset, fieldName);
+    return f ? readField(f, fieldName) : QJSValue();
+}
+
+Field *ReportScript::findField(const QString &dataset, const QString &fieldName)
+{
     const QString key = dataset.toLower() + QChar(0x1F) + fieldName.toLower();
     auto it = m_fields.find(key);
     if (it == m_fields.end() || !it->first) {
         Dataset *ds = m_datasets ? m_datasets->dataset(dataset) : nullptr;
         if (!ds) {
             m_js.throwError(QStringLiteral("нет набора данных \"%1\"").arg(dataset));
-            return QJSValue();
+            return nullptr;
         }
         Field *f = ds->findField(fieldName);
         if (!f) {
             m_js.throwError(QStringLiteral("нет поля \"%1\" в наборе данных \"%2\"").arg(fieldName, dataset));
-            return QJSValue();
+            return nullptr;
         }
         it = m_fields.insert(key, {ds, f});
     }
-    return readField(it->second, fieldName);
+    return it->second;
 }
 
 QString ReportScript::translate(const QString &code, const std::function<int(const AggregateCall &)> &aggregate)
 {
     return translateScript(code, aggregate,
                            [this](const QString &ds, const QString &f) { return fieldRefId(ds, f); });
+}
+
+ReportScript::FieldKind ReportScript::fieldKind(const Field *f)
+{
+    switch (f->dataType()) {
+    case FieldType::Integer:
+    case FieldType::Float: return FieldKind::Number;
+    case FieldType::Boolean: return FieldKind::Boolean;
+    case FieldType::String:
+    case FieldType::Memo: return FieldKind::Text;
+    case FieldType::Date:
+    case FieldType::DateTime: break;
+    }
+    return FieldKind::Any;
 }
 
 int ReportScript::fieldRefId(const QString &dataset, const QString &field)
@@ -358,10 +378,22 @@ int ReportScript::fieldRefId(const QString &dataset, const QString &field)
     if (it != m_fieldRefIds.constEnd())
         return *it;
     const int id = int(m_fieldRefs.size());
-    auto reader = std::make_unique<ScriptField>(this, id);
+    // The field's type, if it is there now, chooses the reader; the field itself is
+    // found when the script first reads it.
+    FieldKind kind = FieldKind::Any;
+    if (Dataset *ds = m_datasets ? m_datasets->dataset(dataset) : nullptr)
+        if (const Field *f = ds->findField(field))
+            kind = fieldKind(f);
+    std::unique_ptr<QObject> reader;
+    switch (kind) {
+    case FieldKind::Any: reader = std::make_unique<ScriptField>(this, id); break;
+    case FieldKind::Number: reader = std::make_unique<ScriptNumberField>(this, id); break;
+    case FieldKind::Boolean: reader = std::make_unique<ScriptBooleanField>(this, id); break;
+    case FieldKind::Text: reader = std::make_unique<ScriptTextField>(this, id); break;
+    }
     QJSEngine::setObjectOwnership(reader.get(), QJSEngine::CppOwnership);
     m_js.globalObject().setProperty(QStringLiteral("__f%1").arg(id), m_js.newQObject(reader.get()));
-    m_fieldRefs.push_back({dataset, field, nullptr, nullptr, std::move(reader)});
+    m_fieldRefs.push_back({dataset, field, nullptr, nullptr, kind, std::move(reader)});
     return *m_fieldRefIds.insert(key, id);
 }
 
@@ -370,21 +402,84 @@ QJSValue ScriptField::value() const
     return m_script->fld(m_id);
 }
 
+double ScriptNumberField::value() const
+{
+    return m_script->numberField(m_id);
+}
+
+bool ScriptBooleanField::value() const
+{
+    return m_script->booleanField(m_id);
+}
+
+QString ScriptTextField::value() const
+{
+    return m_script->textField(m_id);
+}
+
 QJSValue ReportScript::fld(int id)
 {
     if (id < 0 || id >= int(m_fieldRefs.size()))
         return QJSValue();
     FieldRef &ref = m_fieldRefs[id];
     if (!ref.table || !ref.resolved) {
-        QJSValue v = field(ref.dataset, ref.field); // resolves, or throws into the script
-        const auto it = m_fields.constFind(ref.dataset.toLower() + QChar(0x1F) + ref.field.toLower());
-        if (it != m_fields.constEnd()) {
-            ref.table = it->first;
-            ref.resolved = it->second;
-        }
-        return v;
+        Field *f = findField(ref.dataset, ref.field); // or throws into the script
+        if (!f)
+            return QJSValue();
+        ref.table = f->dataset();
+        ref.resolved = f;
     }
     return readField(ref.resolved, ref.field);
+}
+
+const Field *ReportScript::typedField(int id, FieldKind kind)
+{
+    FieldRef &ref = m_fieldRefs[id];
+    Field *f = findField(ref.dataset, ref.field); // or throws into the script
+    if (!f)
+        return nullptr;
+    // Only a table put in the place of another while the report runs can change the type.
+    if (fieldKind(f) != kind) {
+        m_js.throwError(QStringLiteral("поле \"%1\" не прочитано").arg(ref.field));
+        return nullptr;
+    }
+    ref.table = f->dataset();
+    ref.resolved = f;
+    return f;
+}
+
+// Empty values read as 0, false or the empty text.
+template <typename T, typename Read>
+T ReportScript::readTyped(int id, FieldKind kind, Read read)
+{
+    const FieldRef &ref = m_fieldRefs[id];
+    const Field *f = ref.table && ref.resolved ? ref.resolved : typedField(id, kind);
+    if (!f)
+        return T();
+    try {
+        const QVariant v = f->value();
+        return v.isNull() ? T() : read(v);
+    } catch (const std::exception &e) {
+        m_js.throwError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_js.throwError(QStringLiteral("поле \"%1\" не прочитано").arg(ref.field));
+    }
+    return T();
+}
+
+double ReportScript::numberField(int id)
+{
+    return readTyped<double>(id, FieldKind::Number, [](const QVariant &v) { return v.toDouble(); });
+}
+
+bool ReportScript::booleanField(int id)
+{
+    return readTyped<bool>(id, FieldKind::Boolean, [](const QVariant &v) { return v.toBool(); });
+}
+
+QString ReportScript::textField(int id)
+{
+    return readTyped<QString>(id, FieldKind::Text, [](const QVariant &v) { return v.toString(); });
 }
 
 // A field read as the script reads it, without the script: numbers as doubles, Booleans

@@ -45,13 +45,51 @@ class ReportScript;
 
 // A field the script reads, as the property v of an object of its own (a global __f<id>):
 // the script engine reads a property through a look-up it keeps, which costs far less
-// than a call of a host method.
+// than a call of a host method. A field found when the code is compiled gets a reader of
+// its type, whose value the engine takes without a value of its own in between; a date,
+// or a field not found then, gets the reader of any value.
 class ScriptField : public QObject {
     Q_OBJECT
     Q_PROPERTY(QJSValue v READ value)
 public:
     ScriptField(ReportScript *script, int id) : m_script(script), m_id(id) {}
     QJSValue value() const;
+
+private:
+    ReportScript *m_script;
+    int m_id;
+};
+
+class ScriptNumberField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double v READ value)
+public:
+    ScriptNumberField(ReportScript *script, int id) : m_script(script), m_id(id) {}
+    double value() const;
+
+private:
+    ReportScript *m_script;
+    int m_id;
+};
+
+class ScriptBooleanField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool v READ value)
+public:
+    ScriptBooleanField(ReportScript *script, int id) : m_script(script), m_id(id) {}
+    bool value() const;
+
+private:
+    ReportScript *m_script;
+    int m_id;
+};
+
+class ScriptTextField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString v READ value)
+public:
+    ScriptTextField(ReportScript *script, int id) : m_script(script), m_id(id) {}
+    QString value() const;
 
 private:
     ReportScript *m_script;
@@ -92,6 +130,11 @@ public:
 
     Q_INVOKABLE QJSValue field(const QString &dataset, const QString &field);
     QJSValue fld(int id); // a field numbered when the code was translated, read by its ScriptField
+    // The same for the readers of one type: a field found to be of another type when read
+    // is an error.
+    double numberField(int id);
+    bool booleanField(int id);
+    QString textField(int id);
     Q_INVOKABLE QJSValue sys(const QString &name);
     Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
@@ -186,15 +229,26 @@ private:
         QJSValue values;
     };
     QHash<const ReportBand *, BandAggregates> m_aggregatesByBand;
+    // What a field's reader gives the script.
+    enum class FieldKind { Any, Number, Boolean, Text };
     struct FieldRef {
         QString dataset;
         QString field;
         QPointer<Dataset> table;
         Field *resolved = nullptr;
-        std::unique_ptr<ScriptField> reader;
+        FieldKind kind = FieldKind::Any;
+        std::unique_ptr<QObject> reader;
     };
+    static FieldKind fieldKind(const Field *f);
     int fieldRefId(const QString &dataset, const QString &field);
+    // The field of a typed reader, found when it is first read; nullptr after an error
+    // thrown into the script.
+    const Field *typedField(int id, FieldKind kind);
+    template <typename T, typename Read> T readTyped(int id, FieldKind kind, Read read);
     QJSValue readField(const Field *f, const QString &fieldName);
+    // A dataset's field by the names the script wrote, kept; nullptr after an error thrown
+    // into the script.
+    Field *findField(const QString &dataset, const QString &fieldName);
     QString translate(const QString &code,
                       const std::function<int(const AggregateCall &)> &aggregate = {});
 
