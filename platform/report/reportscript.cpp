@@ -205,12 +205,31 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
 }
 
+bool ReportScript::dayOf(const QJSValue &v, double *day) const
+{
+    if (!v.isObject())
+        return false;
+    // A date object made here keeps its day: it is frozen.
+    for (const auto *known : m_recentDates) {
+        if (known && v.strictlyEquals(known->second)) {
+            *day = known->first;
+            return true;
+        }
+    }
+    return reportDay(v, day);
+}
+
 QJSValue ReportScript::makeDate(double day)
 {
-    auto known = m_dates.constFind(day);
-    if (known == m_dates.constEnd())
-        known = m_dates.insert(day, m_mkdate.call({QJSValue(day)}));
-    return *known;
+    auto known = m_dates.find(day);
+    if (known == m_dates.end())
+        known = m_dates.emplace(day, m_mkdate.call({QJSValue(day)})).first;
+    const auto *node = &*known;
+    if (m_recentDates[(m_nextRecentDate + kRecentDates - 1) % kRecentDates] != node) {
+        m_recentDates[m_nextRecentDate] = node;
+        m_nextRecentDate = (m_nextRecentDate + 1) % kRecentDates;
+    }
+    return node->second;
 }
 
 QJSValue ReportScript::variantToJs(const QVariant &v)
@@ -612,7 +631,7 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
             values.append(a.toString());
         else if (a.isBool())
             values.append(a.toBool());
-        else if (double day; reportDay(a, &day))
+        else if (double day; dayOf(a, &day))
             values.append(day);
         else if (a.isDate())
             values.append(dayNumber(a.toDateTime()));

@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -217,7 +219,15 @@ private:
     QHash<ReportComponent *, EventCall> m_before;
     QHash<ReportComponent *, EventCall> m_after;
     QHash<ReportComponent *, QJSValue> m_wrappers;
-    QHash<double, QJSValue> m_dates; // the script's date objects by day number
+    // The script's date objects by day number; the nodes stay where they are.
+    std::unordered_map<double, QJSValue> m_dates;
+    // The date objects handed out last: an argument that is one of them is known by its
+    // identity, without reading its day from the script object.
+    static constexpr int kRecentDates = 8;
+    std::array<const std::pair<const double, QJSValue> *, kRecentDates> m_recentDates{};
+    int m_nextRecentDate = 0;
+    // The day of a date of the scripts (an object with its day number in __day).
+    bool dayOf(const QJSValue &v, double *day) const;
     QHash<QString, QJSValue> m_strings; // field texts as strings of the engine
     QHash<MemoView *, CompiledText> m_texts;
     std::vector<Expression> m_conditions;
