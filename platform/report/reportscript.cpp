@@ -73,29 +73,6 @@ const Constant kConstants[] = {
     {"haBlock", 3},         {"vaTop", 0},          {"vaBottom", 1},        {"vaCenter", 2},
 };
 
-// swap(name, f) puts f, a function compiled again, in the place of the global function of
-// that name, unless the script gave that function anything of its own.
-const char *kSwap = R"JS(
-var G = this;
-function swap(name, f) {
-    var old = G[name];
-    if (typeof old !== 'function') return;
-    var d = Object.getOwnPropertyDescriptor(G, name);
-    if (!d || !d.writable || Object.getOwnPropertySymbols(old).length) return;
-    var own = Object.getOwnPropertyNames(old);
-    for (var i = 0; i < own.length; ++i) {
-        var k = own[i];
-        if (k !== 'length' && k !== 'name' && k !== 'prototype' && k !== 'arguments' && k !== 'caller') return;
-    }
-    var p = old.prototype;
-    if (p === null || typeof p !== 'object' || Object.getPrototypeOf(p) !== Object.prototype || p.constructor !== old
-        || Object.getOwnPropertyNames(p).length !== 1 || Object.getOwnPropertySymbols(p).length) return;
-    if (typeof f !== 'function' || f.length !== old.length) return;
-    f.prototype = p;
-    G[name] = f;
-}
-)JS";
-
 // A date of the scripts: an object with its day number in __day.
 bool reportDay(const QJSValue &v, double *day)
 {
@@ -194,8 +171,6 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
 {
     if (handler.isEmpty())
         return;
-    if (++m_events == kEventsBeforeCompiling && !m_scriptCode.isEmpty())
-        compileScriptFunctions();
     auto it = calls.find(c);
     if (it == calls.end() || it->handler != handler)
         // The name as a string of the engine: a plain QJSValue would be converted at every call.
@@ -304,27 +279,53 @@ void ReportScript::runScript()
 {
     QStringList trace;
     const QString code = translate(m_tpl->scriptText);
-    const QJSValue r = m_js.evaluate(code, QStringLiteral("script"), 1, &trace);
+    QJSValue global = m_js.globalObject();
+    QString run;
+    const QJSValue ahead = compileFunctionsAhead(code, &run);
+    if (ahead.isCallable())
+        global.setProperty(QStringLiteral("__ahead"), ahead);
+    const QJSValue r = m_js.evaluate(ahead.isCallable() ? run : code, QStringLiteral("script"), 1, &trace);
+    if (ahead.isCallable())
+        global.deleteProperty(QStringLiteral("__ahead"));
     if (r.isError() || !trace.isEmpty())
         throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
-    m_scriptCode = code;
 }
 
-// The script's functions compiled as evaluate() compiles look every global name up afresh;
-// those the script only calls are compiled again, all in one function body, once enough
-// events ran to pay for it.
-void ReportScript::compileScriptFunctions()
+// The script's functions compiled as evaluate() compiles look every global name up afresh.
+// Those the script only calls are compiled apart, as a function body does, and the script
+// runs with empty bodies in their place and, before its first statement, a call of the
+// function returned, which puts them in place of the empty ones. Undefined when the code
+// cannot be read with certainty or its functions do not compile: the script then runs as
+// it is written.
+QJSValue ReportScript::compileFunctionsAhead(const QString &code, QString *run)
 {
-    const QList<TopLevelFunction> functions = callOnlyTopLevelFunctions(m_scriptCode);
-    m_scriptCode.clear();
+    const QList<TopLevelFunction> functions = callOnlyTopLevelFunctions(code);
     if (functions.isEmpty())
-        return;
-    QString body = QString::fromUtf8(kSwap);
+        return QJSValue();
     for (const TopLevelFunction &f : functions)
-        body += QStringLiteral("swap('%1', %2);\n").arg(f.name, f.text);
-    const QJSValue swapAll = compileFunction(body);
-    if (!swapAll.isError() && swapAll.isCallable())
-        swapAll.call();
+        if (f.name == QLatin1String("__proto__")) // would be the global object's prototype
+            return QJSValue();
+    QString body;
+    QString stubbed;
+    int copied = 0;
+    for (const TopLevelFunction &f : functions) {
+        body += QStringLiteral("this.%1 = %2;\n").arg(f.name, f.text);
+        // The body's lines stay, so that the script's lines keep their numbers.
+        const int end = f.start + int(f.text.size());
+        stubbed += QStringView(code).mid(copied, f.bodyStart - copied);
+        stubbed += QLatin1Char('{');
+        for (qsizetype i = f.bodyStart; i < end; ++i)
+            if (code.at(i) == QLatin1Char('\n'))
+                stubbed += QLatin1Char('\n');
+        stubbed += QLatin1Char('}');
+        copied = end;
+    }
+    stubbed += QStringView(code).mid(copied);
+    const QJSValue put = compileFunction(body);
+    if (put.isError() || !put.isCallable())
+        return QJSValue();
+    *run = QStringLiteral("__ahead();") + stubbed;
+    return put;
 }
 
 int ReportScript::compileCondition(const ReportBand *header)

@@ -179,12 +179,9 @@ private:
     };
     void runEvent(QHash<ReportComponent *, EventCall> &calls, ReportComponent *c, const QString &handler,
                   QStringView event);
-    // The script's call-only functions compiled again, once a report has run enough events
-    // to pay for it.
-    void compileScriptFunctions();
-    static constexpr int kEventsBeforeCompiling = 500;
-    int m_events = 0;
-    QString m_scriptCode; // translated, until its functions are compiled again
+    // The functions the script only calls, compiled apart so that they find global names
+    // through the engine's caches; `run` gets the script to run with them.
+    QJSValue compileFunctionsAhead(const QString &code, QString *run);
     // A function of the body, compiled with the global names looked up through caches.
     QJSValue compileFunction(const QString &body);
     QJSValue compile(const QString &code, const QString &context);

@@ -589,6 +589,7 @@ QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
     struct Declaration {
         QString name;
         int start;
+        int bodyStart;
         int end;
     };
     QList<Declaration> declarations;
@@ -615,7 +616,8 @@ QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
                 && !isKeyword(text(k + 1)) && punct(k + 2, '(')) {
                 const int close = partner[k + 2];
                 if (punct(close + 1, '{')) {
-                    declarations.append({text(k + 1).toString(), t[k].start, t[partner[close + 1]].end});
+                    declarations.append(
+                        {text(k + 1).toString(), t[k].start, t[close + 1].start, t[partner[close + 1]].end});
                     declaredNames.insert(k + 1);
                 }
             }
@@ -637,7 +639,7 @@ QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
     QList<TopLevelFunction> out;
     for (const Declaration &d : declarations)
         if (declared.value(d.name) == 1 && !otherUses.contains(d.name))
-            out.append({d.name, code.mid(d.start, d.end - d.start)});
+            out.append({d.name, code.mid(d.start, d.end - d.start), d.start, d.bodyStart});
     return out;
 }
 

@@ -287,8 +287,8 @@ TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
     EXPECT_EQ(textsOf(report, QStringLiteral("m2")), QStringList{""}); // an empty result prints nothing
 }
 
-// The script's functions are compiled again for speed once a report has run 500
-// events; what the script does stays, before and after.
+// The functions the script only calls are compiled apart for speed and put in place of
+// their declarations before the script's first statement; what the script does stays.
 TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
 {
     struct Case {
@@ -311,6 +311,12 @@ TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
         {"a text the script sets sees its functions and variables",
          "var k = 10;\nfunction twice(v) { return 2 * v; }\nfunction MDBefore(Sender) { k++; m.Text = '[twice(k)]'; }",
          "", [](int n) { return QString::number(2 * (10 + n)); }},
+        {"a function called by the script's statements before its declaration, and a global named G",
+         "var G = 2;\nvar first = twice(21);\nfunction twice(v) { return G * v; }\nfunction MDBefore(Sender) {}",
+         "[first + twice(<Line>)]", [](int n) { return QString::number(42 + 2 * n); }},
+        {"a handler the script puts in place of itself while it runs",
+         "var n = 0;\nfunction MDBefore(Sender) { n = 1; MDBefore = function (s) { n += 10; }; }", "[n]",
+         [](int n) { return QString::number(1 + 10 * (n - 1)); }},
         {"a script's function in place of a program function",
          "function RoundTo(v, d) { return -v; }\nfunction MDBefore(Sender) {}", "[RoundTo(<Line>, 0)]",
          [](int n) { return QString::number(-n); }},
