@@ -107,6 +107,10 @@ QJSValue ReportScript::compileFunction(const QString &body)
 
 QJSValue ReportScript::compile(const QString &code, const QString &context)
 {
+    if (m_pending) {
+        m_pending->push_back({code, context});
+        return QJSValue();
+    }
     QJSValue fn = compileFunction(QStringLiteral("try { return (%1\n); } catch (e) { throw __err(e); }").arg(code));
     if (!fn.isError() && fn.isCallable())
         return fn;
@@ -682,17 +686,49 @@ const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
                 return registerAggregate(memo, c);
             });
             s.code = compileExpression(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
+            if (m_pending)
+                m_pending->back().target = {memo, int(ct.segments.size())};
         }
         ct.segments.append(s);
     }
     return *m_texts.insert(memo, ct);
 }
 
+// The texts' expressions are compiled all in one function body: the engine's cost of a
+// compilation is mostly its own, whatever the size of the code.
 void ReportScript::compileTexts()
 {
-    for (ReportComponent *c : m_tpl->allObjects())
-        if (c->kind() == ReportComponent::Kind::Memo && static_cast<MemoView *>(c)->allowExpressions())
-            compiledText(static_cast<MemoView *>(c));
+    std::vector<PendingCompile> pending;
+    m_pending = &pending;
+    try {
+        for (ReportComponent *c : m_tpl->allObjects())
+            if (c->kind() == ReportComponent::Kind::Memo && static_cast<MemoView *>(c)->allowExpressions())
+                compiledText(static_cast<MemoView *>(c));
+    } catch (const PrepareError &) {
+        // An expression before the error that does not compile is told first, as it would be
+        // compiled on its own.
+        m_pending = nullptr;
+        for (const PendingCompile &p : pending)
+            compile(p.code, p.context);
+        throw;
+    }
+    m_pending = nullptr;
+    if (pending.empty())
+        return;
+    QString body = QStringLiteral("return [\n");
+    for (const PendingCompile &p : pending)
+        body += QStringLiteral("function () { try { return (%1\n); } catch (e) { throw __err(e); } },\n").arg(p.code);
+    body += QStringLiteral("];");
+    const QJSValue make = compileFunction(body);
+    const QJSValue fns = make.isError() || !make.isCallable() ? QJSValue() : make.call();
+    const bool whole = fns.isArray() && fns.property(QStringLiteral("length")).toInt() == int(pending.size());
+    for (int i = 0; i < int(pending.size()); ++i) {
+        const PendingCompile &p = pending[i];
+        // One that does not compile is compiled on its own, which tells what is wrong.
+        const QJSValue fn = whole ? fns.property(quint32(i)) : compile(p.code, p.context);
+        if (p.target.first)
+            m_texts[p.target.first].segments[p.target.second].code.fn = fn;
+    }
 }
 
 QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay)

@@ -227,6 +227,14 @@ private:
     bool dayOf(const QJSValue &v, double *day) const;
     QHash<QString, QJSValue> m_strings; // field texts as strings of the engine
     QHash<MemoView *, CompiledText> m_texts;
+    // Expressions compiled together at the end: what compile() was given, and the text's
+    // segment the function goes to.
+    struct PendingCompile {
+        QString code;
+        QString context;
+        QPair<MemoView *, int> target{nullptr, -1};
+    };
+    std::vector<PendingCompile> *m_pending = nullptr;
     std::vector<Expression> m_conditions;
     std::vector<Aggregate> m_aggregates;
     // The aggregates counting the rows of a data band, and one function giving the values
