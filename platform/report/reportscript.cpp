@@ -481,8 +481,8 @@ T ReportScript::readTyped(int id, FieldKind kind, Read read)
     if (!f)
         return T();
     try {
-        const QVariant v = f->value();
-        return v.isNull() ? T() : read(v);
+        const QVariant v = f->value(); // invalid when empty
+        return v.isValid() ? read(v) : T();
     } catch (const std::exception &e) {
         m_js.throwError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -491,19 +491,30 @@ T ReportScript::readTyped(int id, FieldKind kind, Read read)
     return T();
 }
 
+// The values as the tables hold them are taken as they are; anything else is converted.
 double ReportScript::numberField(int id)
 {
-    return readTyped<double>(id, FieldKind::Number, [](const QVariant &v) { return v.toDouble(); });
+    return readTyped<double>(id, FieldKind::Number, [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Double: return *static_cast<const double *>(v.constData());
+        case QMetaType::Int: return double(*static_cast<const int *>(v.constData()));
+        default: return v.toDouble();
+        }
+    });
 }
 
 bool ReportScript::booleanField(int id)
 {
-    return readTyped<bool>(id, FieldKind::Boolean, [](const QVariant &v) { return v.toBool(); });
+    return readTyped<bool>(id, FieldKind::Boolean, [](const QVariant &v) {
+        return v.typeId() == QMetaType::Bool ? *static_cast<const bool *>(v.constData()) : v.toBool();
+    });
 }
 
 QString ReportScript::textField(int id)
 {
-    return readTyped<QString>(id, FieldKind::Text, [](const QVariant &v) { return v.toString(); });
+    return readTyped<QString>(id, FieldKind::Text, [](const QVariant &v) {
+        return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : v.toString();
+    });
 }
 
 // A field read as the script reads it, without the script: numbers as doubles, Booleans
