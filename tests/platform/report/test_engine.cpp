@@ -179,6 +179,63 @@ TEST(ReportEngine, TextsOfOneFieldPrintItAsTheScriptReadsIt)
     EXPECT_FALSE(itemsOf(report, QStringLiteral("mS"))[0]->value.has_value());
 }
 
+// What the script reads from a field of each type, row by row, and a table that another
+// of the same name with other types stands in for while the report runs.
+TEST(ReportEngine, FieldsReadByTheScriptKeepTheirTypes)
+{
+    auto makeTable = [](FieldType iType) {
+        auto t = std::make_unique<Dataset>(QStringLiteral("t"));
+        t->setFieldDefs({{QStringLiteral("I"), iType, iType == FieldType::String ? 10 : 0},
+                         {QStringLiteral("F"), FieldType::Float},
+                         {QStringLiteral("B"), FieldType::Boolean},
+                         {QStringLiteral("S"), FieldType::Memo},
+                         {QStringLiteral("D"), FieldType::Date}});
+        t->open();
+        return t;
+    };
+    std::unique_ptr<Dataset> t = makeTable(FieldType::Integer);
+    t->append();
+    t->fieldByName(QStringLiteral("I"))->setValue(7);
+    t->fieldByName(QStringLiteral("F"))->setValue(2.5);
+    t->fieldByName(QStringLiteral("B"))->setValue(true);
+    t->fieldByName(QStringLiteral("S"))->setValue(QStringLiteral("текст"));
+    t->fieldByName(QStringLiteral("D"))->setValue(QDate(2008, 3, 5));
+    t->post();
+    t->append();
+    t->post();
+    ReportDatasets datasets;
+    datasets.add(QStringLiteral("t"), t.get());
+    UiRecorder ui;
+    Report report;
+    report.setDatasets(&datasets);
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="t">
+      <TfrxMemoView Name="m" Width="500" Height="18" Text="[typeof &lt;t.&quot;I&quot;&gt; + (&lt;t.&quot;I&quot;&gt; + 1)] [&lt;t.&quot;F&quot;&gt; * 2] [typeof &lt;t.&quot;B&quot;&gt; + (&lt;t.&quot;B&quot;&gt; ? 1 : 0)] [typeof &lt;t.&quot;S&quot;&gt; + &lt;t.&quot;S&quot;&gt;.length] [+&lt;t.&quot;D&quot;&gt;] [&lt;t.&quot;D&quot;&gt; === &lt;t.&quot;D&quot;&gt;]"/>
+    </TfrxMasterData>)"))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(textsOf(report, QStringLiteral("m")),
+              (QStringList{QStringLiteral("number8 5 boolean1 string5 %1 True").arg(dayNumber(QDate(2008, 3, 5))),
+                           QStringLiteral("number1 0 boolean0 string0 0 True")}));
+
+    // The table goes and another takes its name, with a text where the number was.
+    report.addFunction(QStringLiteral("Function Swap(n: Real): Real;"));
+    std::unique_ptr<Dataset> other = makeTable(FieldType::String);
+    other->append();
+    other->post();
+    report.setOnUserFunction([&](const QString &, const QVariantList &) -> QVariant {
+        t.reset();
+        datasets.add(QStringLiteral("t"), other.get());
+        return 0.0;
+    });
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="2">
+      <TfrxMemoView Name="m" Width="500" Height="18" Text="[&lt;t.&quot;I&quot;&gt; + (&lt;Line&gt; == 2 ? Swap(1) : 0)] [&lt;t.&quot;I&quot;&gt; + 1]"/>
+    </TfrxMasterData>)"))));
+    EXPECT_FALSE(report.prepareReport());
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("поле \"I\" не прочитано"))) << ui.errors[0].toStdString();
+}
+
 TEST(ReportEngine, PageBreaksRepeatHeadersAndFooters)
 {
     // Body: 200 mm (755.9 px) less header and footer of 20 px: 23 rows of 30 px a page.
