@@ -528,13 +528,19 @@ std::optional<QVariant> ReportScript::plainField(int id)
     if (!ref.table || !ref.resolved)
         return std::nullopt;
     try {
-        const QVariant v = ref.resolved->value();
+        QVariant v = ref.resolved->value(); // invalid when empty
         switch (ref.resolved->dataType()) {
         case FieldType::Integer:
-        case FieldType::Float: return QVariant(v.isNull() ? 0.0 : v.toDouble());
-        case FieldType::Boolean: return QVariant(v.isNull() ? false : v.toBool());
+        case FieldType::Float:
+            if (v.typeId() == QMetaType::Double)
+                return v;
+            return QVariant(v.isValid() ? v.toDouble() : 0.0);
+        case FieldType::Boolean: return QVariant(v.isValid() ? v.toBool() : false);
         case FieldType::String:
-        case FieldType::Memo: return QVariant(v.isNull() ? QString() : v.toString());
+        case FieldType::Memo:
+            if (v.typeId() == QMetaType::QString)
+                return v;
+            return QVariant(v.isValid() ? v.toString() : QString());
         case FieldType::Date:
         case FieldType::DateTime: break;
         }
@@ -678,9 +684,9 @@ QString ReportScript::formatDateTime(const QString &mask, double day) const { re
 const ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
 {
     const QString source = memo->text();
-    auto it = m_texts.find(memo);
+    const auto it = m_texts.constFind(memo);
     // A text not set again shares its characters with the one compiled.
-    if (it != m_texts.end() && it->source.size() == source.size()
+    if (it != m_texts.constEnd() && it->source.size() == source.size()
         && (it->source.constData() == source.constData() || it->source == source))
         return *it;
     CompiledText ct;
