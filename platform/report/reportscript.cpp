@@ -36,9 +36,11 @@ function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
 // An event: the script's function of that name called with the object; `none` when the
 // script has no such function.
 var none = Object.freeze({});
+// The engine's own text of the type, which compares by identity instead of by characters.
+var FUNCTION = typeof __err;
 function __event(name, sender) {
     var fn = G[name];
-    if (typeof fn !== 'function') return none;
+    if (typeof fn !== FUNCTION) return none;
     try { return fn(sender); } catch (e) { throw __err(e); }
 }
 // A user function: the host checks the count and reads the dates from their objects.
