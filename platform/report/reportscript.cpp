@@ -26,9 +26,18 @@ __RD.prototype.valueOf = function () { return this.__day; };
 // One object per day: the host keeps them.
 function __mkdate(n) { return new __RD(n); }
 // The host's methods, fetched once: every fetch from the host object makes a new method object.
+// The row and page numbers, which rows ask for, are read as properties: far cheaper
+// than a call of a host method.
 function __bind(h) {
+    var sys = h.sys;
     return Object.freeze({
-        field: h.field, sys: h.sys, finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
+        field: h.field,
+        sys: function (name) {
+            if (name === 'Line') return h.lineNumber;
+            if (name === 'Page') return h.pageNumber;
+            return sys(name);
+        },
+        finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
         dateText: h.dateText, formatFloat: h.formatFloat, floatToStr: h.floatToStr, formatDateTime: h.formatDateTime
     });
 }

@@ -104,6 +104,8 @@ private:
 // PrepareError. The methods marked invokable are what the script sees as __r.
 class ReportScript : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int lineNumber READ lineNumber)
+    Q_PROPERTY(int pageNumber READ pageNumber)
 public:
     ReportScript(ReportTemplate *tpl, const ReportDatasets *datasets, const QList<UserFunction> &functions,
                  const UserFunctionHandler &handler, const ReportScriptContext &context);
@@ -138,6 +140,8 @@ public:
     bool booleanField(int id);
     QString textField(int id);
     Q_INVOKABLE QJSValue sys(const QString &name);
+    int lineNumber() const { return m_context.lineNumber(); }
+    int pageNumber() const { return m_context.pageNumber(); }
     Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
     Q_INVOKABLE QJSValue callUser(int index, int count, const QJSValue &args);
