@@ -213,7 +213,7 @@ QJSValue ReportScript::makeDate(double day)
 {
     auto known = m_dates.find(day);
     if (known == m_dates.end())
-        known = m_dates.emplace(day, m_mkdate.call({QJSValue(day)})).first;
+        known = m_dates.emplace(day, m_mkdate.callAsConstructor({QJSValue(day)})).first;
     const auto *node = &*known;
     if (m_recentDates[(m_nextRecentDate + kRecentDates - 1) % kRecentDates] != node) {
         m_recentDates[m_nextRecentDate] = node;
@@ -277,7 +277,7 @@ void ReportScript::start()
     if (r.isError())
         throw PrepareError{r.toString()};
     global.setProperty(QStringLiteral("__r"), global.property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
-    m_mkdate = global.property(QStringLiteral("__mkdate"));
+    m_mkdate = global.property(QStringLiteral("__RD")); // new __RD(day) makes a date
     m_event = global.property(QStringLiteral("__event"));
     m_none = global.property(QStringLiteral("__none"));
     // The user functions, made by one function of the prelude: compiling one each would

@@ -214,7 +214,7 @@ private:
 
     QJSEngine m_js;
     QJSValue m_function; // the script's Function constructor
-    QJSValue m_mkdate;
+    QJSValue m_mkdate; // the constructor of the dates
     QJSValue m_event;
     QJSValue m_none; // what m_event gives for a handler the script has not
     QHash<ReportComponent *, EventCall> m_before;
