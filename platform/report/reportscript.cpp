@@ -191,7 +191,7 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
         // The name as a string of the engine: a plain QJSValue would be converted at every call.
         it = calls.insert(c, {handler, {m_js.toScriptValue(handler), wrapper(c)}});
     const QJSValue r = call(m_event, c, event, it->args);
-    if (r.strictlyEquals(m_none))
+    if (!r.isUndefined() && r.strictlyEquals(m_none))
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
 }
 
