@@ -10,8 +10,8 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
-#include <memory>
 #include <array>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
