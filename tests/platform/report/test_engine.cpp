@@ -344,6 +344,33 @@ TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
     EXPECT_EQ(textsOf(report, QStringLiteral("m2")), QStringList{""}); // an empty result prints nothing
 }
 
+// A date reaches a user function as its day number, whether the script made it long
+// before or just now; so does any object with a day number of its own.
+TEST(ReportEngine, DateArgumentsReachTheHandlerAsTheirDays)
+{
+    Tables t;
+    Report report;
+    UiRecorder ui;
+    QVariantList seen;
+    report.setDatasets(&t.datasets);
+    report.addFunction(QStringLiteral("Function Day(n: Real): TDateTime;"));
+    report.addFunction(QStringLiteral("Function Show(d: TDateTime; s: String): Real;"));
+    report.setOnUserFunction([&](const QString &name, const QVariantList &args) -> QVariant {
+        if (name == QLatin1String("DAY"))
+            return QDate(2008, 1, 1).addDays(int(args.value(0).toDouble()));
+        seen << args;
+        return 0.0;
+    });
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Height="20" RowCount="1">
+      <TfrxMemoView Name="m" Width="200" Height="18" Text="[Show(first, 'a')][Show(Day(5), 'b')][Show({ __day: 7 }, 'c')]"/>
+    </TfrxMasterData>)"),
+                                                QStringLiteral("var first = Day(0);\nfor (var k = 1; k <= 20; k++) Day(k);"))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    const double day0 = dayNumber(QDate(2008, 1, 1));
+    EXPECT_EQ(seen, (QVariantList{day0, QStringLiteral("a"), day0 + 5, QStringLiteral("b"), 7.0, QStringLiteral("c")}));
+}
+
 // The functions the script only calls are compiled apart for speed and put in place of
 // their declarations before the script's first statement; what the script does stays.
 TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
