@@ -27,9 +27,18 @@ __RD.prototype.valueOf = function () { return this.__day; };
 // One object per day: the host keeps them.
 function __mkdate(n) { return new __RD(n); }
 // The host's methods, fetched once: every fetch from the host object makes a new method object.
+// The row and page numbers, which rows ask for, are read as properties: far cheaper
+// than a call of a host method.
 function __bind(h) {
+    var sys = h.sys;
     return Object.freeze({
-        field: h.field, sys: h.sys, finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
+        field: h.field,
+        sys: function (name) {
+            if (name === 'Line') return h.lineNumber;
+            if (name === 'Page') return h.pageNumber;
+            return sys(name);
+        },
+        finalPass: h.finalPass, agg: h.agg, callUser: h.callUser,
         dateText: h.dateText, formatFloat: h.formatFloat, floatToStr: h.floatToStr, formatDateTime: h.formatDateTime
     });
 }
@@ -37,9 +46,11 @@ function __err(e) { return (e instanceof Error) ? e : new Error(String(e)); }
 // An event: the script's function of that name called with the object; `none` when the
 // script has no such function.
 var none = Object.freeze({});
+// The engine's own text of the type, which compares by identity instead of by characters.
+var FUNCTION = typeof __err;
 function __event(name, sender) {
     var fn = G[name];
-    if (typeof fn !== 'function') return none;
+    if (typeof fn !== FUNCTION) return none;
     try { return fn(sender); } catch (e) { throw __err(e); }
 }
 // A user function: the host checks the count and reads the dates from their objects.
@@ -73,29 +84,6 @@ const Constant kConstants[] = {
     {"fkBoolean", 3},       {"haLeft", 0},         {"haRight", 1},         {"haCenter", 2},
     {"haBlock", 3},         {"vaTop", 0},          {"vaBottom", 1},        {"vaCenter", 2},
 };
-
-// swap(name, f) puts f, a function compiled again, in the place of the global function of
-// that name, unless the script gave that function anything of its own.
-const char *kSwap = R"JS(
-var G = this;
-function swap(name, f) {
-    var old = G[name];
-    if (typeof old !== 'function') return;
-    var d = Object.getOwnPropertyDescriptor(G, name);
-    if (!d || !d.writable || Object.getOwnPropertySymbols(old).length) return;
-    var own = Object.getOwnPropertyNames(old);
-    for (var i = 0; i < own.length; ++i) {
-        var k = own[i];
-        if (k !== 'length' && k !== 'name' && k !== 'prototype' && k !== 'arguments' && k !== 'caller') return;
-    }
-    var p = old.prototype;
-    if (p === null || typeof p !== 'object' || Object.getPrototypeOf(p) !== Object.prototype || p.constructor !== old
-        || Object.getOwnPropertyNames(p).length !== 1 || Object.getOwnPropertySymbols(p).length) return;
-    if (typeof f !== 'function' || f.length !== old.length) return;
-    f.prototype = p;
-    G[name] = f;
-}
-)JS";
 
 // A date of the scripts: an object with its day number in __day.
 bool reportDay(const QJSValue &v, double *day)
@@ -131,6 +119,10 @@ QJSValue ReportScript::compileFunction(const QString &body)
 
 QJSValue ReportScript::compile(const QString &code, const QString &context)
 {
+    if (m_pending) {
+        m_pending->push_back({code, context});
+        return QJSValue();
+    }
     QJSValue fn = compileFunction(QStringLiteral("try { return (%1\n); } catch (e) { throw __err(e); }").arg(code));
     if (!fn.isError() && fn.isCallable())
         return fn;
@@ -195,23 +187,40 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
 {
     if (handler.isEmpty())
         return;
-    if (++m_events == kEventsBeforeCompiling && !m_scriptCode.isEmpty())
-        compileScriptFunctions();
     auto it = calls.find(c);
     if (it == calls.end() || it->handler != handler)
         // The name as a string of the engine: a plain QJSValue would be converted at every call.
         it = calls.insert(c, {handler, {m_js.toScriptValue(handler), wrapper(c)}});
     const QJSValue r = call(m_event, c, event, it->args);
-    if (r.strictlyEquals(m_none))
+    if (!r.isUndefined() && r.strictlyEquals(m_none))
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
+}
+
+bool ReportScript::dayOf(const QJSValue &v, double *day) const
+{
+    if (!v.isObject())
+        return false;
+    // A date object made here keeps its day: it is frozen.
+    for (const auto *known : m_recentDates) {
+        if (known && v.strictlyEquals(known->second)) {
+            *day = known->first;
+            return true;
+        }
+    }
+    return reportDay(v, day);
 }
 
 QJSValue ReportScript::makeDate(double day)
 {
-    auto known = m_dates.constFind(day);
-    if (known == m_dates.constEnd())
-        known = m_dates.insert(day, m_mkdate.call({QJSValue(day)}));
-    return *known;
+    auto known = m_dates.find(day);
+    if (known == m_dates.end())
+        known = m_dates.emplace(day, m_mkdate.callAsConstructor({QJSValue(day)})).first;
+    const auto *node = &*known;
+    if (m_recentDates[(m_nextRecentDate + kRecentDates - 1) % kRecentDates] != node) {
+        m_recentDates[m_nextRecentDate] = node;
+        m_nextRecentDate = (m_nextRecentDate + 1) % kRecentDates;
+    }
+    return node->second;
 }
 
 QJSValue ReportScript::variantToJs(const QVariant &v)
@@ -269,7 +278,7 @@ void ReportScript::start()
     if (r.isError())
         throw PrepareError{r.toString()};
     global.setProperty(QStringLiteral("__r"), global.property(QStringLiteral("__bind")).call({m_js.newQObject(this)}));
-    m_mkdate = global.property(QStringLiteral("__mkdate"));
+    m_mkdate = global.property(QStringLiteral("__RD")); // new __RD(day) makes a date
     m_event = global.property(QStringLiteral("__event"));
     m_none = global.property(QStringLiteral("__none"));
     // The user functions, made by one function of the prelude: compiling one each would
@@ -286,27 +295,53 @@ void ReportScript::runScript()
 {
     QStringList trace;
     const QString code = translate(m_tpl->scriptText);
-    const QJSValue r = m_js.evaluate(code, QStringLiteral("script"), 1, &trace);
+    QJSValue global = m_js.globalObject();
+    QString run;
+    const QJSValue ahead = compileFunctionsAhead(code, &run);
+    if (ahead.isCallable())
+        global.setProperty(QStringLiteral("__ahead"), ahead);
+    const QJSValue r = m_js.evaluate(ahead.isCallable() ? run : code, QStringLiteral("script"), 1, &trace);
+    if (ahead.isCallable())
+        global.deleteProperty(QStringLiteral("__ahead"));
     if (r.isError() || !trace.isEmpty())
         throw PrepareError{QStringLiteral("Сценарий: %1").arg(r.toString())};
-    m_scriptCode = code;
 }
 
-// The script's functions compiled as evaluate() compiles look every global name up afresh;
-// those the script only calls are compiled again, all in one function body, once enough
-// events ran to pay for it.
-void ReportScript::compileScriptFunctions()
+// The script's functions compiled as evaluate() compiles look every global name up afresh.
+// Those the script only calls are compiled apart, as a function body does, and the script
+// runs with empty bodies in their place and, before its first statement, a call of the
+// function returned, which puts them in place of the empty ones. Undefined when the code
+// cannot be read with certainty or its functions do not compile: the script then runs as
+// it is written.
+QJSValue ReportScript::compileFunctionsAhead(const QString &code, QString *run)
 {
-    const QList<TopLevelFunction> functions = callOnlyTopLevelFunctions(m_scriptCode);
-    m_scriptCode.clear();
+    const QList<TopLevelFunction> functions = callOnlyTopLevelFunctions(code);
     if (functions.isEmpty())
-        return;
-    QString body = QString::fromUtf8(kSwap);
+        return QJSValue();
     for (const TopLevelFunction &f : functions)
-        body += QStringLiteral("swap('%1', %2);\n").arg(f.name, f.text);
-    const QJSValue swapAll = compileFunction(body);
-    if (!swapAll.isError() && swapAll.isCallable())
-        swapAll.call();
+        if (f.name == QLatin1String("__proto__")) // would be the global object's prototype
+            return QJSValue();
+    QString body;
+    QString stubbed;
+    int copied = 0;
+    for (const TopLevelFunction &f : functions) {
+        body += QStringLiteral("this.%1 = %2;\n").arg(f.name, f.text);
+        // The body's lines stay, so that the script's lines keep their numbers.
+        const int end = f.start + int(f.text.size());
+        stubbed += QStringView(code).mid(copied, f.bodyStart - copied);
+        stubbed += QLatin1Char('{');
+        for (qsizetype i = f.bodyStart; i < end; ++i)
+            if (code.at(i) == QLatin1Char('\n'))
+                stubbed += QLatin1Char('\n');
+        stubbed += QLatin1Char('}');
+        copied = end;
+    }
+    stubbed += QStringView(code).mid(copied);
+    const QJSValue put = compileFunction(body);
+    if (put.isError() || !put.isCallable())
+        return QJSValue();
+    *run = QStringLiteral("__ahead();") + stubbed;
+    return put;
 }
 
 int ReportScript::compileCondition(const ReportBand *header)
@@ -328,28 +363,48 @@ QVariant ReportScript::conditionValue(int condition, const QString &bandName)
 
 QJSValue ReportScript::field(const QString &dataset, const QString &fieldName)
 {
+    Field *f = findField(dataset, fieldName);
+    return f ? readField(f, fieldName) : QJSValue();
+}
+
+Field *ReportScript::findField(const QString &dataset, const QString &fieldName)
+{
     const QString key = dataset.toLower() + QChar(0x1F) + fieldName.toLower();
     auto it = m_fields.find(key);
     if (it == m_fields.end() || !it->first) {
         Dataset *ds = m_datasets ? m_datasets->dataset(dataset) : nullptr;
         if (!ds) {
             m_js.throwError(QStringLiteral("нет набора данных \"%1\"").arg(dataset));
-            return QJSValue();
+            return nullptr;
         }
         Field *f = ds->findField(fieldName);
         if (!f) {
             m_js.throwError(QStringLiteral("нет поля \"%1\" в наборе данных \"%2\"").arg(fieldName, dataset));
-            return QJSValue();
+            return nullptr;
         }
         it = m_fields.insert(key, {ds, f});
     }
-    return readField(it->second, fieldName);
+    return it->second;
 }
 
 QString ReportScript::translate(const QString &code, const std::function<int(const AggregateCall &)> &aggregate)
 {
     return translateScript(code, aggregate,
                            [this](const QString &ds, const QString &f) { return fieldRefId(ds, f); });
+}
+
+ReportScript::FieldKind ReportScript::fieldKind(const Field *f)
+{
+    switch (f->dataType()) {
+    case FieldType::Integer:
+    case FieldType::Float: return FieldKind::Number;
+    case FieldType::Boolean: return FieldKind::Boolean;
+    case FieldType::String:
+    case FieldType::Memo: return FieldKind::Text;
+    case FieldType::Date:
+    case FieldType::DateTime: break;
+    }
+    return FieldKind::Any;
 }
 
 int ReportScript::fieldRefId(const QString &dataset, const QString &field)
@@ -359,10 +414,22 @@ int ReportScript::fieldRefId(const QString &dataset, const QString &field)
     if (it != m_fieldRefIds.constEnd())
         return *it;
     const int id = int(m_fieldRefs.size());
-    auto reader = std::make_unique<ScriptField>(this, id);
+    // The field's type, if it is there now, chooses the reader; the field itself is
+    // found when the script first reads it.
+    FieldKind kind = FieldKind::Any;
+    if (Dataset *ds = m_datasets ? m_datasets->dataset(dataset) : nullptr)
+        if (const Field *f = ds->findField(field))
+            kind = fieldKind(f);
+    std::unique_ptr<QObject> reader;
+    switch (kind) {
+    case FieldKind::Any: reader = std::make_unique<ScriptField>(this, id); break;
+    case FieldKind::Number: reader = std::make_unique<ScriptNumberField>(this, id); break;
+    case FieldKind::Boolean: reader = std::make_unique<ScriptBooleanField>(this, id); break;
+    case FieldKind::Text: reader = std::make_unique<ScriptTextField>(this, id); break;
+    }
     QJSEngine::setObjectOwnership(reader.get(), QJSEngine::CppOwnership);
     m_js.globalObject().setProperty(QStringLiteral("__f%1").arg(id), m_js.newQObject(reader.get()));
-    m_fieldRefs.push_back({dataset, field, nullptr, nullptr, std::move(reader)});
+    m_fieldRefs.push_back({dataset, field, nullptr, nullptr, kind, std::move(reader)});
     return *m_fieldRefIds.insert(key, id);
 }
 
@@ -371,21 +438,95 @@ QJSValue ScriptField::value() const
     return m_script->fld(m_id);
 }
 
+double ScriptNumberField::value() const
+{
+    return m_script->numberField(m_id);
+}
+
+bool ScriptBooleanField::value() const
+{
+    return m_script->booleanField(m_id);
+}
+
+QString ScriptTextField::value() const
+{
+    return m_script->textField(m_id);
+}
+
 QJSValue ReportScript::fld(int id)
 {
     if (id < 0 || id >= int(m_fieldRefs.size()))
         return QJSValue();
     FieldRef &ref = m_fieldRefs[id];
     if (!ref.table || !ref.resolved) {
-        QJSValue v = field(ref.dataset, ref.field); // resolves, or throws into the script
-        const auto it = m_fields.constFind(ref.dataset.toLower() + QChar(0x1F) + ref.field.toLower());
-        if (it != m_fields.constEnd()) {
-            ref.table = it->first;
-            ref.resolved = it->second;
-        }
-        return v;
+        Field *f = findField(ref.dataset, ref.field); // or throws into the script
+        if (!f)
+            return QJSValue();
+        ref.table = f->dataset();
+        ref.resolved = f;
     }
     return readField(ref.resolved, ref.field);
+}
+
+const Field *ReportScript::typedField(int id, FieldKind kind)
+{
+    FieldRef &ref = m_fieldRefs[id];
+    Field *f = findField(ref.dataset, ref.field); // or throws into the script
+    if (!f)
+        return nullptr;
+    // Only a table put in the place of another while the report runs can change the type.
+    if (fieldKind(f) != kind) {
+        m_js.throwError(QStringLiteral("поле \"%1\" не прочитано").arg(ref.field));
+        return nullptr;
+    }
+    ref.table = f->dataset();
+    ref.resolved = f;
+    return f;
+}
+
+// Empty values read as 0, false or the empty text.
+template <typename T, typename Read>
+T ReportScript::readTyped(int id, FieldKind kind, Read read)
+{
+    const FieldRef &ref = m_fieldRefs[id];
+    const Field *f = ref.table && ref.resolved ? ref.resolved : typedField(id, kind);
+    if (!f)
+        return T();
+    try {
+        const QVariant v = f->value(); // invalid when empty
+        return v.isValid() ? read(v) : T();
+    } catch (const std::exception &e) {
+        m_js.throwError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_js.throwError(QStringLiteral("поле \"%1\" не прочитано").arg(ref.field));
+    }
+    return T();
+}
+
+// The values as the tables hold them are taken as they are; anything else is converted.
+double ReportScript::numberField(int id)
+{
+    return readTyped<double>(id, FieldKind::Number, [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Double: return *static_cast<const double *>(v.constData());
+        case QMetaType::Int: return double(*static_cast<const int *>(v.constData()));
+        default: return v.toDouble();
+        }
+    });
+}
+
+bool ReportScript::booleanField(int id)
+{
+    return readTyped<bool>(id, FieldKind::Boolean, [](const QVariant &v) {
+        return v.typeId() == QMetaType::Bool ? *static_cast<const bool *>(v.constData()) : v.toBool();
+    });
+}
+
+QString ReportScript::textField(int id)
+{
+    return readTyped<QString>(id, FieldKind::Text, [](const QVariant &v) {
+        return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : v.toString();
+    });
 }
 
 // A field read as the script reads it, without the script: numbers as doubles, Booleans
@@ -406,13 +547,19 @@ std::optional<QVariant> ReportScript::plainField(int id)
                 return QVariant(number);
             return QVariant(text ? *text : QString());
         }
-        const QVariant v = ref.resolved->value();
+        QVariant v = ref.resolved->value(); // invalid when empty
         switch (ref.resolved->dataType()) {
         case FieldType::Integer:
-        case FieldType::Float: return QVariant(v.isNull() ? 0.0 : v.toDouble());
-        case FieldType::Boolean: return QVariant(v.isNull() ? false : v.toBool());
+        case FieldType::Float:
+            if (v.typeId() == QMetaType::Double)
+                return v;
+            return QVariant(v.isValid() ? v.toDouble() : 0.0);
+        case FieldType::Boolean: return QVariant(v.isValid() ? v.toBool() : false);
         case FieldType::String:
-        case FieldType::Memo: return QVariant(v.isNull() ? QString() : v.toString());
+        case FieldType::Memo:
+            if (v.typeId() == QMetaType::QString)
+                return v;
+            return QVariant(v.isValid() ? v.toString() : QString());
         case FieldType::Date:
         case FieldType::DateTime: break;
         }
@@ -525,7 +672,7 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
             values.append(a.toString());
         else if (a.isBool())
             values.append(a.toBool());
-        else if (double day; reportDay(a, &day))
+        else if (double day; dayOf(a, &day))
             values.append(day);
         else if (a.isDate())
             values.append(dayNumber(a.toDateTime()));
@@ -583,6 +730,8 @@ ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
                 return registerAggregate(memo, c);
             });
             s.code = compileExpression(code, QStringLiteral("%1: [%2]").arg(memo->name(), seg.text));
+            if (m_pending)
+                m_pending->back().target = {memo, int(ct.segments.size())};
         }
         ct.segments.append(s);
     }
@@ -596,11 +745,41 @@ ReportScript::CompiledText &ReportScript::compiledText(MemoView *memo)
     return *m_texts.back();
 }
 
+// The texts' expressions are compiled all in one function body: the engine's cost of a
+// compilation is mostly its own, whatever the size of the code.
 void ReportScript::compileTexts()
 {
-    for (ReportComponent *c : m_tpl->allObjects())
-        if (c->kind() == ReportComponent::Kind::Memo && static_cast<MemoView *>(c)->allowExpressions())
-            compiledText(static_cast<MemoView *>(c));
+    std::vector<PendingCompile> pending;
+    m_pending = &pending;
+    try {
+        for (ReportComponent *c : m_tpl->allObjects())
+            if (c->kind() == ReportComponent::Kind::Memo && static_cast<MemoView *>(c)->allowExpressions())
+                compiledText(static_cast<MemoView *>(c));
+    } catch (const PrepareError &) {
+        // An expression before the error that does not compile is told first, as it would be
+        // compiled on its own.
+        m_pending = nullptr;
+        for (const PendingCompile &p : pending)
+            compile(p.code, p.context);
+        throw;
+    }
+    m_pending = nullptr;
+    if (pending.empty())
+        return;
+    QString body = QStringLiteral("return [\n");
+    for (const PendingCompile &p : pending)
+        body += QStringLiteral("function () { try { return (%1\n); } catch (e) { throw __err(e); } },\n").arg(p.code);
+    body += QStringLiteral("];");
+    const QJSValue make = compileFunction(body);
+    const QJSValue fns = make.isError() || !make.isCallable() ? QJSValue() : make.call();
+    const bool whole = fns.isArray() && fns.property(QStringLiteral("length")).toInt() == int(pending.size());
+    for (int i = 0; i < int(pending.size()); ++i) {
+        const PendingCompile &p = pending[i];
+        // One that does not compile is compiled on its own, which tells what is wrong.
+        const QJSValue fn = whole ? fns.property(quint32(i)) : compile(p.code, p.context);
+        if (p.target.first)
+            m_texts[size_t(m_textSlots.value(p.target.first))]->segments[p.target.second].code.fn = fn;
+    }
 }
 
 namespace {

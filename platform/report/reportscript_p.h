@@ -10,8 +10,10 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <array>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -56,7 +58,9 @@ struct WrittenText {
 
 // A field the script reads, as the property v of an object of its own (a global __f<id>):
 // the script engine reads a property through a look-up it keeps, which costs far less
-// than a call of a host method.
+// than a call of a host method. A field found when the code is compiled gets a reader of
+// its type, whose value the engine takes without a value of its own in between; a date,
+// or a field not found then, gets the reader of any value.
 class ScriptField : public QObject {
     Q_OBJECT
     Q_PROPERTY(QJSValue v READ value)
@@ -69,12 +73,50 @@ private:
     int m_id;
 };
 
+class ScriptNumberField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double v READ value)
+public:
+    ScriptNumberField(ReportScript *script, int id) : m_script(script), m_id(id) {}
+    double value() const;
+
+private:
+    ReportScript *m_script;
+    int m_id;
+};
+
+class ScriptBooleanField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool v READ value)
+public:
+    ScriptBooleanField(ReportScript *script, int id) : m_script(script), m_id(id) {}
+    bool value() const;
+
+private:
+    ReportScript *m_script;
+    int m_id;
+};
+
+class ScriptTextField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString v READ value)
+public:
+    ScriptTextField(ReportScript *script, int id) : m_script(script), m_id(id) {}
+    QString value() const;
+
+private:
+    ReportScript *m_script;
+    int m_id;
+};
+
 // The script side of one preparation: a fresh script engine with the prelude, the
 // template's named objects and the user functions; the template's script, the texts in
 // [...], the group conditions and the sums compiled and run in it. Errors throw
 // PrepareError. The methods marked invokable are what the script sees as __r.
 class ReportScript : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int lineNumber READ lineNumber)
+    Q_PROPERTY(int pageNumber READ pageNumber)
 public:
     ReportScript(ReportTemplate *tpl, const ReportDatasets *datasets, const QList<UserFunction> &functions,
                  const UserFunctionHandler &handler, const ReportScriptContext &context);
@@ -105,7 +147,14 @@ public:
 
     Q_INVOKABLE QJSValue field(const QString &dataset, const QString &field);
     QJSValue fld(int id); // a field numbered when the code was translated, read by its ScriptField
+    // The same for the readers of one type: a field found to be of another type when read
+    // is an error.
+    double numberField(int id);
+    bool booleanField(int id);
+    QString textField(int id);
     Q_INVOKABLE QJSValue sys(const QString &name);
+    int lineNumber() const { return m_context.lineNumber(); }
+    int pageNumber() const { return m_context.pageNumber(); }
     Q_INVOKABLE bool finalPass() const { return m_context.finalPass(); }
     Q_INVOKABLE double agg(int id) const;
     Q_INVOKABLE QJSValue callUser(int index, int count, const QJSValue &args);
@@ -152,12 +201,9 @@ private:
     };
     void runEvent(QHash<ReportComponent *, EventCall> &calls, ReportComponent *c, const QString &handler,
                   QStringView event);
-    // The script's call-only functions compiled again, once a report has run enough events
-    // to pay for it.
-    void compileScriptFunctions();
-    static constexpr int kEventsBeforeCompiling = 500;
-    int m_events = 0;
-    QString m_scriptCode; // translated, until its functions are compiled again
+    // The functions the script only calls, compiled apart so that they find global names
+    // through the engine's caches; `run` gets the script to run with them.
+    QJSValue compileFunctionsAhead(const QString &code, QString *run);
     // A function of the body, compiled with the global names looked up through caches.
     QJSValue compileFunction(const QString &body);
     QJSValue compile(const QString &code, const QString &context);
@@ -186,16 +232,32 @@ private:
 
     QJSEngine m_js;
     QJSValue m_function; // the script's Function constructor
-    QJSValue m_mkdate;
+    QJSValue m_mkdate; // the constructor of the dates
     QJSValue m_event;
     QJSValue m_none; // what m_event gives for a handler the script has not
     QHash<ReportComponent *, EventCall> m_before;
     QHash<ReportComponent *, EventCall> m_after;
     QHash<ReportComponent *, QJSValue> m_wrappers;
-    QHash<double, QJSValue> m_dates; // the script's date objects by day number
+    // The script's date objects by day number; the nodes stay where they are.
+    std::unordered_map<double, QJSValue> m_dates;
+    // The date objects handed out last: an argument that is one of them is known by its
+    // identity, without reading its day from the script object.
+    static constexpr int kRecentDates = 8;
+    std::array<const std::pair<const double, QJSValue> *, kRecentDates> m_recentDates{};
+    int m_nextRecentDate = 0;
+    // The day of a date of the scripts (an object with its day number in __day).
+    bool dayOf(const QJSValue &v, double *day) const;
     QHash<QString, QJSValue> m_strings; // field texts as strings of the engine
     std::vector<std::unique_ptr<CompiledText>> m_texts; // a box's by its compiledSlot
     QHash<const MemoView *, int> m_textSlots;
+    // Expressions compiled together at the end: what compile() was given, and the text's
+    // segment the function goes to.
+    struct PendingCompile {
+        QString code;
+        QString context;
+        QPair<MemoView *, int> target{nullptr, -1};
+    };
+    std::vector<PendingCompile> *m_pending = nullptr;
     std::vector<Expression> m_conditions;
     std::vector<Aggregate> m_aggregates;
     // The aggregates counting the rows of a data band, and one function giving the values
@@ -205,15 +267,26 @@ private:
         QJSValue values;
     };
     QHash<const ReportBand *, BandAggregates> m_aggregatesByBand;
+    // What a field's reader gives the script.
+    enum class FieldKind { Any, Number, Boolean, Text };
     struct FieldRef {
         QString dataset;
         QString field;
         QPointer<Dataset> table;
         Field *resolved = nullptr;
-        std::unique_ptr<ScriptField> reader;
+        FieldKind kind = FieldKind::Any;
+        std::unique_ptr<QObject> reader;
     };
+    static FieldKind fieldKind(const Field *f);
     int fieldRefId(const QString &dataset, const QString &field);
+    // The field of a typed reader, found when it is first read; nullptr after an error
+    // thrown into the script.
+    const Field *typedField(int id, FieldKind kind);
+    template <typename T, typename Read> T readTyped(int id, FieldKind kind, Read read);
     QJSValue readField(const Field *f, const QString &fieldName);
+    // A dataset's field by the names the script wrote, kept; nullptr after an error thrown
+    // into the script.
+    Field *findField(const QString &dataset, const QString &fieldName);
     QString translate(const QString &code,
                       const std::function<int(const AggregateCall &)> &aggregate = {});
 

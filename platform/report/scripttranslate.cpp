@@ -48,20 +48,14 @@ struct Token {
 
 bool isKeyword(QStringView w)
 {
-    static const QSet<QString> words = {
-        QStringLiteral("break"),  QStringLiteral("case"),     QStringLiteral("catch"),   QStringLiteral("class"),
-        QStringLiteral("const"),  QStringLiteral("continue"), QStringLiteral("debugger"), QStringLiteral("default"),
-        QStringLiteral("delete"), QStringLiteral("do"),       QStringLiteral("else"),    QStringLiteral("export"),
-        QStringLiteral("extends"), QStringLiteral("finally"), QStringLiteral("for"),     QStringLiteral("function"),
-        QStringLiteral("if"),     QStringLiteral("import"),   QStringLiteral("in"),      QStringLiteral("instanceof"),
-        QStringLiteral("new"),    QStringLiteral("return"),   QStringLiteral("super"),   QStringLiteral("switch"),
-        QStringLiteral("this"),   QStringLiteral("throw"),    QStringLiteral("try"),     QStringLiteral("typeof"),
-        QStringLiteral("var"),    QStringLiteral("void"),     QStringLiteral("while"),   QStringLiteral("with"),
-        QStringLiteral("yield"),  QStringLiteral("let"),      QStringLiteral("static"),  QStringLiteral("await"),
-        QStringLiteral("async"),  QStringLiteral("of"),       QStringLiteral("null"),    QStringLiteral("true"),
-        QStringLiteral("false"),
+    static const QSet<QStringView> words = {
+        u"break",  u"case",   u"catch",  u"class",    u"const", u"continue", u"debugger", u"default", u"delete",
+        u"do",     u"else",   u"export", u"extends",  u"finally", u"for",    u"function", u"if",      u"import",
+        u"in",     u"instanceof", u"new", u"return",  u"super", u"switch",   u"this",     u"throw",   u"try",
+        u"typeof", u"var",    u"void",   u"while",    u"with",  u"yield",    u"let",      u"static",  u"await",
+        u"async",  u"of",     u"null",   u"true",     u"false",
     };
-    return words.contains(w.toString());
+    return words.contains(w);
 }
 
 // After these words an expression starts, so that "/" begins a regular expression.
@@ -589,11 +583,12 @@ QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
     struct Declaration {
         QString name;
         int start;
+        int bodyStart;
         int end;
     };
     QList<Declaration> declarations;
     QSet<int> declaredNames; // tokens that name a top-level declaration
-    QHash<QString, int> otherUses;
+    QHash<QStringView, int> otherUses; // views into the code
     int depth = 0;
     for (int k = 0; k < t.size(); ++k) {
         if (t[k].kind == Token::Punct) {
@@ -615,7 +610,8 @@ QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
                 && !isKeyword(text(k + 1)) && punct(k + 2, '(')) {
                 const int close = partner[k + 2];
                 if (punct(close + 1, '{')) {
-                    declarations.append({text(k + 1).toString(), t[k].start, t[partner[close + 1]].end});
+                    declarations.append(
+                        {text(k + 1).toString(), t[k].start, t[close + 1].start, t[partner[close + 1]].end});
                     declaredNames.insert(k + 1);
                 }
             }
@@ -628,7 +624,7 @@ QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
         const bool call = punct(k + 1, '(') && !(k > 0 && t[k - 1].kind == Token::Name
                                                   && text(k - 1) == QLatin1String("function"));
         if (!call)
-            ++otherUses[word.toString()];
+            ++otherUses[word];
     }
 
     QHash<QString, int> declared;
@@ -637,7 +633,7 @@ QList<TopLevelFunction> callOnlyTopLevelFunctions(const QString &code)
     QList<TopLevelFunction> out;
     for (const Declaration &d : declarations)
         if (declared.value(d.name) == 1 && !otherUses.contains(d.name))
-            out.append({d.name, code.mid(d.start, d.end - d.start)});
+            out.append({d.name, code.mid(d.start, d.end - d.start), d.start, d.bodyStart});
     return out;
 }
 

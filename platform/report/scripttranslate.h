@@ -43,6 +43,8 @@ QList<TextSegment> splitExpressions(const QString &text);
 struct TopLevelFunction {
     QString name;
     QString text;
+    int start = 0;     // where the text starts in the code
+    int bodyStart = 0; // where the body's opening brace is
 };
 // Empty when the code cannot be read with certainty (an unclosed string, comment, regular
 // expression or bracket).

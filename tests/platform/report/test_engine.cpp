@@ -179,6 +179,63 @@ TEST(ReportEngine, TextsOfOneFieldPrintItAsTheScriptReadsIt)
     EXPECT_FALSE(itemsOf(report, QStringLiteral("mS"))[0]->value.has_value());
 }
 
+// What the script reads from a field of each type, row by row, and a table that another
+// of the same name with other types stands in for while the report runs.
+TEST(ReportEngine, FieldsReadByTheScriptKeepTheirTypes)
+{
+    auto makeTable = [](FieldType iType) {
+        auto t = std::make_unique<Dataset>(QStringLiteral("t"));
+        t->setFieldDefs({{QStringLiteral("I"), iType, iType == FieldType::String ? 10 : 0},
+                         {QStringLiteral("F"), FieldType::Float},
+                         {QStringLiteral("B"), FieldType::Boolean},
+                         {QStringLiteral("S"), FieldType::Memo},
+                         {QStringLiteral("D"), FieldType::Date}});
+        t->open();
+        return t;
+    };
+    std::unique_ptr<Dataset> t = makeTable(FieldType::Integer);
+    t->append();
+    t->fieldByName(QStringLiteral("I"))->setValue(7);
+    t->fieldByName(QStringLiteral("F"))->setValue(2.5);
+    t->fieldByName(QStringLiteral("B"))->setValue(true);
+    t->fieldByName(QStringLiteral("S"))->setValue(QStringLiteral("текст"));
+    t->fieldByName(QStringLiteral("D"))->setValue(QDate(2008, 3, 5));
+    t->post();
+    t->append();
+    t->post();
+    ReportDatasets datasets;
+    datasets.add(QStringLiteral("t"), t.get());
+    UiRecorder ui;
+    Report report;
+    report.setDatasets(&datasets);
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="t">
+      <TfrxMemoView Name="m" Width="500" Height="18" Text="[typeof &lt;t.&quot;I&quot;&gt; + (&lt;t.&quot;I&quot;&gt; + 1)] [&lt;t.&quot;F&quot;&gt; * 2] [typeof &lt;t.&quot;B&quot;&gt; + (&lt;t.&quot;B&quot;&gt; ? 1 : 0)] [typeof &lt;t.&quot;S&quot;&gt; + &lt;t.&quot;S&quot;&gt;.length] [+&lt;t.&quot;D&quot;&gt;] [&lt;t.&quot;D&quot;&gt; === &lt;t.&quot;D&quot;&gt;]"/>
+    </TfrxMasterData>)"))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(textsOf(report, QStringLiteral("m")),
+              (QStringList{QStringLiteral("number8 5 boolean1 string5 %1 True").arg(dayNumber(QDate(2008, 3, 5))),
+                           QStringLiteral("number1 0 boolean0 string0 0 True")}));
+
+    // The table goes and another takes its name, with a text where the number was.
+    report.addFunction(QStringLiteral("Function Swap(n: Real): Real;"));
+    std::unique_ptr<Dataset> other = makeTable(FieldType::String);
+    other->append();
+    other->post();
+    report.setOnUserFunction([&](const QString &, const QVariantList &) -> QVariant {
+        t.reset();
+        datasets.add(QStringLiteral("t"), other.get());
+        return 0.0;
+    });
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="2">
+      <TfrxMemoView Name="m" Width="500" Height="18" Text="[&lt;t.&quot;I&quot;&gt; + (&lt;Line&gt; == 2 ? Swap(1) : 0)] [&lt;t.&quot;I&quot;&gt; + 1]"/>
+    </TfrxMasterData>)"))));
+    EXPECT_FALSE(report.prepareReport());
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("поле \"I\" не прочитано"))) << ui.errors[0].toStdString();
+}
+
 TEST(ReportEngine, PageBreaksRepeatHeadersAndFooters)
 {
     // Body: 200 mm (755.9 px) less header and footer of 20 px: 23 rows of 30 px a page.
@@ -287,8 +344,35 @@ TEST(ReportEngine, UserFunctionsDispatchByUpperCaseNameAndPosition)
     EXPECT_EQ(textsOf(report, QStringLiteral("m2")), QStringList{""}); // an empty result prints nothing
 }
 
-// The script's functions are compiled again for speed once a report has run 500
-// events; what the script does stays, before and after.
+// A date reaches a user function as its day number, whether the script made it long
+// before or just now; so does any object with a day number of its own.
+TEST(ReportEngine, DateArgumentsReachTheHandlerAsTheirDays)
+{
+    Tables t;
+    Report report;
+    UiRecorder ui;
+    QVariantList seen;
+    report.setDatasets(&t.datasets);
+    report.addFunction(QStringLiteral("Function Day(n: Real): TDateTime;"));
+    report.addFunction(QStringLiteral("Function Show(d: TDateTime; s: String): Real;"));
+    report.setOnUserFunction([&](const QString &name, const QVariantList &args) -> QVariant {
+        if (name == QLatin1String("DAY"))
+            return QDate(2008, 1, 1).addDays(int(args.value(0).toDouble()));
+        seen << args;
+        return 0.0;
+    });
+    ASSERT_TRUE(report.loadFromData(templateXml(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Height="20" RowCount="1">
+      <TfrxMemoView Name="m" Width="200" Height="18" Text="[Show(first, 'a')][Show(Day(5), 'b')][Show({ __day: 7 }, 'c')]"/>
+    </TfrxMasterData>)"),
+                                                QStringLiteral("var first = Day(0);\nfor (var k = 1; k <= 20; k++) Day(k);"))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    const double day0 = dayNumber(QDate(2008, 1, 1));
+    EXPECT_EQ(seen, (QVariantList{day0, QStringLiteral("a"), day0 + 5, QStringLiteral("b"), 7.0, QStringLiteral("c")}));
+}
+
+// The functions the script only calls are compiled apart for speed and put in place of
+// their declarations before the script's first statement; what the script does stays.
 TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
 {
     struct Case {
@@ -311,6 +395,12 @@ TEST(ReportEngine, ScriptFunctionsKeepTheirMeaning)
         {"a text the script sets sees its functions and variables",
          "var k = 10;\nfunction twice(v) { return 2 * v; }\nfunction MDBefore(Sender) { k++; m.Text = '[twice(k)]'; }",
          "", [](int n) { return QString::number(2 * (10 + n)); }},
+        {"a function called by the script's statements before its declaration, and a global named G",
+         "var G = 2;\nvar first = twice(21);\nfunction twice(v) { return G * v; }\nfunction MDBefore(Sender) {}",
+         "[first + twice(<Line>)]", [](int n) { return QString::number(42 + 2 * n); }},
+        {"a handler the script puts in place of itself while it runs",
+         "var n = 0;\nfunction MDBefore(Sender) { n = 1; MDBefore = function (s) { n += 10; }; }", "[n]",
+         [](int n) { return QString::number(1 + 10 * (n - 1)); }},
         {"a script's function in place of a program function",
          "function RoundTo(v, d) { return -v; }\nfunction MDBefore(Sender) {}", "[RoundTo(<Line>, 0)]",
          [](int n) { return QString::number(-n); }},
@@ -347,6 +437,12 @@ TEST(ReportEngine, ScriptErrorsAreReportedAndStopThePreparation)
         {"handler's conversion error", md.arg(QString(), QStringLiteral("[F(1, 2)]")), QString(), "не является числом"},
         {"syntax error in a box", md.arg(QString(), QStringLiteral("[1 +]")), QString(), "m: [1 +]"},
         {"syntax error in the script", md.arg(QString(), QString()), QStringLiteral("function ("), "Сценарий"},
+        {"syntax error in a box before a box that counts no band",
+         QStringLiteral(R"(<TfrxMasterData Name="MD" Height="20" RowCount="3"><TfrxMemoView Name="m" Width="100" Height="18" Text="[1 +]"/><TfrxMemoView Name="m2" Width="100" Height="18" Text="[SUM(1, Nowhere)]"/></TfrxMasterData>)"),
+         QString(), "m: [1 +]"},
+        {"a box that counts no band after boxes that compile",
+         QStringLiteral(R"(<TfrxMasterData Name="MD" Height="20" RowCount="3"><TfrxMemoView Name="m" Width="100" Height="18" Text="[1 + 1]"/><TfrxMemoView Name="m2" Width="100" Height="18" Text="[SUM(1, Nowhere)]"/></TfrxMasterData>)"),
+         QString(), "m2: SUM: нет бэнда данных \"Nowhere\""},
         {"error in an event", md.arg(QStringLiteral("OnBeforePrint=\"MDBefore\""), QString()),
          QStringLiteral("function MDBefore(Sender) { if (Line == 2) undefinedThing.x = 1; }"), "undefinedThing"},
         {"event without its function", md.arg(QStringLiteral("OnBeforePrint=\"Gone\""), QString()), QString(), "Gone"},
