@@ -6,6 +6,7 @@
 #include "platform/system/numfmt.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -947,32 +948,68 @@ void ReportScript::resetAllAggregates()
         a = Aggregate{a.expression, a.kind, a.container};
 }
 
+// A row adds to the aggregates of its band. Aggregates of one reading of a name (a
+// variable or a property path, which nothing else happens in) share its value; the
+// values come back as one number, or as an array of them.
 void ReportScript::accumulate(const ReportBand *dataBand)
 {
     const auto it = m_aggregatesByBand.find(dataBand);
     if (it == m_aggregatesByBand.end())
         return;
     if (it->values.isUndefined()) {
+        static const QRegularExpression reading(QStringLiteral(R"(^\s*[A-Za-z_$][\w$]*(\s*\.\s*[A-Za-z_$][\w$]*)*\s*$)"));
         QStringList values;
-        for (int id : std::as_const(it->ids))
-            if (m_aggregates[id].kind != AggregateKind::Count)
-                values << QStringLiteral("+(%1\n)").arg(m_aggregates[id].expression);
-        it->values = compile(QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'), QStringLiteral("SUM"));
+        QHash<QString, int> readings;
+        it->slotOf.clear();
+        for (int id : std::as_const(it->ids)) {
+            const Aggregate &a = m_aggregates[id];
+            if (a.kind == AggregateKind::Count) {
+                it->slotOf.append(-1);
+                continue;
+            }
+            const bool shared = reading.match(a.expression).hasMatch();
+            const QString key = a.expression.simplified().remove(QLatin1Char(' '));
+            if (shared && readings.contains(key)) {
+                it->slotOf.append(readings.value(key));
+                continue;
+            }
+            if (shared)
+                readings.insert(key, int(values.size()));
+            it->slotOf.append(int(values.size()));
+            values << QStringLiteral("+(%1\n)").arg(a.expression);
+        }
+        it->single = values.size() == 1;
+        it->width = int(values.size());
+        it->values = compile(it->single ? values.first() : QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'),
+                             QStringLiteral("SUM"));
     }
     const QJSValue values = call(it->values, QStringLiteral("SUM"));
-    quint32 next = 0;
-    for (int id : std::as_const(it->ids)) {
-        Aggregate &a = m_aggregates[id];
-        if (a.kind == AggregateKind::Count) {
+    std::array<double, 16> known;
+    std::vector<double> more;
+    double *v = known.data();
+    const int count = it->width;
+    if (count > int(known.size())) {
+        more.resize(size_t(count));
+        v = more.data();
+    }
+    if (it->single)
+        v[0] = values.toNumber();
+    else
+        for (int i = 0; i < count; ++i)
+            v[i] = values.property(quint32(i)).toNumber();
+    for (int k = 0; k < it->ids.size(); ++k) {
+        Aggregate &a = m_aggregates[it->ids[k]];
+        const int slot = it->slotOf[k];
+        if (slot < 0) {
             ++a.count;
             continue;
         }
-        const double v = values.property(next++).toNumber();
-        if (!std::isfinite(v))
+        const double value = v[slot];
+        if (!std::isfinite(value))
             continue;
-        a.min = a.count == 0 ? v : std::min(a.min, v);
-        a.max = a.count == 0 ? v : std::max(a.max, v);
-        a.sum += v;
+        a.min = a.count == 0 ? value : std::min(a.min, value);
+        a.max = a.count == 0 ? value : std::max(a.max, value);
+        a.sum += value;
         ++a.count;
     }
 }

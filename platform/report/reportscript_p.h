@@ -265,6 +265,9 @@ private:
     struct BandAggregates {
         QList<int> ids;
         QJSValue values;
+        QList<int> slotOf;   // by ids: the value each one adds, -1 for a count
+        int width = 0;       // how many values
+        bool single = false; // values gives one number, not an array
     };
     QHash<const ReportBand *, BandAggregates> m_aggregatesByBand;
     // What a field's reader gives the script.

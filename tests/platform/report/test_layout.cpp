@@ -386,6 +386,27 @@ TEST(ReportLayout, CountMinMaxAndAverageBesideSum)
     EXPECT_EQ(textsOf(p.report, u("mAll")), QStringList{u("3 450,5 150,166666666667")});
 }
 
+// Sums of one name read once per row; any other expression runs once per row for each sum
+// that has it, in the order of the sums.
+TEST(ReportLayout, ExpressionsOfSumsRunOncePerRowForEachSum)
+{
+    Prepared p(u(R"(
+    <TfrxMasterData Name="MD" Top="0" Height="20" RowCount="3" OnBeforePrint="MDOnBeforePrint"/>
+    <TfrxFooter Name="DF" Top="30" Height="20">
+      <TfrxMemoView Name="mTicks" Width="500" Height="18" Text="[SUM(tick(), MD)] [SUM(tick(), MD)] [SUM(R.v, MD)] [MAX(R . v, MD)]"/>
+    </TfrxFooter>
+    <TfrxReportSummary Name="RS" Top="60" Height="20">
+      <TfrxMemoView Name="mAll" Width="500" Height="18" Text="[SUM(R.v, MD)] [SUM(tick(), MD)] [n]"/>
+    </TfrxReportSummary>)"),
+               u("var n = 0, R = {v: 0};\n"
+                 "function tick() { return ++n; }\n"
+                 "function MDOnBeforePrint(Sender) { R.v = Line * 10; }\n"));
+    ASSERT_TRUE(p.prepare());
+    // Rows: ticks 1 2 3, 4 5 6, 7 8 9.
+    EXPECT_EQ(textsOf(p.report, u("mTicks")), QStringList{u("12 15 60 30")});
+    EXPECT_EQ(textsOf(p.report, u("mAll")), QStringList{u("60 18 9")});
+}
+
 // Column titles before the first row of their data band and again on every page it
 // runs on, a footer after its last row with the band's sums, a child band after each
 // row; page header and footer skip the pages they are told to.
