@@ -103,16 +103,9 @@ public:
                     if (!quoted(c))
                         return std::nullopt;
                     t.kind = Token::Literal;
-                } else if (c == QLatin1Char('`')) {
-                    ++i;
-                    const int r = templateRest();
-                    if (r < 0)
-                        return std::nullopt;
-                    if (r == 1)
-                        braces.append(true);
-                    t.kind = Token::Literal;
-                } else if (c == QLatin1Char('}') && !braces.isEmpty() && braces.last()) {
-                    braces.removeLast();
+                } else if (c == QLatin1Char('`') || (c == QLatin1Char('}') && !braces.isEmpty() && braces.last())) {
+                    if (c == QLatin1Char('}'))
+                        braces.removeLast(); // the substitution ends, the template goes on
                     ++i;
                     const int r = templateRest();
                     if (r < 0)

@@ -22,10 +22,13 @@ struct Prepared {
     UiRecorder ui;
 
     Prepared(const QString &bands, const QString &script = QString(), const QString &pages = QString(),
-             const ReportDatasets *datasets = nullptr)
+             const ReportDatasets *datasets = nullptr, bool twoPasses = false)
     {
         report.setDatasets(datasets);
-        EXPECT_TRUE(report.loadFromData(templateXml(bands, script, pages))) << report.errorText().toStdString();
+        QByteArray xml = templateXml(bands, script, pages);
+        if (twoPasses)
+            xml.replace("ScriptLanguage=\"JScript\"", "ScriptLanguage=\"JScript\" EngineOptions.DoublePass=\"True\"");
+        EXPECT_TRUE(report.loadFromData(xml)) << report.errorText().toStdString();
     }
     bool prepare()
     {
@@ -239,12 +242,9 @@ TEST(ReportLayout, DoublePassKeepsTheScriptsVariables)
     const QString script = u("var passes = 0, row = 0, seen = [];\n"
                              "function RTOnBeforePrint(Sender) { passes++; row = 0; }\n"
                              "function MDOnAfterPrint(Sender) { if (!Engine.FinalPass) seen[row] = 'п' + row; row++; }\n");
-    QByteArray xml = templateXml(bands, script);
-    xml.replace("ScriptLanguage=\"JScript\"", "ScriptLanguage=\"JScript\" EngineOptions.DoublePass=\"True\"");
-    Report report;
-    UiRecorder ui;
-    ASSERT_TRUE(report.loadFromData(xml)) << report.errorText().toStdString();
-    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    Prepared twice(bands, script, QString(), nullptr, true);
+    ASSERT_TRUE(twice.prepare());
+    const Report &report = twice.report;
     EXPECT_EQ(report.preparedReport().pageCount(), 1);
     EXPECT_EQ(textsOf(report, u("mPass")), QStringList{u("итог 2")});
     EXPECT_EQ(textsOf(report, u("mRow")), (QStringList{u("1: п0"), u("2: п1"), u("3: п2")}));
@@ -274,12 +274,9 @@ TEST(ReportLayout, DoublePassScriptSeesTheSameHeightsPagesAndSumsInBothPasses)
                              "function words(n) { return n % 3 == 0 ? 'слово слово слово слово слово слово' : 'слово'; }\n"
                              "function keep(v) { seen[pass()].push('сумма ' + v); return v; }\n"
                              "function MDOnAfterPrint(Sender) { seen[pass()].push(Page + ':' + Line + ':' + Sender.Height); }\n");
-    QByteArray xml = templateXml(bands, script);
-    xml.replace("ScriptLanguage=\"JScript\"", "ScriptLanguage=\"JScript\" EngineOptions.DoublePass=\"True\"");
-    Report report;
-    UiRecorder ui;
-    ASSERT_TRUE(report.loadFromData(xml)) << report.errorText().toStdString();
-    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    Prepared twice(bands, script, QString(), nullptr, true);
+    ASSERT_TRUE(twice.prepare());
+    const Report &report = twice.report;
     const QStringList first = textsOf(report, u("mFirst"));
     const QStringList final = textsOf(report, u("mFinal"));
     ASSERT_EQ(first.size(), 1);
@@ -326,13 +323,9 @@ TEST(ReportLayout, TextsSetByAScriptAndTimesReadBackRowByRow)
                              "  if (Line == 3) mNumber.DisplayFormat.FormatStr = '%2.0f';\n"
                              "}\n");
     for (bool twoPasses : {false, true}) {
-        QByteArray xml = templateXml(bands, script);
-        if (twoPasses)
-            xml.replace("ScriptLanguage=\"JScript\"", "ScriptLanguage=\"JScript\" EngineOptions.DoublePass=\"True\"");
-        Report report;
-        UiRecorder ui;
-        ASSERT_TRUE(report.loadFromData(xml)) << report.errorText().toStdString();
-        ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+        Prepared p(bands, script, QString(), nullptr, twoPasses);
+        ASSERT_TRUE(p.prepare());
+        const Report &report = p.report;
         EXPECT_EQ(textsOf(report, u("mRow")), (QStringList{u("№1"), u("20 из True"), u("№3"), u("без выражений"),
                                                            u("50 из True"), u("№6")}));
         EXPECT_EQ(textsOf(report, u("mNumber")), (QStringList{u("1,00"), u("0,00"), u(" 1"), u("0,00"), u("1,00"), u("0,00")}));
