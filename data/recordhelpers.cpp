@@ -419,15 +419,16 @@ void T_FindAvto::RestoreFind()
     Dataset *t = m_dataset;
     if (!t)
         return;
-    if (!m_savedIndexName.isEmpty())
-        t->setIndexName(m_savedIndexName);
-    t->deleteIndex(QStringLiteral("My_Index3"));
+    // The filter first: the order put back then works through no filter of the search.
     if (!m_savedFilter.isEmpty()) {
         t->setFilter(m_savedFilter);
         t->setFiltered(true);
     } else {
         t->setFiltered(false);
     }
+    if (!m_savedIndexName.isEmpty())
+        t->setIndexName(m_savedIndexName);
+    t->deleteIndex(QStringLiteral("My_Index3"));
     t->first();
     t->locate(m_keyField, QVariant(m_zna4Key), platform::LocateCaseInsensitive);
 }

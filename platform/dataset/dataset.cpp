@@ -151,6 +151,8 @@ void Dataset::Impl::setStoredFields(const QList<FieldDef> &list)
     fields = std::move(next);
     defs = list;
     store = TableColumns(list);
+    keptOrders.clear();
+    orderFollows = false;
     rebuildFieldIndex();
     lookups.clear();
     lookups.resize(fields.size() - size_t(newStored));
@@ -162,6 +164,8 @@ void Dataset::Impl::resetStorage(TableColumns newRows)
     ++epoch;
     version = nextVersion();
     uniques.clear();
+    keptOrders.clear();
+    orderFollows = false;
 }
 
 void Dataset::Impl::resolveView()

@@ -76,7 +76,11 @@ public:
     void add(int id)
     {
         const size_t off = m_items.empty() ? 0 : m_items.back().off + m_items.back().len;
-        const size_t len = bytes.size() - off;
+        add(id, off, bytes.size() - off);
+    }
+    // The len bytes at off are the key of id.
+    void add(int id, size_t off, size_t len)
+    {
         quint64 head = 0;
         if (len >= 8) {
             head = qFromBigEndian<quint64>(bytes.data() + off);
@@ -144,27 +148,36 @@ public:
 
     void append(std::vector<unsigned char> &out, int slot) const
     {
-        const bool desc = m_part.desc;
         if (!m_column)
-            return values::appendSortKey(out, m_d.cellOf(slot, m_part.field), m_part.ci, desc);
+            return values::appendSortKey(out, m_d.cellOf(slot, m_part.field), m_part.ci, m_part.desc);
+        unsigned char key[values::kMaxFixedKey];
+        out.insert(out.end(), key, put(key, slot));
+    }
+
+    // The key of a stored column's cell written at p (room for kMaxFixedKey bytes); the end.
+    bool stored() const { return m_column != nullptr; }
+    unsigned char *put(unsigned char *p, int slot) const
+    {
+        const bool desc = m_part.desc;
         const TableColumns::Column &c = *m_column;
         if (c.isNull(slot))
-            return values::appendNullKey(out, desc);
+            return values::putNullKey(p, desc);
         const size_t s = size_t(slot);
         switch (c.def.type) {
         case FieldType::Integer:
         case FieldType::Boolean:
-            return values::appendNumberKey(out, c.ints[s], desc);
+            return values::putNumberKey(p, c.ints[s], desc);
         case FieldType::Float:
-            return values::appendNumberKey(out, c.reals[s], desc);
+            return values::putNumberKey(p, c.reals[s], desc);
         case FieldType::Date:
-            return values::appendMomentKey(out, values::momentOf(c.dates[s]), desc);
+            return values::putMomentKey(p, values::momentOf(c.dates[s]), desc);
         case FieldType::DateTime:
-            return values::appendMomentKey(out, values::momentOf(c.times[s]), desc);
+            return values::putMomentKey(p, values::momentOf(c.times[s]), desc);
         case FieldType::String:
         case FieldType::Memo:
-            return values::appendTextRankKey(out, m_rank[size_t(c.ints[s])], desc);
+            return values::putTextRankKey(p, m_rank[size_t(c.ints[s])], desc);
         }
+        return values::putNullKey(p, desc);
     }
 
 private:
@@ -195,11 +208,51 @@ private:
     std::vector<quint32> m_rank;          // per text of a String or Memo column
 };
 
+bool Dataset::Impl::inOrderAlready(const KeySpec &ks) const
+{
+    std::vector<std::pair<const TableColumns::Column *, bool>> parts;
+    for (const KeyPart &p : ks) {
+        if (p.field >= storedCount())
+            return false;
+        const TableColumns::Column &c = store.column(p.field);
+        if (c.def.type != FieldType::Integer && c.def.type != FieldType::Boolean)
+            return false;
+        parts.emplace_back(&c, p.desc);
+    }
+    // As the keys order them: null first, then by value; all of it reversed when descending.
+    const auto before = [&](int a, int b) {
+        for (const auto &[c, desc] : parts) {
+            const bool na = c->isNull(a), nb = c->isNull(b);
+            int r = 0;
+            if (na || nb) {
+                r = int(nb) - int(na);
+            } else {
+                const qint32 x = c->ints[size_t(a)], y = c->ints[size_t(b)];
+                r = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (r)
+                return desc ? r > 0 : r < 0;
+        }
+        return false;
+    };
+    int previous = -1;
+    for (int s = 0; s < store.slotCount(); ++s) {
+        if (store.removed(s))
+            continue;
+        if (previous >= 0 && before(s, previous))
+            return false;
+        previous = s;
+    }
+    return true;
+}
+
 std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
 {
     std::vector<int> out;
     out.reserve(size_t(store.rowCount()));
-    if (ks.empty()) {
+    // Rows often stand in the order already (details by their link, the journal by number,
+    // as they were written): the neighbours are compared before any key is made.
+    if (ks.empty() || inOrderAlready(ks)) {
         for (int s = 0; s < store.slotCount(); ++s)
             if (!store.removed(s))
                 out.push_back(s);
@@ -209,13 +262,32 @@ std::vector<int> Dataset::Impl::sortedSlots(const KeySpec &ks) const
     writers.reserve(ks.size());
     for (const KeyPart &p : ks)
         writers.emplace_back(*this, p);
-    KeySorter keys(size_t(store.rowCount()), 12 * ks.size());
-    for (int s = 0; s < store.slotCount(); ++s) {
-        if (store.removed(s))
-            continue;
-        for (const KeyWriter &w : writers)
-            w.append(keys.bytes, s);
-        keys.add(s);
+    const bool allStored = std::all_of(writers.begin(), writers.end(), [](const KeyWriter &w) { return w.stored(); });
+    KeySorter keys(size_t(store.rowCount()), allStored ? 0 : 12 * ks.size());
+    if (allStored) {
+        // Keys of a known most length, written in place.
+        const size_t most = values::kMaxFixedKey * writers.size();
+        keys.bytes.resize(size_t(store.rowCount()) * most);
+        size_t used = 0;
+        for (int s = 0; s < store.slotCount(); ++s) {
+            if (store.removed(s))
+                continue;
+            unsigned char *const begin = keys.bytes.data() + used;
+            unsigned char *end = begin;
+            for (const KeyWriter &w : writers)
+                end = w.put(end, s);
+            keys.add(s, used, size_t(end - begin));
+            used += size_t(end - begin);
+        }
+        keys.bytes.resize(used);
+    } else {
+        for (int s = 0; s < store.slotCount(); ++s) {
+            if (store.removed(s))
+                continue;
+            for (const KeyWriter &w : writers)
+                w.append(keys.bytes, s);
+            keys.add(s);
+        }
     }
     keys.sort();
     for (size_t i = 0; i < keys.size(); ++i)
@@ -322,12 +394,43 @@ void Dataset::Impl::uniqueRemove(int slot)
         if (i >= 0)
             c.members.erase(c.members.begin() + i);
     }
+    for (KeptOrder &k : keptOrders) {
+        const int i = indexIn(k.members, slot, k.spec, true);
+        if (i >= 0)
+            k.members.erase(k.members.begin() + i);
+    }
 }
 
 void Dataset::Impl::uniqueAdd(int slot)
 {
     for (UniqueCache &c : uniques)
         c.members.insert(c.members.begin() + qsizetype(lowerBound(c.members, slot, c.spec)), slot);
+    for (KeptOrder &k : keptOrders)
+        k.members.insert(k.members.begin() + qsizetype(lowerBound(k.members, slot, k.spec)), slot);
+}
+
+void Dataset::Impl::takeOrder(const KeySpec &left)
+{
+    if (left == full || !orderFollows || usesLookup(left)) {
+        order = sortedSlots(full);
+        orderFollows = true;
+        return;
+    }
+    std::vector<int> taken;
+    bool found = false;
+    for (auto it = keptOrders.begin(); it != keptOrders.end(); ++it) {
+        if (it->spec == full) {
+            taken = std::move(it->members);
+            keptOrders.erase(it);
+            found = true;
+            break;
+        }
+    }
+    if (keptOrders.size() >= kKeptOrders)
+        keptOrders.erase(keptOrders.begin());
+    keptOrders.push_back({left, std::move(order)});
+    order = found ? std::move(taken) : sortedSlots(full);
+    orderFollows = true;
 }
 
 void Dataset::Impl::checkUnique()
@@ -582,8 +685,9 @@ void Dataset::Impl::selectGroup()
 
 void Dataset::Impl::rebuildOrder()
 {
+    const KeySpec left = full;
     updateFull();
-    order = sortedSlots(full);
+    takeOrder(left);
     selectGroup();
 }
 

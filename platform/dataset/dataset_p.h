@@ -58,6 +58,14 @@ struct Dataset::Impl {
         std::vector<int> members;
     };
 
+    // The slots of an order that was in force before, kept up to date by posts and deletes
+    // like the unique indexes, so that going back to it sorts nothing again.
+    struct KeptOrder {
+        KeySpec spec;
+        std::vector<int> members;
+    };
+    static constexpr size_t kKeptOrders = 2;
+
     // The row being edited or inserted.
     struct EditBuffer {
         Row row;
@@ -154,6 +162,7 @@ struct Dataset::Impl {
     QString idxFieldNames;
     KeySpec spec;
     std::vector<UniqueCache> uniques;
+    std::vector<KeptOrder> keptOrders; // orders left, the last left last
 
     // --- order, groups and visible rows
     bool linkSet = false;     // a master source is set
@@ -161,6 +170,7 @@ struct Dataset::Impl {
     std::vector<int> detailIdx;
     KeySpec full;             // link fields, then spec
     std::vector<int> order;
+    bool orderFollows = false; // order holds the stored rows in the order of full
     bool hasMasterRow = false;
     std::vector<QVariant> masterVals;
     std::vector<QVariant> linkScratch; // the master's values being compared, kept for its room
@@ -299,6 +309,8 @@ struct Dataset::Impl {
     // Sort keys of one key part's values, slot by slot.
     class KeyWriter;
     std::vector<int> sortedSlots(const KeySpec &ks) const;
+    // The stored rows stand in the order of ks already (integer keys only are checked).
+    bool inOrderAlready(const KeySpec &ks) const;
     KeySpec specFor(const QString &fieldsText, const QString &descText, bool allDesc, bool ci) const;
     KeySpec specFor(const IndexDef &def) const;
     bool trySpec(const IndexDef &def, KeySpec *out) const;
@@ -311,8 +323,12 @@ struct Dataset::Impl {
     void setOrder(const QString &indexName, const QString &fieldNames, const KeySpec &ks);
 
     UniqueCache &uniqueCache(const IndexDef &def, const KeySpec &ks);
+    // A row leaves, or comes back to, the unique indexes and the kept orders.
     void uniqueRemove(int slot);
     void uniqueAdd(int slot);
+    // Puts the order of `full` in force: a kept order taken back, or sorted. The order left
+    // is kept when it follows the rows and reads no lookup field.
+    void takeOrder(const KeySpec &left);
     // Refuses the row being posted when a unique index already holds its key.
     void checkUnique();
 

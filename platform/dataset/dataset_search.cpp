@@ -64,6 +64,20 @@ bool Dataset::Impl::rowMatches(int slot, const std::vector<int> &idx, const QVar
             }
             continue;
         }
+        // A stored number read in place: a null cell matches no number.
+        if (f < storedCount() && slot >= 0) {
+            const TableColumns::Column &c = store.column(f);
+            if (c.def.type == FieldType::Integer && key.typeId() == QMetaType::Int) {
+                if (c.isNull(slot) || c.ints[size_t(slot)] != *static_cast<const int *>(key.constData()))
+                    return false;
+                continue;
+            }
+            if (c.def.type == FieldType::Float && key.typeId() == QMetaType::Double) {
+                if (c.isNull(slot) || !(c.reals[size_t(slot)] == *static_cast<const double *>(key.constData())))
+                    return false;
+                continue;
+            }
+        }
         if (!values::keysEqual(cellOf(slot, f), key))
             return false;
     }

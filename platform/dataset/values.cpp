@@ -272,17 +272,24 @@ std::size_t keyHash(const QVariant &v)
 
 namespace {
 
-// The kind, then a big-endian word: a key of one append.
+// The kind, then a big-endian word, written at p.
 template <typename Word>
-void putWord(std::vector<unsigned char> &out, Kind kind, Word word, bool descending)
+unsigned char *putWord(unsigned char *p, Kind kind, Word word, bool descending)
 {
-    unsigned char key[1 + sizeof(Word)];
-    key[0] = (unsigned char)kind;
-    qToBigEndian(word, key + 1);
+    p[0] = (unsigned char)kind;
+    qToBigEndian(word, p + 1);
     if (descending)
-        for (unsigned char &b : key)
-            b = (unsigned char)~b;
-    out.insert(out.end(), key, key + sizeof key);
+        for (size_t i = 0; i < 1 + sizeof(Word); ++i)
+            p[i] = (unsigned char)~p[i];
+    return p + 1 + sizeof(Word);
+}
+
+// A key of at most kMaxFixedKey bytes appended.
+template <typename Put>
+void appendFixed(std::vector<unsigned char> &out, Put put)
+{
+    unsigned char key[kMaxFixedKey];
+    out.insert(out.end(), key, put(key));
 }
 
 // Kind first: Null < Number < Moment < Text < Other.
@@ -309,30 +316,50 @@ void appendTextKey(std::vector<unsigned char> &out, Kind kind, QStringView text,
 
 } // namespace
 
-void appendNullKey(std::vector<unsigned char> &out, bool descending)
+unsigned char *putNullKey(unsigned char *p, bool descending)
 {
-    putKind(out, Kind::Null);
-    invertFrom(out, out.size() - 1, descending);
+    *p = (unsigned char)(descending ? ~(unsigned char)Kind::Null : (unsigned char)Kind::Null);
+    return p + 1;
 }
 
-void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending)
+unsigned char *putNumberKey(unsigned char *p, double d, bool descending)
 {
     if (d == 0)
         d = 0; // -0 sorts as 0
     if (std::isnan(d))
         d = std::numeric_limits<double>::quiet_NaN(); // one NaN, after every number
     const quint64 bits = std::bit_cast<quint64>(d);
-    putWord(out, Kind::Number, (bits >> 63) ? ~bits : (bits | (quint64(1) << 63)), descending);
+    return putWord(p, Kind::Number, (bits >> 63) ? ~bits : (bits | (quint64(1) << 63)), descending);
+}
+
+unsigned char *putMomentKey(unsigned char *p, qint64 moment, bool descending)
+{
+    return putWord(p, Kind::Moment, quint64(moment) ^ (quint64(1) << 63), descending);
+}
+
+unsigned char *putTextRankKey(unsigned char *p, quint32 rank, bool descending)
+{
+    return putWord(p, Kind::Text, rank, descending);
+}
+
+void appendNullKey(std::vector<unsigned char> &out, bool descending)
+{
+    appendFixed(out, [&](unsigned char *p) { return putNullKey(p, descending); });
+}
+
+void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending)
+{
+    appendFixed(out, [&](unsigned char *p) { return putNumberKey(p, d, descending); });
 }
 
 void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descending)
 {
-    putWord(out, Kind::Moment, quint64(moment) ^ (quint64(1) << 63), descending);
+    appendFixed(out, [&](unsigned char *p) { return putMomentKey(p, moment, descending); });
 }
 
 void appendTextRankKey(std::vector<unsigned char> &out, quint32 rank, bool descending)
 {
-    putWord(out, Kind::Text, rank, descending);
+    appendFixed(out, [&](unsigned char *p) { return putTextRankKey(p, rank, descending); });
 }
 
 void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending)

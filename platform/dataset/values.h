@@ -46,7 +46,13 @@ struct KeyEqual {
 // so the keys of several fields can be joined.
 void appendSortKey(std::vector<unsigned char> &out, const QVariant &v, bool caseInsensitive, bool descending);
 // The same for a null, a number and a moment (momentOf); and for a text by its rank among
-// the texts sorted together (equal texts, equal ranks).
+// the texts sorted together (equal texts, equal ranks). The put forms write the key at p,
+// which has room for kMaxFixedKey bytes, and give its end.
+constexpr size_t kMaxFixedKey = 9;
+unsigned char *putNullKey(unsigned char *p, bool descending);
+unsigned char *putNumberKey(unsigned char *p, double d, bool descending);
+unsigned char *putMomentKey(unsigned char *p, qint64 moment, bool descending);
+unsigned char *putTextRankKey(unsigned char *p, quint32 rank, bool descending);
 void appendNullKey(std::vector<unsigned char> &out, bool descending);
 void appendNumberKey(std::vector<unsigned char> &out, double d, bool descending);
 void appendMomentKey(std::vector<unsigned char> &out, qint64 moment, bool descending);

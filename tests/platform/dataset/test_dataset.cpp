@@ -671,6 +671,79 @@ TEST(Indexes, PostTakesItsSortedPlace)
     EXPECT_EQ(ds.recNo(), 4);
 }
 
+// Integer keys of rows that stand in order already are not sorted again: what counts as in
+// order must be what the sort gives (nulls first, ties in file order, descending reversed).
+TEST(Indexes, RowsInOrderAlreadyKeepTheirPlaceOnlyWhenTheSortAgrees)
+{
+    struct Case {
+        const char *fields;
+        const char *desc;
+        std::vector<std::pair<QVariant, QVariant>> rows; // Grp, Id
+        const char *ids; // the Ids in the order expected
+    };
+    const QVariant null;
+    const Case cases[] = {
+        {"Id", "", {{0, null}, {0, 1}, {0, 1}, {0, 2}, {0, 5}}, ",1,1,2,5"},
+        {"Id", "", {{0, 1}, {0, null}}, ",1"},
+        {"Id", "", {{0, 2}, {0, 1}}, "1,2"},
+        {"Id", "Id", {{0, 5}, {0, 2}, {0, 2}, {0, null}}, "5,2,2,"},
+        {"Id", "Id", {{0, null}, {0, 5}}, "5,"},
+        {"Grp;Id", "Id", {{1, 9}, {1, 3}, {2, 8}, {2, null}}, "9,3,8,"},
+        {"Grp;Id", "Id", {{1, 3}, {1, 9}, {2, 8}}, "9,3,8"},
+        {"Grp;Id", "", {{2, 1}, {1, 2}}, "2,1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fields) + " / " + c.ids);
+        Dataset ds;
+        TablePacket p;
+        p.fields = {def("Grp", FieldType::Integer), def("Id", FieldType::Integer)};
+        for (const auto &[grp, id] : c.rows)
+            p.rows.push_back({grp, id});
+        ds.loadFromPacket(std::move(p));
+        ds.addIndex(u("X"), u(c.fields), u(c.desc));
+        ds.setIndexName(u("X"));
+        EXPECT_EQ(column(ds, "Id").join(u(",")), u(c.ids));
+    }
+}
+
+// Going back to an order left before sorts nothing again: the order taken back must hold
+// the rows added, changed and deleted meanwhile, equal keys in the order a new sort gives.
+TEST(Indexes, AnOrderTakenBackFollowsTheChangesMadeMeanwhile)
+{
+    Dataset ds;
+    loadNames(ds, {{1, "в"}, {2, "а"}, {3, "г"}, {5, "д"}});
+    ds.addIndex(u("down"), u("Id"), u("Id"));
+    ds.setIndexFieldNames(u("Name"));
+    ds.setIndexName(u("down"));
+    ds.append();
+    ds.fieldByName(u("Id"))->setAsInteger(4);
+    ds.fieldByName(u("Name"))->setAsString(u("б"));
+    ds.post();
+    ASSERT_TRUE(ds.locate(u("Id"), 3));
+    ds.edit();
+    ds.fieldByName(u("Name"))->setAsString(u("а")); // equal to Id 2's, after it in the file
+    ds.post();
+    ASSERT_TRUE(ds.locate(u("Id"), 1));
+    ds.deleteRecord();
+    EXPECT_EQ(column(ds, "Id"), list({"5", "4", "3", "2"}));
+
+    ds.setIndexFieldNames(u("Name"));
+    EXPECT_EQ(column(ds, "Id"), list({"2", "3", "4", "5"}));
+    ds.setIndexName(u("down"));
+    ASSERT_TRUE(ds.locate(u("Id"), 2));
+    ds.edit();
+    ds.fieldByName(u("Name"))->setAsString(u("я"));
+    ds.post();
+    ds.setIndexFieldNames(u("Name"));
+    EXPECT_EQ(column(ds, "Id"), list({"3", "4", "5", "2"}));
+
+    // Rows loaded again are sorted again.
+    ds.setIndexName(u("down"));
+    loadNames(ds, {{7, "б"}, {6, "а"}});
+    ds.setIndexFieldNames(u("Name"));
+    EXPECT_EQ(column(ds, "Id"), list({"6", "7"}));
+}
+
 TEST(Indexes, SelectedIndexSurvivesReload)
 {
     Dataset ds;
@@ -780,11 +853,12 @@ TEST(Locate, FieldsOptionsAndConversion)
 {
     Dataset ds;
     TablePacket p;
-    p.fields = {def("Id", FieldType::Integer), def("Voditel", FieldType::String, 44), def("Date", FieldType::Date)};
-    p.rows = {{1, u("Петров П.П."), QDate(2008, 3, 1)},
-              {2, u("Иванов И.И."), QDate(2008, 3, 2)},
-              {3, u("Иванов И.И."), QDate(2008, 3, 3)},
-              {12, u("Сидоров"), QVariant()}};
+    p.fields = {def("Id", FieldType::Integer), def("Voditel", FieldType::String, 44), def("Date", FieldType::Date),
+                def("Probeg", FieldType::Integer), def("Km", FieldType::Float)};
+    p.rows = {{1, u("Петров П.П."), QDate(2008, 3, 1), 40, 12.5},
+              {2, u("Иванов И.И."), QDate(2008, 3, 2), 7, 0.0},
+              {3, u("Иванов И.И."), QDate(2008, 3, 3), 7, -3.25},
+              {12, u("Сидоров"), QVariant(), QVariant(), QVariant()}};
     ds.loadFromPacket(p);
     Field *id = ds.fieldByName(u("Id"));
 
@@ -807,6 +881,13 @@ TEST(Locate, FieldsOptionsAndConversion)
         {"Voditel;Date", {u("Иванов И.И."), QDate(2008, 3, 4)}, 0, 0},
         {"Date", {QVariant()}, 0, 12},
         {"Id", {u("abc")}, 0, 0},
+        {"Probeg", {7}, 0, 2},
+        {"Probeg;Km", {7, -3.25}, 0, 3},
+        {"Probeg", {0}, 0, 0}, // a null number is no 0
+        {"Km", {0}, 0, 2},
+        {"Km", {u("-3,25")}, 0, 3},
+        {"Km", {-0.0}, 0, 2},
+        {"Probeg", {QVariant()}, 0, 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fields);
