@@ -508,6 +508,7 @@ int Dataset::Impl::addSlot(int slot)
 {
     const size_t at = lowerBound(order, slot, full);
     order.insert(order.begin() + qsizetype(at), slot);
+    ++orderStamp;
     if (!hasGroup)
         return -1;
     if (!inCurrentGroup(slot)) {
@@ -533,6 +534,7 @@ int Dataset::Impl::removeSlot(int slot)
     if (at < 0)
         return -1;
     order.erase(order.begin() + at);
+    ++orderStamp;
     if (!hasGroup)
         return -1;
     if (at < grpLo) {
@@ -675,12 +677,71 @@ void Dataset::Impl::selectGroup()
             }
             return 0;
         };
-        const size_t lo = partitionNear(order, size_t(std::max(grpHi, 0)), [&](int s) { return compare(s) < 0; });
-        const size_t hi = partitionNear(order, lo, [&](int s) { return compare(s) <= 0; });
+        size_t lo = 0;
+        size_t hi = 0;
+        if (count != 1 || !parts[0].column || parts[0].column->def.type != FieldType::Integer
+            || !indexedGroup(*parts[0].column, *static_cast<const int *>(parts[0].value->constData()), &lo, &hi)) {
+            lo = partitionNear(order, size_t(std::max(grpHi, 0)), [&](int s) { return compare(s) < 0; });
+            hi = partitionNear(order, lo, [&](int s) { return compare(s) <= 0; });
+        }
         grpLo = int(lo);
         grpHi = int(hi);
     }
     rebuildFilterView();
+}
+
+bool Dataset::Impl::indexedGroup(const TableColumns::Column &link, int value, size_t *lo, size_t *hi)
+{
+    GroupIndex &gi = groupIndex;
+    if (gi.stamp != orderStamp) {
+        gi.stamp = orderStamp;
+        gi.ranges.clear();
+        // order holds the link values together: nulls first, then each value's run.
+        bool any = false;
+        qint64 least = 0;
+        qint64 most = 0;
+        for (const int s : order) {
+            if (link.isNull(s))
+                continue;
+            const qint64 v = link.ints[size_t(s)];
+            least = any ? std::min(least, v) : v;
+            most = any ? std::max(most, v) : v;
+            any = true;
+        }
+        gi.base = least;
+        if (!any || most - least > 4 * qint64(order.size()) + 1024)
+            return false; // no rows, or values too far apart for a table by value
+        gi.ranges.assign(size_t(most - least + 1), {0, 0});
+        for (size_t i = 0; i < order.size();) {
+            const int s = order[i];
+            size_t j = i + 1;
+            if (!link.isNull(s)) {
+                const int v = link.ints[size_t(s)];
+                while (j < order.size() && !link.isNull(order[j]) && link.ints[size_t(order[j])] == v)
+                    ++j;
+                gi.ranges[size_t(v - gi.base)] = {int(i), int(j)};
+            }
+            i = j;
+        }
+    }
+    if (gi.ranges.empty())
+        return false;
+    const qint64 at = qint64(value) - gi.base;
+    if (at < 0 || at >= qint64(gi.ranges.size())) {
+        // No row holds the value: an empty group where the sort would put it.
+        const size_t place = at < 0 ? 0 : order.size();
+        size_t first = 0;
+        while (first < order.size() && link.isNull(order[first]))
+            ++first;
+        *lo = *hi = at < 0 ? first : place;
+        return true;
+    }
+    const auto [from, to] = gi.ranges[size_t(at)];
+    if (from == to)
+        return false; // no row holds it: the search finds the place of the empty group
+    *lo = size_t(from);
+    *hi = size_t(to);
+    return true;
 }
 
 void Dataset::Impl::rebuildOrder()
@@ -688,6 +749,7 @@ void Dataset::Impl::rebuildOrder()
     const KeySpec left = full;
     updateFull();
     takeOrder(left);
+    ++orderStamp;
     selectGroup();
 }
 

@@ -171,6 +171,15 @@ struct Dataset::Impl {
     KeySpec full;             // link fields, then spec
     std::vector<int> order;
     bool orderFollows = false; // order holds the stored rows in the order of full
+    quint64 orderStamp = 1;    // a new number with every change of order
+    // Where each value of a single integer link field starts and ends in order, by the value
+    // less the smallest: a detail finds its group at once when the master jumps about.
+    struct GroupIndex {
+        quint64 stamp = 0; // of the order it was made from; 0: not made
+        qint64 base = 0;
+        std::vector<std::pair<int, int>> ranges;
+    };
+    GroupIndex groupIndex;
     bool hasMasterRow = false;
     std::vector<QVariant> masterVals;
     std::vector<QVariant> linkScratch; // the master's values being compared, kept for its room
@@ -311,6 +320,9 @@ struct Dataset::Impl {
     std::vector<int> sortedSlots(const KeySpec &ks) const;
     // The stored rows stand in the order of ks already (integer keys only are checked).
     bool inOrderAlready(const KeySpec &ks) const;
+    // The group of a single integer link field's value from groupIndex, made when missing;
+    // false when the index does not serve (values too sparse).
+    bool indexedGroup(const TableColumns::Column &link, int value, size_t *lo, size_t *hi);
     KeySpec specFor(const QString &fieldsText, const QString &descText, bool allDesc, bool ci) const;
     KeySpec specFor(const IndexDef &def) const;
     bool trySpec(const IndexDef &def, KeySpec *out) const;

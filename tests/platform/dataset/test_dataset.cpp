@@ -1077,21 +1077,30 @@ TEST_F(MasterDetail, GroupsStayRightThroughEditsAndDeletes)
 // Whichever way the master is walked (on, back, jumps, past waybills without rows, with a
 // text key as with a number), in a walk or not, a detail shows exactly the rows of the
 // master's key, in the detail's order.
+// Masters below, inside and above the details' keys, details with null keys, rows added
+// while the groups are in use, and keys too far apart for a table by value.
 TEST(MasterDetailGroups, EveryMasterRowFindsExactlyItsRows)
 {
     std::mt19937 random(24);
-    for (bool textKey : {false, true}) {
+    for (int kind : {0, 1, 2}) { // integer keys, text keys, integer keys far apart
+        const bool textKey = kind == 1;
         const FieldType type = textKey ? FieldType::String : FieldType::Integer;
-        auto key = [&](int k) { return textKey ? QVariant(QStringLiteral("k%1").arg(k, 3, 10, QLatin1Char('0'))) : QVariant(k); };
+        auto key = [&](int k) {
+            if (textKey)
+                return QVariant(QStringLiteral("k%1").arg(k + 10, 3, 10, QLatin1Char('0')));
+            return QVariant(kind == 2 ? k * 100000 : k);
+        };
+        constexpr int kFirst = -5;
+        constexpr int kMasters = 50;
         TablePacket m;
         m.fields = {def("Key", type, 10)};
-        for (int k = 0; k < 40; ++k)
+        for (int k = kFirst; k < kFirst + kMasters; ++k)
             m.rows.push_back({key(k)});
         TablePacket d;
         d.fields = {def("Key", type, 10), def("N", FieldType::Integer)};
         std::uniform_int_distribution<int> anyKey(-2, 42);
         for (int n = 0; n < 120; ++n)
-            d.rows.push_back({key(anyKey(random)), n});
+            d.rows.push_back({n % 17 == 5 ? QVariant() : key(anyKey(random)), n});
         Dataset master(u("master"));
         master.loadFromPacket(m);
         DataSource source(u("ds"), &master);
@@ -1101,27 +1110,43 @@ TEST(MasterDetailGroups, EveryMasterRowFindsExactlyItsRows)
         detail.setMasterSource(&source, u("Key"), u("Key"));
 
         std::vector<int> visits;
-        for (int k = 0; k < 40; ++k)
+        for (int k = 0; k < kMasters; ++k)
             visits.push_back(k);
-        for (int k = 39; k >= 0; --k)
+        for (int k = kMasters - 1; k >= 0; --k)
             visits.push_back(k);
-        std::uniform_int_distribution<int> anyRow(0, 39);
+        std::uniform_int_distribution<int> anyRow(0, kMasters - 1);
         for (int i = 0; i < 80; ++i)
             visits.push_back(anyRow(random));
-        for (bool walk : {false, true}) {
+        const auto check = [&](bool walk) {
             if (walk)
                 master.beginWalk();
-            for (int k : visits) {
-                master.setRecNo(k + 1);
+            for (int row : visits) {
+                master.setRecNo(row + 1);
                 QStringList expected;
-                for (const auto &row : d.rows)
-                    if (row[0] == key(k))
-                        expected << row[1].toString();
-                ASSERT_EQ(column(detail, "N"), expected) << textKey << walk << k;
+                for (const auto &r : d.rows)
+                    if (!r[0].isNull() && r[0] == key(kFirst + row))
+                        expected << r[1].toString();
+                ASSERT_EQ(column(detail, "N"), expected) << kind << walk << row;
             }
             if (walk)
                 master.endWalk();
+        };
+        check(false);
+        check(true);
+        for (int row : {0, 7, 30, kMasters - 1}) { // outside the keys, inside, at the end
+            master.setRecNo(row + 1);
+            detail.append();
+            detail.fieldByName(u("N"))->setAsInteger(1000 + row);
+            detail.post();
+            d.rows.push_back({key(kFirst + row), 1000 + row});
+            QStringList expected; // the group as it stands, the master unmoved
+            for (const auto &r : d.rows)
+                if (!r[0].isNull() && r[0] == key(kFirst + row))
+                    expected << r[1].toString();
+            ASSERT_EQ(column(detail, "N"), expected) << kind << row;
         }
+        check(false);
+        check(true);
     }
 }
 
