@@ -857,6 +857,15 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
         else
             text += formatDisplayValue(v, memo->displayFormat());
     };
+    // A day as a date object of the script would give it.
+    auto day = [&](double d, Segment &s) {
+        if (print && single) {
+            *value = d;
+            *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
+        }
+        if (wantText)
+            text += writtenText(d, true, memo->displayFormat(), s.written);
+    };
     for (Segment &s : ct.segments) {
         if (!s.expression) {
             if (wantText)
@@ -872,6 +881,29 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
                 other(*plain);
             continue;
         }
+        // A date field the script has read before: its day, without the script's date object.
+        if (s.code.field >= 0) {
+            const FieldRef &ref = m_fieldRefs[size_t(s.code.field)];
+            const Field *f = ref.table && ref.kind == FieldKind::Any ? ref.resolved : nullptr;
+            if (f && (f->dataType() == FieldType::Date || f->dataType() == FieldType::DateTime)) {
+                std::optional<double> d;
+                try {
+                    const QVariant v = f->value();
+                    if (v.isNull())
+                        d = 0.0;
+                    else if (f->dataType() == FieldType::Date)
+                        d = dayNumber(v.toDate());
+                    else
+                        d = dayNumber(v.toDateTime());
+                } catch (...) {
+                    // the script reads it again and tells what is wrong
+                }
+                if (d) {
+                    day(*d, s);
+                    continue;
+                }
+            }
+        }
         const QJSValue result = call(s.code.fn, memo);
         if (result.isNumber()) {
             if (wantText)
@@ -886,13 +918,8 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
         // An object may run script when read: it is read whatever the use.
         if (!wantText && !result.isObject())
             continue;
-        if (double day; reportDay(result, &day)) {
-            if (print && single) {
-                *value = day;
-                *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
-            }
-            if (wantText)
-                text += writtenText(day, true, memo->displayFormat(), s.written);
+        if (double d; dayOf(result, &d)) {
+            day(d, s);
             continue;
         }
         const QVariant v = jsToVariant(result);
