@@ -321,9 +321,21 @@ QString dayNumberText(double day)
 
 QString formatPrintf(const QString &format, double value)
 {
-    int width = 0, decimals = 0;
+    // Text boxes write many numbers in a few formats: the last one is read once. Its copy
+    // keeps its characters, so the same characters are the same format.
+    struct Parsed {
+        QString format;
+        int width = 0;
+        int decimals = 0;
+        bool plain = false;
+    };
+    thread_local Parsed last;
+    if (format.constData() != last.format.constData() || format.size() != last.format.size()) {
+        last.plain = plainFixedFormat(format, &last.width, &last.decimals);
+        last.format = format;
+    }
     QString text;
-    if (plainFixedFormat(format, &width, &decimals) && quickFixedText(value, decimals, width, &text))
+    if (last.plain && quickFixedText(value, last.decimals, last.width, &text))
         return text;
     return formatPrintfGeneral(format, value);
 }
@@ -810,6 +822,17 @@ std::optional<double> parseDisplayDate(const QString &text, const DisplayFormat 
     if (formatDateTimeMask(mask, day) != text)
         return std::nullopt;
     return day;
+}
+
+QString formatDisplayNumber(double value, const DisplayFormat &format)
+{
+    switch (format.kind) {
+    case DisplayFormat::Numeric: return formatPrintf(format.formatStr, value);
+    case DisplayFormat::DateTime: return formatDateTimeMask(format.formatStr, value);
+    case DisplayFormat::Text: return generalNumber(value);
+    case DisplayFormat::Boolean: break;
+    }
+    return formatDisplayValue(QVariant(value), format);
 }
 
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)

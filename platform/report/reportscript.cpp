@@ -795,7 +795,7 @@ const QString &writtenText(double value, bool day, const DisplayFormat &format, 
         && w.formatStr.size() == format.formatStr.size()
         && (w.formatStr.constData() == format.formatStr.constData() || w.formatStr == format.formatStr))
         return w.text;
-    w.text = day ? formatDisplayDate(value, format) : formatDisplayValue(QVariant(value), format);
+    w.text = day ? formatDisplayDate(value, format) : formatDisplayNumber(value, format);
     w.bits = bits;
     w.day = day;
     w.kind = format.kind;
@@ -872,15 +872,6 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
                 text += s.literal;
             continue;
         }
-        if (std::optional<QVariant> plain = plainField(s.code.field)) {
-            if (!wantText)
-                continue;
-            if (plain->typeId() == QMetaType::Double)
-                number(*static_cast<const double *>(plain->constData()), s);
-            else
-                other(*plain);
-            continue;
-        }
         // A date field the script has read before: its day, without the script's date object.
         if (s.code.field >= 0) {
             const FieldRef &ref = m_fieldRefs[size_t(s.code.field)];
@@ -903,6 +894,15 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
                     continue;
                 }
             }
+        }
+        if (std::optional<QVariant> plain = plainField(s.code.field)) {
+            if (!wantText)
+                continue;
+            if (plain->typeId() == QMetaType::Double)
+                number(*static_cast<const double *>(plain->constData()), s);
+            else
+                other(*plain);
+            continue;
         }
         const QJSValue result = call(s.code.fn, memo);
         if (result.isNumber()) {
