@@ -872,11 +872,32 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
                 text += s.literal;
             continue;
         }
-        // A date field the script has read before: its day, without the script's date object.
-        if (s.code.field >= 0) {
+        // A field the script has read before. A number or a text as the table keeps it, and a
+        // date by its day, without the script's date object.
+        if (s.code.field >= 0 && s.code.field < int(m_fieldRefs.size())) {
             const FieldRef &ref = m_fieldRefs[size_t(s.code.field)];
-            const Field *f = ref.table && ref.kind == FieldKind::Any ? ref.resolved : nullptr;
-            if (f && (f->dataType() == FieldType::Date || f->dataType() == FieldType::DateTime)) {
+            const Field *f = ref.table ? ref.resolved : nullptr;
+            const FieldType type = f ? f->dataType() : FieldType::Boolean;
+            if (type == FieldType::Integer || type == FieldType::Float || type == FieldType::String
+                || type == FieldType::Memo) {
+                double n = 0;
+                const QString *str = nullptr;
+                bool read = false;
+                try {
+                    read = f->readPlain(&n, &str);
+                } catch (...) {
+                    // read again below, and by the script, which tells what is wrong
+                }
+                if (read) {
+                    if (!wantText)
+                        continue;
+                    if (type == FieldType::Integer || type == FieldType::Float)
+                        number(n, s);
+                    else
+                        plainText(str ? *str : QString());
+                    continue;
+                }
+            } else if (ref.kind == FieldKind::Any && (type == FieldType::Date || type == FieldType::DateTime)) {
                 std::optional<double> d;
                 try {
                     const QVariant v = f->value();
