@@ -289,6 +289,10 @@ void ReportEngine::finishPage(int index, bool last)
 std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
 {
     const ReportView *v = info.view;
+    KnownLook &known = info.known;
+    if (known.look && v->kind() == ReportComponent::Kind::Memo && known.revision == v->lookRevision()
+        && known.gapX == static_cast<const MemoView *>(v)->gapX && known.gapY == static_cast<const MemoView *>(v)->gapY)
+        return known.look; // a text box of the look its last item took
     KnownLook key;
     key.revision = v->lookRevision();
     switch (v->kind()) {
@@ -310,7 +314,6 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
     default:
         break;
     }
-    KnownLook &known = info.known;
     if (known.look && known == key)
         return known.look;
 
