@@ -436,7 +436,8 @@ void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, Ba
             image.subreports.append(static_cast<SubreportView *>(v));
             continue;
         }
-        m_script.fire(v);
+        if (!v->onBeforePrint().isEmpty()) // most boxes have no event: no call for them
+            m_script.fire(v);
         if (!v->isVisible())
             continue;
         double height = 0;
