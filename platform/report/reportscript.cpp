@@ -809,6 +809,8 @@ const QString &writtenText(double value, bool day, const DisplayFormat &format, 
 QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay, TextUse use)
 {
     const bool wantText = use != TextUse::EffectsOnly;
+    if (memo->text().isEmpty()) // a box that only shows its fill or frame
+        return QString();
     if (!memo->allowExpressions())
         return wantText ? memo->text() : QString();
     const bool print = use == TextUse::Print;
