@@ -321,19 +321,32 @@ QString dayNumberText(double day)
 
 QString formatPrintf(const QString &format, double value)
 {
-    // Text boxes write many numbers in a few formats: the last one is read once. Its copy
-    // keeps its characters, so the same characters are the same format.
+    // Text boxes write many numbers in a few formats: the last ones are read once. A copy
+    // keeps their characters, so the same characters are the same format.
     struct Parsed {
         QString format;
         int width = 0;
         int decimals = 0;
         bool plain = false;
     };
-    thread_local Parsed last;
-    if (format.constData() != last.format.constData() || format.size() != last.format.size()) {
-        last.plain = plainFixedFormat(format, &last.width, &last.decimals);
-        last.format = format;
+    constexpr int kKept = 4;
+    thread_local Parsed kept[kKept];
+    thread_local int next = 0;
+    const Parsed *found = nullptr;
+    for (const Parsed &p : kept) {
+        if (p.format.constData() == format.constData() && p.format.size() == format.size()) {
+            found = &p;
+            break;
+        }
     }
+    if (!found) {
+        Parsed &p = kept[next];
+        next = (next + 1) % kKept;
+        p.plain = plainFixedFormat(format, &p.width, &p.decimals);
+        p.format = format;
+        found = &p;
+    }
+    const Parsed &last = *found;
     QString text;
     if (last.plain && quickFixedText(value, last.decimals, last.width, &text))
         return text;
