@@ -290,12 +290,12 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
 {
     const ReportView *v = info.view;
     KnownLook &known = info.known;
-    if (known.look && v->kind() == ReportComponent::Kind::Memo && known.revision == v->lookRevision()
+    if (known.look && info.kind == ReportComponent::Kind::Memo && known.revision == v->lookRevision()
         && known.gapX == static_cast<const MemoView *>(v)->gapX && known.gapY == static_cast<const MemoView *>(v)->gapY)
         return known.look; // a text box of the look its last item took
     KnownLook key;
     key.revision = v->lookRevision();
-    switch (v->kind()) {
+    switch (info.kind) {
     case ReportComponent::Kind::Memo:
         key.gapX = static_cast<const MemoView *>(v)->gapX;
         key.gapY = static_cast<const MemoView *>(v)->gapY;
@@ -319,7 +319,7 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
 
     PreparedItem::Look look;
     look.frame = v->frame();
-    switch (v->kind()) {
+    switch (info.kind) {
     case ReportComponent::Kind::Memo: {
         auto *m = static_cast<const MemoView *>(v);
         look.format = m->displayFormat();
@@ -368,7 +368,7 @@ bool ReportEngine::layoutView(ViewInfo &info, bool measure, double bandX, Prepar
 {
     ReportView *v = info.view;
     PreparedItem::Kind kind;
-    switch (v->kind()) {
+    switch (info.kind) {
     case ReportComponent::Kind::Memo: kind = PreparedItem::Kind::Text; break;
     case ReportComponent::Kind::Line: kind = PreparedItem::Kind::Line; break;
     case ReportComponent::Kind::Shape: kind = PreparedItem::Kind::Shape; break;
@@ -430,9 +430,10 @@ void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, Ba
         if (vi.view != v) {
             vi = ViewInfo();
             vi.view = v;
+            vi.kind = v->kind();
             vi.name = v->name();
         }
-        if (v->kind() == ReportComponent::Kind::Subreport) {
+        if (vi.kind == ReportComponent::Kind::Subreport) {
             image.subreports.append(static_cast<SubreportView *>(v));
             continue;
         }
@@ -496,7 +497,7 @@ void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, Ba
     for (size_t i = 0; i < m_placed.size(); ++i) {
         const ReportView *v = m_placed[i].info->view;
         PreparedItem &it = image.items[i];
-        if (v->kind() == ReportComponent::Kind::Memo
+        if (m_placed[i].info->kind == ReportComponent::Kind::Memo
             && static_cast<const MemoView *>(v)->stretch == MemoView::Stretch::MaxHeight)
             it.rect.setHeight(std::max(it.rect.height(), image.height - it.rect.top()));
     }

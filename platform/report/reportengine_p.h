@@ -87,6 +87,7 @@ private:
     // What the layout keeps of a view of a band between its printings.
     struct ViewInfo {
         ReportView *view = nullptr;
+        ReportComponent::Kind kind = ReportComponent::Kind::Memo; // of the view, which keeps it
         QString name;
         KnownLook known;
         TextMeasure::FontRef font;
