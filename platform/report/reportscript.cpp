@@ -941,7 +941,7 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
         // An object may run script when read: it is read whatever the use.
         if (!wantText && !result.isObject())
             continue;
-        if (double d; dayOf(result, &d)) {
+        if (double d; reportDay(result, &d)) {
             day(d, s);
             continue;
         }
