@@ -321,9 +321,34 @@ QString dayNumberText(double day)
 
 QString formatPrintf(const QString &format, double value)
 {
-    int width = 0, decimals = 0;
+    // Text boxes write many numbers in a few formats: the last ones are read once. A copy
+    // keeps their characters, so the same characters are the same format.
+    struct Parsed {
+        QString format;
+        int width = 0;
+        int decimals = 0;
+        bool plain = false;
+    };
+    constexpr int kKept = 4;
+    thread_local Parsed kept[kKept];
+    thread_local int next = 0;
+    const Parsed *found = nullptr;
+    for (const Parsed &p : kept) {
+        if (p.format.constData() == format.constData() && p.format.size() == format.size()) {
+            found = &p;
+            break;
+        }
+    }
+    if (!found) {
+        Parsed &p = kept[next];
+        next = (next + 1) % kKept;
+        p.plain = plainFixedFormat(format, &p.width, &p.decimals);
+        p.format = format;
+        found = &p;
+    }
+    const Parsed &last = *found;
     QString text;
-    if (plainFixedFormat(format, &width, &decimals) && quickFixedText(value, decimals, width, &text))
+    if (last.plain && quickFixedText(value, last.decimals, last.width, &text))
         return text;
     return formatPrintfGeneral(format, value);
 }
@@ -810,6 +835,17 @@ std::optional<double> parseDisplayDate(const QString &text, const DisplayFormat 
     if (formatDateTimeMask(mask, day) != text)
         return std::nullopt;
     return day;
+}
+
+QString formatDisplayNumber(double value, const DisplayFormat &format)
+{
+    switch (format.kind) {
+    case DisplayFormat::Numeric: return formatPrintf(format.formatStr, value);
+    case DisplayFormat::DateTime: return formatDateTimeMask(format.formatStr, value);
+    case DisplayFormat::Text: return generalNumber(value);
+    case DisplayFormat::Boolean: break;
+    }
+    return formatDisplayValue(QVariant(value), format);
 }
 
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format)

@@ -46,6 +46,8 @@ QString formatDateTimeMask(const QString &mask, double day);
 // otherwise as numbers in the general format, dates in the short date format and
 // Booleans as "True"/"False".
 QString formatDisplayValue(const QVariant &value, const DisplayFormat &format);
+// The text of a number, as formatDisplayValue writes it.
+QString formatDisplayNumber(double value, const DisplayFormat &format);
 // The text of a date value given by its day number, as formatDisplayValue writes it.
 QString formatDisplayDate(double day, const DisplayFormat &format);
 // The day number of a text that a date format of digits writes exactly as it is

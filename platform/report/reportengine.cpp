@@ -4,6 +4,7 @@
 #include "platform/report/reportdatasets.h"
 
 #include <QHash>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -289,9 +290,13 @@ void ReportEngine::finishPage(int index, bool last)
 std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
 {
     const ReportView *v = info.view;
+    KnownLook &known = info.known;
+    if (known.look && info.kind == ReportComponent::Kind::Memo && known.revision == v->lookRevision()
+        && known.gapX == static_cast<const MemoView *>(v)->gapX && known.gapY == static_cast<const MemoView *>(v)->gapY)
+        return known.look; // a text box of the look its last item took
     KnownLook key;
     key.revision = v->lookRevision();
-    switch (v->kind()) {
+    switch (info.kind) {
     case ReportComponent::Kind::Memo:
         key.gapX = static_cast<const MemoView *>(v)->gapX;
         key.gapY = static_cast<const MemoView *>(v)->gapY;
@@ -310,13 +315,12 @@ std::shared_ptr<const PreparedItem::Look> ReportEngine::lookOf(ViewInfo &info)
     default:
         break;
     }
-    KnownLook &known = info.known;
     if (known.look && known == key)
         return known.look;
 
     PreparedItem::Look look;
     look.frame = v->frame();
-    switch (v->kind()) {
+    switch (info.kind) {
     case ReportComponent::Kind::Memo: {
         auto *m = static_cast<const MemoView *>(v);
         look.format = m->displayFormat();
@@ -365,7 +369,7 @@ bool ReportEngine::layoutView(ViewInfo &info, bool measure, double bandX, Prepar
 {
     ReportView *v = info.view;
     PreparedItem::Kind kind;
-    switch (v->kind()) {
+    switch (info.kind) {
     case ReportComponent::Kind::Memo: kind = PreparedItem::Kind::Text; break;
     case ReportComponent::Kind::Line: kind = PreparedItem::Kind::Line; break;
     case ReportComponent::Kind::Shape: kind = PreparedItem::Kind::Shape; break;
@@ -414,12 +418,12 @@ void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, Ba
 {
     // In a pass whose pages are dropped only the band's height is wanted: no items, and no
     // text measured in a band that keeps its height.
-    const bool build = m_finalPass;
+    const bool build = image.items != nullptr;
     const bool measure = band->stretched;
     const QList<ReportComponent *> &children = band->childComponents();
     m_placed.clear();
-    if (build)
-        image.items.reserve(size_t(children.size()));
+    std::vector<PreparedItem> *items = image.items;
+    const size_t first = image.first;
     bool grown = false;
     for (qsizetype i = 0; i < children.size(); ++i) {
         auto *v = static_cast<ReportView *>(children[i]);
@@ -427,20 +431,22 @@ void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, Ba
         if (vi.view != v) {
             vi = ViewInfo();
             vi.view = v;
+            vi.kind = v->kind();
             vi.name = v->name();
         }
-        if (v->kind() == ReportComponent::Kind::Subreport) {
+        if (vi.kind == ReportComponent::Kind::Subreport) {
             image.subreports.append(static_cast<SubreportView *>(v));
             continue;
         }
-        m_script.fire(v);
+        if (!v->onBeforePrint().isEmpty()) // most boxes have no event: no call for them
+            m_script.fire(v);
         if (!v->isVisible())
             continue;
         double height = 0;
         if (build) {
-            PreparedItem &it = image.items.emplace_back();
+            PreparedItem &it = items->emplace_back();
             if (!layoutView(vi, measure, bandX, &it, &height)) {
-                image.items.pop_back();
+                items->pop_back();
                 continue;
             }
         } else if (!layoutView(vi, measure, bandX, nullptr, &height)) {
@@ -482,7 +488,7 @@ void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, Ba
         return;
     }
     for (size_t i = 0; i < m_placed.size(); ++i) {
-        PreparedItem &it = image.items[i];
+        PreparedItem &it = (*items)[first + i];
         it.rect.translate(0, m_placed[i].shift);
         if (band->stretched)
             image.height = std::max(image.height, it.rect.bottom());
@@ -491,8 +497,8 @@ void ReportEngine::layoutBand(ReportBand *band, BandInfo &info, double bandX, Ba
         return;
     for (size_t i = 0; i < m_placed.size(); ++i) {
         const ReportView *v = m_placed[i].info->view;
-        PreparedItem &it = image.items[i];
-        if (v->kind() == ReportComponent::Kind::Memo
+        PreparedItem &it = (*items)[first + i];
+        if (m_placed[i].info->kind == ReportComponent::Kind::Memo
             && static_cast<const MemoView *>(v)->stretch == MemoView::Stretch::MaxHeight)
             it.rect.setHeight(std::max(it.rect.height(), image.height - it.rect.top()));
     }
@@ -509,29 +515,62 @@ void ReportEngine::printBand(ReportBand *band, double x, Placement placement, bo
             printBand(info.child, x, placement);
         return;
     }
+    // A band that cannot fit where it is goes to a new page: its items are laid out apart.
+    auto toNewPage = [&](double height) {
+        return placement == Placement::Flow
+            && ((band->startNewPage && !firstInRun)
+                || (m_y + height > bodyBottom() + 0.01 && m_y > m_states[m_pageIndex].bodyTop + 0.01));
+    };
     BandImage image;
-    image.items.swap(m_spareItems);
-    layoutBand(band, info, px(m_reportPage->leftMargin) + x + band->left(), image);
+    if (m_finalPass) {
+        if (toNewPage(band->height())) {
+            m_movedItems.clear();
+            image.items = &m_movedItems;
+        } else {
+            image.items = &m_out->pages[size_t(m_pageIndex)].items;
+        }
+        image.first = image.items->size();
+    }
+    try {
+        layoutBand(band, info, px(m_reportPage->leftMargin) + x + band->left(), image);
+    } catch (...) { // a band not laid out prints nothing
+        if (image.items)
+            image.items->erase(image.items->begin() + std::ptrdiff_t(image.first), image.items->end());
+        throw;
+    }
 
     if (placement == Placement::Flow) {
-        if (band->startNewPage && !firstInRun)
+        // The items laid out on the page go with the band to the next one, after what the
+        // page's end prints there.
+        auto moveToNextPage = [&] {
+            if (image.items && image.items != &m_movedItems) {
+                std::vector<PreparedItem> &laid = *image.items;
+                m_movedItems.clear();
+                m_movedItems.insert(m_movedItems.end(), std::make_move_iterator(laid.begin() + std::ptrdiff_t(image.first)),
+                                    std::make_move_iterator(laid.end()));
+                laid.erase(laid.begin() + std::ptrdiff_t(image.first), laid.end());
+                image.items = &m_movedItems;
+                image.first = 0;
+            }
             newPage();
-        else if (m_y + image.height > bodyBottom() + 0.01 && m_y > m_states[m_pageIndex].bodyTop + 0.01)
-            newPage();
+        };
+        if (toNewPage(image.height))
+            moveToNextPage();
         if (band->isDataBand())
             m_script.accumulate(band);
     }
     const double y = placement == Placement::Bottom ? m_y - image.height : m_y;
-    if (!image.items.empty()) {
-        auto &items = m_out->pages[m_pageIndex].items;
-        for (PreparedItem &it : image.items) {
-            it.rect.translate(0, y);
-            items.push_back(std::move(it));
+    if (image.items) {
+        std::vector<PreparedItem> &laid = *image.items;
+        for (size_t i = image.first; i < laid.size(); ++i)
+            laid[i].rect.translate(0, y);
+        if (image.items == &m_movedItems) {
+            auto &items = m_out->pages[size_t(m_pageIndex)].items;
+            items.insert(items.end(), std::make_move_iterator(laid.begin()), std::make_move_iterator(laid.end()));
+            m_movedItems.clear();
         }
-        image.items.clear();
+        image.items = nullptr; // the pages may grow from here on
     }
-    if (m_spareItems.capacity() < image.items.capacity())
-        m_spareItems.swap(image.items);
     m_y = y + image.height;
     if (placement == Placement::Flow && !image.subreports.isEmpty())
         runSubreports(image, x + band->left(), y);

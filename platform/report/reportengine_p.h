@@ -58,10 +58,13 @@ private:
         qint64 bookmark;
     };
     // A band laid out at the top of the paper's left edge: its printed items, its height
-    // after stretching and the sub-reports to run at their places.
+    // after stretching and the sub-reports to run at their places. The items are laid out
+    // at the end of the page the band is printed on, from `first`, and moved only when the
+    // band goes to a new page.
     struct BandImage {
         double height = 0;
-        std::vector<PreparedItem> items;
+        std::vector<PreparedItem> *items = nullptr; // none in a pass whose pages are dropped
+        size_t first = 0;
         QList<SubreportView *> subreports;
     };
     enum class Placement { Flow, Fixed, Bottom };
@@ -87,6 +90,7 @@ private:
     // What the layout keeps of a view of a band between its printings.
     struct ViewInfo {
         ReportView *view = nullptr;
+        ReportComponent::Kind kind = ReportComponent::Kind::Memo; // of the view, which keeps it
         QString name;
         KnownLook known;
         TextMeasure::FontRef font;
@@ -140,7 +144,7 @@ private:
     std::unordered_map<const ReportBand *, BandInfo> m_bands;
     std::vector<Placed> m_placed; // of the band being laid out
     std::vector<size_t> m_order;
-    std::vector<PreparedItem> m_spareItems; // room for the next band's items
+    std::vector<PreparedItem> m_movedItems; // of a band going to a new page
 
     std::vector<PagePlan> m_plans;
     QHash<ReportPage *, PagePlan *> m_planOf;

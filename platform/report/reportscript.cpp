@@ -795,7 +795,7 @@ const QString &writtenText(double value, bool day, const DisplayFormat &format, 
         && w.formatStr.size() == format.formatStr.size()
         && (w.formatStr.constData() == format.formatStr.constData() || w.formatStr == format.formatStr))
         return w.text;
-    w.text = day ? formatDisplayDate(value, format) : formatDisplayValue(QVariant(value), format);
+    w.text = day ? formatDisplayDate(value, format) : formatDisplayNumber(value, format);
     w.bits = bits;
     w.day = day;
     w.kind = format.kind;
@@ -809,6 +809,8 @@ const QString &writtenText(double value, bool day, const DisplayFormat &format, 
 QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, bool *isDay, TextUse use)
 {
     const bool wantText = use != TextUse::EffectsOnly;
+    if (memo->text().isEmpty()) // a box that only shows its fill or frame
+        return QString();
     if (!memo->allowExpressions())
         return wantText ? memo->text() : QString();
     const bool print = use == TextUse::Print;
@@ -857,11 +859,64 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
         else
             text += formatDisplayValue(v, memo->displayFormat());
     };
+    // A day as a date object of the script would give it.
+    auto day = [&](double d, Segment &s) {
+        if (print && single) {
+            *value = d;
+            *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
+        }
+        if (wantText)
+            text += writtenText(d, true, memo->displayFormat(), s.written);
+    };
     for (Segment &s : ct.segments) {
         if (!s.expression) {
             if (wantText)
                 text += s.literal;
             continue;
+        }
+        // A field the script has read before. A number or a text as the table keeps it, and a
+        // date by its day, without the script's date object.
+        if (s.code.field >= 0 && s.code.field < int(m_fieldRefs.size())) {
+            const FieldRef &ref = m_fieldRefs[size_t(s.code.field)];
+            const Field *f = ref.table ? ref.resolved : nullptr;
+            const FieldType type = f ? f->dataType() : FieldType::Boolean;
+            if (type == FieldType::Integer || type == FieldType::Float || type == FieldType::String
+                || type == FieldType::Memo) {
+                double n = 0;
+                const QString *str = nullptr;
+                bool read = false;
+                try {
+                    read = f->readPlain(&n, &str);
+                } catch (...) {
+                    // read again below, and by the script, which tells what is wrong
+                }
+                if (read) {
+                    if (!wantText)
+                        continue;
+                    if (type == FieldType::Integer || type == FieldType::Float)
+                        number(n, s);
+                    else
+                        plainText(str ? *str : QString());
+                    continue;
+                }
+            } else if (ref.kind == FieldKind::Any && (type == FieldType::Date || type == FieldType::DateTime)) {
+                std::optional<double> d;
+                try {
+                    const QVariant v = f->value();
+                    if (v.isNull())
+                        d = 0.0;
+                    else if (f->dataType() == FieldType::Date)
+                        d = dayNumber(v.toDate());
+                    else
+                        d = dayNumber(v.toDateTime());
+                } catch (...) {
+                    // the script reads it again and tells what is wrong
+                }
+                if (d) {
+                    day(*d, s);
+                    continue;
+                }
+            }
         }
         if (std::optional<QVariant> plain = plainField(s.code.field)) {
             if (!wantText)
@@ -886,13 +941,8 @@ QString ReportScript::memoText(MemoView *memo, std::optional<double> *value, boo
         // An object may run script when read: it is read whatever the use.
         if (!wantText && !result.isObject())
             continue;
-        if (double day; reportDay(result, &day)) {
-            if (print && single) {
-                *value = day;
-                *isDay = memo->displayFormat().kind != DisplayFormat::Numeric; // else printed as a number
-            }
-            if (wantText)
-                text += writtenText(day, true, memo->displayFormat(), s.written);
+        if (double d; reportDay(result, &d)) {
+            day(d, s);
             continue;
         }
         const QVariant v = jsToVariant(result);

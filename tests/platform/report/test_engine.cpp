@@ -179,6 +179,68 @@ TEST(ReportEngine, TextsOfOneFieldPrintItAsTheScriptReadsIt)
     EXPECT_FALSE(itemsOf(report, QStringLiteral("mS"))[0]->value.has_value());
 }
 
+// A box of one date field prints what a box of an expression over it prints: the same
+// text, day and kind of value, row after row, by each kind of format, also for an empty date.
+TEST(ReportEngine, DateFieldsPrintAsTheScriptsDates)
+{
+    Dataset t(QStringLiteral("t"));
+    t.setFieldDefs({{QStringLiteral("D"), FieldType::Date}, {QStringLiteral("T"), FieldType::DateTime}});
+    t.open();
+    auto add = [&](const QVariant &d, const QVariant &dt) {
+        t.append();
+        t.fieldByName(QStringLiteral("D"))->setValue(d);
+        t.fieldByName(QStringLiteral("T"))->setValue(dt);
+        t.post();
+    };
+    add(QDate(2008, 3, 5), QDateTime(QDate(2008, 3, 5), QTime(9, 30)));
+    add(QVariant(), QVariant());
+    add(QDate(2021, 2, 3), QDateTime(QDate(2021, 2, 3), QTime(0, 0)));
+    add(QDate(2021, 2, 3), QDateTime(QDate(1899, 12, 30), QTime(18, 45)));
+    ReportDatasets datasets;
+    datasets.add(QStringLiteral("t"), &t);
+    UiRecorder ui;
+    Report report;
+    report.setDatasets(&datasets);
+    const QStringList formats = {QString(), QStringLiteral(R"(DisplayFormat.Kind="fkDateTime" DisplayFormat.FormatStr="dd.mm.yyyy hh:nn")"),
+                                 QStringLiteral(R"(DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2f")")};
+    QString boxes;
+    int left = 0;
+    for (const QString &field : {QStringLiteral("D"), QStringLiteral("T")}) {
+        for (int f = 0; f < formats.size(); ++f) {
+            for (const QString &form : {QStringLiteral("[&lt;t.&quot;%1&quot;&gt;]"), QStringLiteral("[(&lt;t.&quot;%1&quot;&gt;)]")}) {
+                boxes += QStringLiteral(R"(<TfrxMemoView Name="m%1%2%3" Left="%4" Width="20" Height="18" %5 Text="%6"/>)")
+                             .arg(field).arg(f).arg(form.contains(QLatin1Char('(')) ? QStringLiteral("s") : QString())
+                             .arg(left).arg(formats[f], form.arg(field));
+                left += 20;
+            }
+        }
+    }
+    ASSERT_TRUE(report.loadFromData(templateXml(
+        QStringLiteral(R"(<TfrxMasterData Name="MD" Top="0" Height="20" DataSetName="t">%1</TfrxMasterData>)").arg(boxes))));
+    ASSERT_TRUE(report.prepareReport()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    for (const QString &field : {QStringLiteral("D"), QStringLiteral("T")}) {
+        for (int f = 0; f < formats.size(); ++f) {
+            const QString name = QStringLiteral("m%1%2").arg(field).arg(f);
+            const auto plain = itemsOf(report, name);
+            const auto scripted = itemsOf(report, name + QLatin1Char('s'));
+            ASSERT_EQ(plain.size(), 4);
+            ASSERT_EQ(scripted.size(), 4);
+            for (int row = 0; row < 4; ++row) {
+                SCOPED_TRACE((name + QStringLiteral(" row %1").arg(row + 1)).toStdString());
+                EXPECT_EQ(plain[row]->text, scripted[row]->text);
+                EXPECT_EQ(plain[row]->value, scripted[row]->value);
+                EXPECT_EQ(plain[row]->dayValue, scripted[row]->dayValue);
+            }
+        }
+    }
+    EXPECT_EQ(textsOf(report, QStringLiteral("mT1")),
+              (QStringList{"05.03.2008 09:30", "30.12.1899 00:00", "03.02.2021 00:00", "30.12.1899 18:45"}));
+    EXPECT_EQ(textsOf(report, QStringLiteral("mD2"))[2], formatPrintf(QStringLiteral("%2.2f"), dayNumber(QDate(2021, 2, 3))));
+    EXPECT_EQ(itemsOf(report, QStringLiteral("mD1"))[2]->value, std::optional<double>(dayNumber(QDate(2021, 2, 3))));
+    EXPECT_TRUE(itemsOf(report, QStringLiteral("mD1"))[2]->dayValue);
+    EXPECT_FALSE(itemsOf(report, QStringLiteral("mD2"))[2]->dayValue);
+}
+
 // What the script reads from a field of each type, row by row, and a table that another
 // of the same name with other types stands in for while the report runs.
 TEST(ReportEngine, FieldsReadByTheScriptKeepTheirTypes)

@@ -438,3 +438,54 @@ TEST(ReportLayout, DataHeaderFooterAndChildBands)
     EXPECT_NEAR(firstOnTwo.rect.top(), cols[1].rect.top() + 20, 1e-9);
     EXPECT_EQ(textsOf(p.report, u("mSum")), QStringList{u("465 30")});
 }
+
+// A row that outgrows the room left on its page goes whole to the next page, below that
+// page's header; the page it leaves ends with its footer. Row 30 would fit by its design
+// height, and does not once stretched.
+TEST(ReportLayout, RowsThatOutgrowThePageGoWholeToTheNext)
+{
+    Prepared p(u(R"(
+    <TfrxPageHeader Name="PH" Top="0" Height="20"><TfrxMemoView Name="mH" Width="100" Height="18" Text="[Page]"/></TfrxPageHeader>
+    <TfrxMasterData Name="MD" Top="30" Height="20" RowCount="60" Stretched="True">
+      <TfrxMemoView Name="mRow" Width="100" Height="18" StretchMode="smActualHeight" Text="[words(Line)]"/>
+      <TfrxMemoView Name="mNo" Left="100" Width="50" Height="18" StretchMode="smMaxHeight" Text="[Line]"/>
+    </TfrxMasterData>
+    <TfrxPageFooter Name="PF" Top="60" Height="20"><TfrxMemoView Name="mF" Width="100" Height="18" Text="[Page]"/></TfrxPageFooter>)"),
+               u("function words(n) { return 'слово '.repeat(n == 30 ? 40 : n % 9 == 0 ? 6 : 1); }\n"));
+    ASSERT_TRUE(p.prepare());
+    const PreparedReport &r = p.report.preparedReport();
+    ASSERT_GE(r.pageCount(), 3);
+    QStringList numbers;
+    int brokenByGrowth = 0;
+    for (int page = 0; page < r.pageCount(); ++page) {
+        SCOPED_TRACE(page + 1);
+        const std::vector<PreparedItem> &items = r.pages[size_t(page)].items;
+        ASSERT_GE(items.size(), 2u);
+        EXPECT_EQ(items.front().name, u("mH"));
+        EXPECT_EQ(items.back().name, u("mF"));
+        EXPECT_EQ(items.front().text, QString::number(page + 1));
+        EXPECT_EQ(items.back().text, QString::number(page + 1));
+        const double top = items.front().rect.top() + 20;
+        const double bottom = items.back().rect.top();
+        double lastBottom = top;
+        for (size_t i = 1; i + 1 < items.size(); ++i) {
+            const PreparedItem &it = items[i];
+            ASSERT_TRUE(it.name == u("mRow") || it.name == u("mNo")) << it.name.toStdString();
+            EXPECT_GE(it.rect.top(), top - 1e-6);
+            EXPECT_LE(it.rect.bottom(), bottom + 1e-6);
+            if (it.name == u("mNo")) { // the rows follow each other down the page
+                EXPECT_GE(it.rect.top(), lastBottom - 1e-6) << it.text.toStdString();
+                lastBottom = it.rect.bottom();
+                numbers << it.text;
+            }
+        }
+        if (page + 1 < r.pageCount() && lastBottom + 20 <= bottom - 0.01)
+            ++brokenByGrowth;
+
+    }
+    QStringList expected;
+    for (int line = 1; line <= 60; ++line)
+        expected << QString::number(line);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_GT(brokenByGrowth, 0);
+}
