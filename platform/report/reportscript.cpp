@@ -201,9 +201,12 @@ bool ReportScript::dayOf(const QJSValue &v, double *day) const
 {
     if (!v.isObject())
         return false;
-    // A date object made here keeps its day: it is frozen.
-    for (const auto *known : m_recentDates) {
-        if (known && v.strictlyEquals(known->second)) {
+    // A date object made here keeps its day: it is frozen. The newest first.
+    for (int i = 1; i <= kRecentDates; ++i) {
+        const auto *known = m_recentDates[(m_nextRecentDate + kRecentDates - i) % kRecentDates];
+        if (!known)
+            break;
+        if (v.strictlyEquals(known->second)) {
             *day = known->first;
             return true;
         }
@@ -663,7 +666,9 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
                             .arg(fn->declaration.name).arg(expected).arg(count));
         return QJSValue();
     }
-    QVariantList values;
+    // The list of the last call is filled again: its room stays.
+    QVariantList values = std::move(m_userArgs);
+    values.clear();
     values.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QJSValue a = args.property(quint32(i));
@@ -683,7 +688,9 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
     if (!m_handler)
         return QJSValue(QJSValue::UndefinedValue);
     try {
-        return variantToJs(m_handler(m_handlerNames[index], values));
+        const QVariant result = m_handler(m_handlerNames[index], values);
+        m_userArgs = std::move(values);
+        return variantToJs(result);
     } catch (const AppError &e) {
         m_js.throwError(e.message());
     } catch (const std::exception &e) {

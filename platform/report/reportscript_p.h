@@ -226,6 +226,7 @@ private:
     const ReportDatasets *m_datasets;
     QList<UserFunction> m_functions;
     QStringList m_handlerNames; // the names the handler is called with, of m_functions
+    QVariantList m_userArgs;    // the arguments of the last call of a user function
     UserFunctionHandler m_handler;
     const ReportScriptContext &m_context;
     QDateTime m_start;
