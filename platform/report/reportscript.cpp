@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace platform {
 
@@ -497,6 +498,17 @@ T ReportScript::readTyped(int id, FieldKind kind, Read read)
     if (!f)
         return T();
     try {
+        // Numbers and texts as the table holds them, without a value in between.
+        if constexpr (std::is_same_v<T, double> || std::is_same_v<T, QString>) {
+            double number = 0;
+            const QString *text = nullptr;
+            if (f->readPlain(&number, &text)) {
+                if constexpr (std::is_same_v<T, double>)
+                    return number;
+                else
+                    return text ? *text : QString();
+            }
+        }
         const QVariant v = f->value(); // invalid when empty
         return v.isValid() ? read(v) : T();
     } catch (const std::exception &e) {
