@@ -5,6 +5,7 @@
 #include "platform/report/scripttranslate.h"
 #include "platform/system/numfmt.h"
 
+#include <QJSManagedValue>
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
@@ -682,8 +683,10 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
     QVariantList values = std::move(m_userArgs);
     values.clear();
     values.reserve(count);
+    // Held as a value of the engine, the arguments' items are read without a step each.
+    const QJSManagedValue items(args, &m_js);
     for (int i = 0; i < count; ++i) {
-        const QJSValue a = args.property(quint32(i));
+        const QJSValue a = items.property(quint32(i));
         if (a.isNumber())
             values.append(a.toNumber());
         else if (a.isString())
