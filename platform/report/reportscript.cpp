@@ -975,10 +975,11 @@ void ReportScript::resetAllAggregates()
 // values come back as one number, or as an array of them.
 void ReportScript::accumulate(const ReportBand *dataBand)
 {
-    const auto it = m_aggregatesByBand.find(dataBand);
-    if (it == m_aggregatesByBand.end())
+    auto found = m_aggregatesByBand.constFind(dataBand);
+    if (found == m_aggregatesByBand.constEnd())
         return;
-    if (it->values.isUndefined()) {
+    if (found->values.isUndefined()) {
+        const auto it = m_aggregatesByBand.find(dataBand);
         static const QRegularExpression reading(QStringLiteral(R"(^\s*[A-Za-z_$][\w$]*(\s*\.\s*[A-Za-z_$][\w$]*)*\s*$)"));
         QStringList values;
         QHash<QString, int> readings;
@@ -1004,24 +1005,27 @@ void ReportScript::accumulate(const ReportBand *dataBand)
         it->width = int(values.size());
         it->values = compile(it->single ? values.first() : QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'),
                              QStringLiteral("SUM"));
+        found = m_aggregatesByBand.constFind(dataBand);
     }
-    const QJSValue values = call(it->values, QStringLiteral("SUM"));
+    // Read without a copy of the band's lists.
+    const BandAggregates &band = *found;
+    const QJSValue values = call(band.values, QStringLiteral("SUM"));
     std::array<double, 16> known;
     std::vector<double> more;
     double *v = known.data();
-    const int count = it->width;
+    const int count = band.width;
     if (count > int(known.size())) {
         more.resize(size_t(count));
         v = more.data();
     }
-    if (it->single)
+    if (band.single)
         v[0] = values.toNumber();
     else
         for (int i = 0; i < count; ++i)
             v[i] = values.property(quint32(i)).toNumber();
-    for (int k = 0; k < it->ids.size(); ++k) {
-        Aggregate &a = m_aggregates[it->ids[k]];
-        const int slot = it->slotOf[k];
+    for (qsizetype k = 0; k < band.ids.size(); ++k) {
+        Aggregate &a = m_aggregates[size_t(band.ids[k])];
+        const int slot = band.slotOf[k];
         if (slot < 0) {
             ++a.count;
             continue;
