@@ -88,8 +88,8 @@ const Constant kConstants[] = {
     {"haBlock", 3},         {"vaTop", 0},          {"vaBottom", 1},        {"vaCenter", 2},
 };
 
-// A date of the scripts: an object with its day number in __day.
-bool reportDay(const QJSValue &v, double *day)
+// A date of the scripts: an object with its day number in __day, read by its name.
+bool dayProperty(const QJSValue &v, double *day)
 {
     if (!v.isObject())
         return false;
@@ -199,7 +199,7 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
 }
 
-bool ReportScript::dayOf(const QJSValue &v, double *day) const
+bool ReportScript::reportDay(const QJSValue &v, double *day) const
 {
     if (!v.isObject())
         return false;
@@ -213,7 +213,7 @@ bool ReportScript::dayOf(const QJSValue &v, double *day) const
             return true;
         }
     }
-    return reportDay(v, day);
+    return dayProperty(v, day);
 }
 
 QJSValue ReportScript::makeDate(double day)
@@ -693,7 +693,7 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
             values.append(a.toString());
         else if (a.isBool())
             values.append(a.toBool());
-        else if (double day; dayOf(a, &day))
+        else if (double day; reportDay(a, &day))
             values.append(day);
         else if (a.isDate())
             values.append(dayNumber(a.toDateTime()));
