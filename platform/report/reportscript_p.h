@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -240,7 +241,17 @@ private:
     QHash<ReportComponent *, EventCall> m_after;
     QHash<ReportComponent *, QJSValue> m_wrappers;
     // The script's date objects by day number; the nodes stay where they are.
-    std::unordered_map<double, QJSValue> m_dates;
+    // Hashed by the bits of the day, the two zeros as one, as the map compares them.
+    struct DayHash {
+        size_t operator()(double day) const noexcept
+        {
+            quint64 bits = 0;
+            if (day != 0)
+                std::memcpy(&bits, &day, sizeof bits);
+            return size_t((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
+    std::unordered_map<double, QJSValue, DayHash> m_dates;
     // The date objects handed out last: an argument that is one of them is known by its
     // identity, without reading its day from the script object.
     static constexpr int kRecentDates = 8;
