@@ -608,8 +608,13 @@ QJSValue ReportScript::fieldValue(const Field *f)
     case FieldType::Boolean:
         return QJSValue(v.isNull() ? false : v.toBool());
     case FieldType::Date:
+        // A date as the table holds it is taken as it is: an empty one is the zero day too.
+        if (v.typeId() == QMetaType::QDate)
+            return makeDate(dayNumber(*static_cast<const QDate *>(v.constData())));
         return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDate()));
     case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return makeDate(dayNumber(*static_cast<const QDateTime *>(v.constData())));
         return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDateTime()));
     case FieldType::String:
     case FieldType::Memo:
