@@ -176,11 +176,12 @@ fuel::SkinObjects dataModuleSkin()
 using NormFunction = double (*)(double, double, bool, double, const QString &, double, double, bool,
                                 const QDate &, const QDate &, double, double);
 
+const QVariant kNoArgument;
+
 // The argument at i, or an empty value past the end.
 const QVariant &arg(const QVariantList &a, qsizetype i)
 {
-    static const QVariant none;
-    return i < a.size() ? a.at(i) : none;
+    return i < a.size() ? a.at(i) : kNoArgument;
 }
 
 double callNorm(NormFunction f, const QVariantList &a)
