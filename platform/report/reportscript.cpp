@@ -1008,8 +1008,25 @@ void ReportScript::accumulate(const ReportBand *dataBand)
         }
         it->single = values.size() == 1;
         it->width = int(values.size());
-        it->values = compile(it->single ? values.first() : QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'),
-                             QStringLiteral("SUM"));
+        it->values = QJSValue();
+        if (!it->single) {
+            // Several values are written into one array kept for the band: a new array for
+            // every row costs more.
+            QStringList zeros;
+            for (int i = 0; i < values.size(); ++i)
+                zeros << QStringLiteral("0");
+            QString body = QStringLiteral("var __values = [%1];\nreturn function () { try {\n").arg(zeros.join(QLatin1Char(',')));
+            for (int i = 0; i < values.size(); ++i)
+                body += QStringLiteral("__values[%1] = %2;\n").arg(i).arg(values[i]);
+            body += QStringLiteral("return __values; } catch (e) { throw __err(e); } };");
+            const QJSValue make = compileFunction(body);
+            if (make.isCallable() && !make.isError())
+                if (const QJSValue fn = make.call(); fn.isCallable())
+                    it->values = fn;
+        }
+        if (!it->values.isCallable())
+            it->values = compile(it->single ? values.first() : QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'),
+                                 QStringLiteral("SUM"));
         found = m_aggregatesByBand.constFind(dataBand);
     }
     // Read without a copy of the band's lists.
