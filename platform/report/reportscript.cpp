@@ -1009,20 +1009,23 @@ void ReportScript::accumulate(const ReportBand *dataBand)
         it->single = values.size() == 1;
         it->width = int(values.size());
         it->values = QJSValue();
+        it->kept.reset();
         if (!it->single) {
-            // Several values are written into one array kept for the band: a new array for
-            // every row costs more.
+            // Several values are written into one array kept for the band and read from
+            // here: a new array for every row costs more.
             QStringList zeros;
             for (int i = 0; i < values.size(); ++i)
                 zeros << QStringLiteral("0");
-            QString body = QStringLiteral("var __values = [%1];\nreturn function () { try {\n").arg(zeros.join(QLatin1Char(',')));
+            QString body = QStringLiteral("var __values = [%1];\nreturn [function () { try {\n").arg(zeros.join(QLatin1Char(',')));
             for (int i = 0; i < values.size(); ++i)
                 body += QStringLiteral("__values[%1] = %2;\n").arg(i).arg(values[i]);
-            body += QStringLiteral("return __values; } catch (e) { throw __err(e); } };");
+            body += QStringLiteral("} catch (e) { throw __err(e); } }, __values];");
             const QJSValue make = compileFunction(body);
-            if (make.isCallable() && !make.isError())
-                if (const QJSValue fn = make.call(); fn.isCallable())
-                    it->values = fn;
+            const QJSValue made = make.isCallable() && !make.isError() ? make.call() : QJSValue();
+            if (const QJSValue fn = made.property(0); made.isArray() && fn.isCallable()) {
+                it->values = fn;
+                it->kept = std::make_shared<QJSManagedValue>(made.property(1), &m_js);
+            }
         }
         if (!it->values.isCallable())
             it->values = compile(it->single ? values.first() : QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'),
@@ -1042,6 +1045,9 @@ void ReportScript::accumulate(const ReportBand *dataBand)
     }
     if (band.single)
         v[0] = values.toNumber();
+    else if (band.kept)
+        for (int i = 0; i < count; ++i)
+            v[i] = band.kept->property(quint32(i)).toNumber();
     else
         for (int i = 0; i < count; ++i)
             v[i] = values.property(quint32(i)).toNumber();

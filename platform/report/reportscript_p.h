@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJSEngine>
+#include <QJSManagedValue>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
@@ -281,6 +282,8 @@ private:
         QList<int> slotOf;   // by ids: the value each one adds, -1 for a count
         int width = 0;       // how many values
         bool single = false; // values gives one number, not an array
+        // The array values writes into, when it gives nothing itself.
+        std::shared_ptr<QJSManagedValue> kept;
     };
     QHash<const ReportBand *, BandAggregates> m_aggregatesByBand;
     // What a field's reader gives the script.
