@@ -190,8 +190,11 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
 {
     if (handler.isEmpty())
         return;
-    auto it = calls.find(c);
-    if (it == calls.end() || it->handler != handler)
+    auto it = calls.constFind(c);
+    // The handler's text is shared with the one the call was made for while it is not set again.
+    if (it == calls.constEnd()
+        || ((it->handler.constData() != handler.constData() || it->handler.size() != handler.size())
+            && it->handler != handler))
         // The name as a string of the engine: a plain QJSValue would be converted at every call.
         it = calls.insert(c, {handler, {m_js.toScriptValue(handler), wrapper(c)}});
     const QJSValue r = call(m_event, c, event, it->args);
