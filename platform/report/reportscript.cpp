@@ -88,8 +88,8 @@ const Constant kConstants[] = {
     {"haBlock", 3},         {"vaTop", 0},          {"vaBottom", 1},        {"vaCenter", 2},
 };
 
-// A date of the scripts: an object with its day number in __day, read by its name.
-bool dayProperty(const QJSValue &v, double *day)
+// A date of the scripts: an object with its day number in __day.
+bool reportDay(const QJSValue &v, double *day)
 {
     if (!v.isObject())
         return false;
@@ -202,7 +202,7 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
         throw PrepareError{QStringLiteral("%1: нет функции %2 сценария").arg(c->name(), handler)};
 }
 
-bool ReportScript::reportDay(const QJSValue &v, double *day) const
+bool ReportScript::dayOf(const QJSValue &v, double *day) const
 {
     if (!v.isObject())
         return false;
@@ -216,7 +216,7 @@ bool ReportScript::reportDay(const QJSValue &v, double *day) const
             return true;
         }
     }
-    return dayProperty(v, day);
+    return reportDay(v, day);
 }
 
 QJSValue ReportScript::makeDate(double day)
@@ -265,7 +265,7 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
         return v.toNumber();
     if (v.isString())
         return v.toString();
-    if (double day; reportDay(v, &day))
+    if (double day; dayOf(v, &day))
         return dateTimeFromDayNumber(day);
     if (v.isDate())
         return v.toDateTime();
@@ -701,7 +701,7 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
             values.append(a.toString());
         else if (a.isBool())
             values.append(a.toBool());
-        else if (double day; reportDay(a, &day))
+        else if (double day; dayOf(a, &day))
             values.append(day);
         else if (a.isDate())
             values.append(dayNumber(a.toDateTime()));

@@ -260,7 +260,7 @@ private:
     int m_nextRecentDate = 0;
     // The day of a date of the scripts (an object with its day number in __day); one of the
     // dates handed out last is known by its identity.
-    bool reportDay(const QJSValue &v, double *day) const;
+    bool dayOf(const QJSValue &v, double *day) const;
     QHash<QString, QJSValue> m_strings; // field texts as strings of the engine
     std::vector<std::unique_ptr<CompiledText>> m_texts; // a box's by its compiledSlot
     QHash<const MemoView *, int> m_textSlots;
