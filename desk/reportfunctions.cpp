@@ -79,6 +79,8 @@ bool isNumber(const QVariant &v)
 // An undefined value reads as 0, false, the empty text or the zero date.
 double toReal(const QVariant &v)
 {
+    if (v.typeId() == QMetaType::Double) // what the scripts pass for numbers
+        return *static_cast<const double *>(v.constData());
     if (!v.isValid() || v.isNull())
         return 0;
     if (isNumber(v))
@@ -108,6 +110,8 @@ int toInteger(const QVariant &v)
 
 bool toBoolean(const QVariant &v)
 {
+    if (v.typeId() == QMetaType::Bool)
+        return *static_cast<const bool *>(v.constData());
     if (!v.isValid() || v.isNull())
         return false;
     if (v.typeId() == QMetaType::Bool)
@@ -129,6 +133,8 @@ bool toBoolean(const QVariant &v)
 
 QString toText(const QVariant &v)
 {
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
     if (!v.isValid() || v.isNull())
         return QString();
     if (isNumber(v))
@@ -170,22 +176,30 @@ fuel::SkinObjects dataModuleSkin()
 using NormFunction = double (*)(double, double, bool, double, const QString &, double, double, bool,
                                 const QDate &, const QDate &, double, double);
 
+const QVariant kNoArgument;
+
+// The argument at i, or an empty value past the end.
+const QVariant &arg(const QVariantList &a, qsizetype i)
+{
+    return i < a.size() ? a.at(i) : kNoArgument;
+}
+
 double callNorm(NormFunction f, const QVariantList &a)
 {
-    return f(toReal(a.value(0)), toReal(a.value(1)), toBoolean(a.value(2)), toReal(a.value(3)),
-             toText(a.value(4)), toReal(a.value(5)), toReal(a.value(6)), toBoolean(a.value(7)),
-             toDate(a.value(8)), toDate(a.value(9)), toReal(a.value(10)), toReal(a.value(11)));
+    return f(toReal(arg(a, 0)), toReal(arg(a, 1)), toBoolean(arg(a, 2)), toReal(arg(a, 3)), toText(arg(a, 4)),
+             toReal(arg(a, 5)), toReal(arg(a, 6)), toBoolean(arg(a, 7)), toDate(arg(a, 8)), toDate(arg(a, 9)),
+             toReal(arg(a, 10)), toReal(arg(a, 11)));
 }
 
 // Answers the five functions both reports know; an empty value for any other name.
 QVariant dispatchCommon(const QString &name, const QVariantList &a)
 {
     if (name == QLatin1String("MYMONTH_PROPIS"))
-        return MyMonth_propis(toBoolean(a.value(0)), toDate(a.value(1)));
+        return MyMonth_propis(toBoolean(arg(a, 0)), toDate(arg(a, 1)));
     if (name == QLatin1String("MYDAYSBETWEEN"))
-        return MyDaysBetween(toReal(a.value(0)), toReal(a.value(1)));
+        return MyDaysBetween(toReal(arg(a, 0)), toReal(arg(a, 1)));
     if (name == QLatin1String("ROUNDTO"))
-        return RoundTo(toReal(a.value(0)), toInteger(a.value(1)));
+        return RoundTo(toReal(arg(a, 0)), toInteger(arg(a, 1)));
     if (name == QLatin1String("REPORT_NORMRASX_BENZIN"))
         return callNorm(&fuel::Report_NormRasx_Benzin, a);
     if (name == QLatin1String("REPORT_NORMRASX_GAZ"))
@@ -249,11 +263,11 @@ void registerAnalysisReportFunctions(platform::Report *report)
 QVariant frxReport1UserFunction(const QString &name, const QVariantList &args)
 {
     if (name == QLatin1String("IS_USE_GAZ"))
-        return fuel::Is_Use_Gaz(toReal(args.value(0)), toReal(args.value(1)), toReal(args.value(2)),
-                                toReal(args.value(3)), toBoolean(args.value(4)), dataModuleSkin());
+        return fuel::Is_Use_Gaz(toReal(arg(args, 0)), toReal(arg(args, 1)), toReal(arg(args, 2)),
+                                toReal(arg(args, 3)), toBoolean(arg(args, 4)), dataModuleSkin());
     if (name == QLatin1String("TRANSLATE_PROGREV_KONDITS"))
-        return fuel::Translate_Progrev_Kondits(toBoolean(args.value(0)), toReal(args.value(1)),
-                                               toText(args.value(2)));
+        return fuel::Translate_Progrev_Kondits(toBoolean(arg(args, 0)), toReal(arg(args, 1)),
+                                               toText(arg(args, 2)));
     return dispatchCommon(name, args);
 }
 

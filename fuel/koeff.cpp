@@ -1,8 +1,10 @@
 #include "fuel/koeff.h"
-#include "fuel/printpoprrich.h"
+#include "fuel/printpopravka.h"
 #include "fuel/rounding.h"
 
 #include "platform/system/numfmt.h"
+
+#include <QHash>
 
 namespace fuel {
 namespace {
@@ -44,7 +46,6 @@ double TKoeff::correctedBase() const
 
 double TKoeff::NormConsumption()
 {
-    TPrintPoprRich catalogue;
     double result = 0;
     if (m_useVector == 0) {
         result = correctedBase();
@@ -54,21 +55,52 @@ double TKoeff::NormConsumption()
             m_correctionPercent = 0;
             result = correctedBase();
         } else {
-            catalogue.ParseVector(m_vector);
+            TPrintPopravka catalogue;
             catalogue.setManufactureDate(m_manufactureDate);
             catalogue.setWaybillDate(m_waybillDate);
             catalogue.setMileage(m_odometerAtDeparture);
-            m_parkedAirConHours = hoursOf(catalogue.ParkedAirConHours());
-            m_warmUpHours = hoursOf(catalogue.WarmUpHours());
-            m_loadingHours = hoursOf(catalogue.LoadingHours());
+            const int answersPercent = readVector(catalogue);
             result = result + ParkedAirConFuel() + WarmUpFuel() + LoadingFuel();
-            m_correctionPercent = catalogue.TotalPercent();
+            m_correctionPercent = catalogue.AgePercent() + answersPercent;
             result += correctedBase();
         }
     } else {
         m_correctionPercent = 0;
     }
     return result;
+}
+
+// The idling hours of the vector into this object, and the percentage of its answers.
+// The vectors of a run of waybills repeat, so what each gives is kept (the hours are
+// read with the locale's decimal separator, which is kept with them); a vector that
+// cannot be read is read again each time, and throws as it did.
+int TKoeff::readVector(TPrintPopravka &catalogue)
+{
+    struct Terms {
+        QChar separator;
+        double parkedAirConHours;
+        double warmUpHours;
+        double loadingHours;
+        int answersPercent;
+    };
+    constexpr qsizetype kKeptVectors = 1024;
+    thread_local QHash<QString, Terms> known;
+    const QChar separator = platform::decimalSeparator();
+    if (const auto it = known.constFind(m_vector); it != known.constEnd() && it->separator == separator) {
+        m_parkedAirConHours = it->parkedAirConHours;
+        m_warmUpHours = it->warmUpHours;
+        m_loadingHours = it->loadingHours;
+        return it->answersPercent;
+    }
+    catalogue.ParseVector(m_vector);
+    m_parkedAirConHours = hoursOf(catalogue.ParkedAirConHours());
+    m_warmUpHours = hoursOf(catalogue.WarmUpHours());
+    m_loadingHours = hoursOf(catalogue.LoadingHours());
+    const int answersPercent = catalogue.AnswersPercent();
+    if (known.size() >= kKeptVectors)
+        known.clear();
+    known.insert(m_vector, {separator, m_parkedAirConHours, m_warmUpHours, m_loadingHours, answersPercent});
+    return answersPercent;
 }
 
 } // namespace fuel

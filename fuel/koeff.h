@@ -7,6 +7,8 @@
 
 namespace fuel {
 
+class TPrintPopravka;
+
 // The trip fuel balance with the norm corrected by a total percentage or by the
 // coefficient vector of the waybill (percentages plus idling hours).
 class TKoeff : public TShassi {
@@ -54,6 +56,9 @@ protected:
     QDate m_manufactureDate;
     QDate m_waybillDate;
     double m_loadingHours = 0;
+
+private:
+    int readVector(TPrintPopravka &catalogue);
 };
 
 } // namespace fuel

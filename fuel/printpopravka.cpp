@@ -357,6 +357,14 @@ void answer(const Row &row, const P &p, Mode mode, QString &result)
         result = *std::move(a);
 }
 
+// The percentage of a row; "0" for the codes without one.
+int percentOf(const Row &row, const P &p)
+{
+    QString percent = kZero;
+    answer(row, p, Mode::Percent, percent);
+    return platform::strToInt(percent);
+}
+
 // A coefficient method: the mode asks the row, or it is a vector to read.
 void ask(QStringView code, P &p, QStringView mode, QString &result)
 {
@@ -471,6 +479,19 @@ int TPrintPopravka::TotalPercent()
         answer(row, *this, Mode::Percent, percent);
         total += platform::strToInt(percent);
     }
+    return total;
+}
+
+int TPrintPopravka::AgePercent() const
+{
+    return percentOf(kCatalogue[0], *this); // А5 leads the vector
+}
+
+int TPrintPopravka::AnswersPercent() const
+{
+    int total = 0;
+    for (auto row = std::next(std::begin(kCatalogue)); row != std::end(kCatalogue); ++row)
+        total += percentOf(*row, *this);
     return total;
 }
 

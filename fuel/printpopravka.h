@@ -162,6 +162,10 @@ public:
     // Total correction percentage of the current answers; throws
     // platform::ConversionError for a percentage that is not a whole number.
     int TotalPercent();
+    // The two parts of TotalPercent(): the car's age (А5: the dates and the mileage) and
+    // every other answer (the vector's).
+    int AgePercent() const;
+    int AnswersPercent() const;
     // Sets the answers from a vector; meant for a fresh object.
     void ParseVector(const QString &vector);
     // The value of one code in a vector, "0" when it has none.

@@ -5,10 +5,12 @@
 #include "platform/report/scripttranslate.h"
 #include "platform/system/numfmt.h"
 
+#include <QJSManagedValue>
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace platform {
 
@@ -188,8 +190,11 @@ void ReportScript::runEvent(QHash<ReportComponent *, EventCall> &calls, ReportCo
 {
     if (handler.isEmpty())
         return;
-    auto it = calls.find(c);
-    if (it == calls.end() || it->handler != handler)
+    auto it = calls.constFind(c);
+    // The handler's text is shared with the one the call was made for while it is not set again.
+    if (it == calls.constEnd()
+        || ((it->handler.constData() != handler.constData() || it->handler.size() != handler.size())
+            && it->handler != handler))
         // The name as a string of the engine: a plain QJSValue would be converted at every call.
         it = calls.insert(c, {handler, {m_js.toScriptValue(handler), wrapper(c)}});
     const QJSValue r = call(m_event, c, event, it->args);
@@ -201,9 +206,12 @@ bool ReportScript::dayOf(const QJSValue &v, double *day) const
 {
     if (!v.isObject())
         return false;
-    // A date object made here keeps its day: it is frozen.
-    for (const auto *known : m_recentDates) {
-        if (known && v.strictlyEquals(known->second)) {
+    // A date object made here keeps its day: it is frozen. The newest first.
+    for (int i = 1; i <= kRecentDates; ++i) {
+        const auto *known = m_recentDates[(m_nextRecentDate + kRecentDates - i) % kRecentDates];
+        if (!known)
+            break;
+        if (v.strictlyEquals(known->second)) {
             *day = known->first;
             return true;
         }
@@ -257,7 +265,7 @@ QVariant ReportScript::jsToVariant(const QJSValue &v) const
         return v.toNumber();
     if (v.isString())
         return v.toString();
-    if (double day; reportDay(v, &day))
+    if (double day; dayOf(v, &day))
         return dateTimeFromDayNumber(day);
     if (v.isDate())
         return v.toDateTime();
@@ -494,6 +502,17 @@ T ReportScript::readTyped(int id, FieldKind kind, Read read)
     if (!f)
         return T();
     try {
+        // Numbers and texts as the table holds them, without a value in between.
+        if constexpr (std::is_same_v<T, double> || std::is_same_v<T, QString>) {
+            double number = 0;
+            const QString *text = nullptr;
+            if (f->readPlain(&number, &text)) {
+                if constexpr (std::is_same_v<T, double>)
+                    return number;
+                else
+                    return text ? *text : QString();
+            }
+        }
         const QVariant v = f->value(); // invalid when empty
         return v.isValid() ? read(v) : T();
     } catch (const std::exception &e) {
@@ -592,8 +611,13 @@ QJSValue ReportScript::fieldValue(const Field *f)
     case FieldType::Boolean:
         return QJSValue(v.isNull() ? false : v.toBool());
     case FieldType::Date:
+        // A date as the table holds it is taken as it is: an empty one is the zero day too.
+        if (v.typeId() == QMetaType::QDate)
+            return makeDate(dayNumber(*static_cast<const QDate *>(v.constData())));
         return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDate()));
     case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return makeDate(dayNumber(*static_cast<const QDateTime *>(v.constData())));
         return makeDate(v.isNull() ? 0.0 : dayNumber(v.toDateTime()));
     case FieldType::String:
     case FieldType::Memo:
@@ -663,10 +687,14 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
                             .arg(fn->declaration.name).arg(expected).arg(count));
         return QJSValue();
     }
-    QVariantList values;
+    // The list of the last call is filled again: its room stays.
+    QVariantList values = std::move(m_userArgs);
+    values.clear();
     values.reserve(count);
+    // Held as a value of the engine, the arguments' items are read without a step each.
+    const QJSManagedValue items(args, &m_js);
     for (int i = 0; i < count; ++i) {
-        const QJSValue a = args.property(quint32(i));
+        const QJSValue a = items.property(quint32(i));
         if (a.isNumber())
             values.append(a.toNumber());
         else if (a.isString())
@@ -683,7 +711,9 @@ QJSValue ReportScript::callUser(int index, int count, const QJSValue &args)
     if (!m_handler)
         return QJSValue(QJSValue::UndefinedValue);
     try {
-        return variantToJs(m_handler(m_handlerNames[index], values));
+        const QVariant result = m_handler(m_handlerNames[index], values);
+        m_userArgs = std::move(values);
+        return variantToJs(result);
     } catch (const AppError &e) {
         m_js.throwError(e.message());
     } catch (const std::exception &e) {
@@ -1003,10 +1033,11 @@ void ReportScript::resetAllAggregates()
 // values come back as one number, or as an array of them.
 void ReportScript::accumulate(const ReportBand *dataBand)
 {
-    const auto it = m_aggregatesByBand.find(dataBand);
-    if (it == m_aggregatesByBand.end())
+    auto found = m_aggregatesByBand.constFind(dataBand);
+    if (found == m_aggregatesByBand.constEnd())
         return;
-    if (it->values.isUndefined()) {
+    if (found->values.isUndefined()) {
+        const auto it = m_aggregatesByBand.find(dataBand);
         static const QRegularExpression reading(QStringLiteral(R"(^\s*[A-Za-z_$][\w$]*(\s*\.\s*[A-Za-z_$][\w$]*)*\s*$)"));
         QStringList values;
         QHash<QString, int> readings;
@@ -1030,26 +1061,52 @@ void ReportScript::accumulate(const ReportBand *dataBand)
         }
         it->single = values.size() == 1;
         it->width = int(values.size());
-        it->values = compile(it->single ? values.first() : QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'),
-                             QStringLiteral("SUM"));
+        it->values = QJSValue();
+        it->kept.reset();
+        if (!it->single) {
+            // Several values are written into one array kept for the band and read from
+            // here: a new array for every row costs more.
+            QStringList zeros;
+            for (int i = 0; i < values.size(); ++i)
+                zeros << QStringLiteral("0");
+            QString body = QStringLiteral("var __values = [%1];\nreturn [function () { try {\n").arg(zeros.join(QLatin1Char(',')));
+            for (int i = 0; i < values.size(); ++i)
+                body += QStringLiteral("__values[%1] = %2;\n").arg(i).arg(values[i]);
+            body += QStringLiteral("} catch (e) { throw __err(e); } }, __values];");
+            const QJSValue make = compileFunction(body);
+            const QJSValue made = make.isCallable() && !make.isError() ? make.call() : QJSValue();
+            if (const QJSValue fn = made.property(0); made.isArray() && fn.isCallable()) {
+                it->values = fn;
+                it->kept = std::make_shared<QJSManagedValue>(made.property(1), &m_js);
+            }
+        }
+        if (!it->values.isCallable())
+            it->values = compile(it->single ? values.first() : QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'),
+                                 QStringLiteral("SUM"));
+        found = m_aggregatesByBand.constFind(dataBand);
     }
-    const QJSValue values = call(it->values, QStringLiteral("SUM"));
+    // Read without a copy of the band's lists.
+    const BandAggregates &band = *found;
+    const QJSValue values = call(band.values, QStringLiteral("SUM"));
     std::array<double, 16> known;
     std::vector<double> more;
     double *v = known.data();
-    const int count = it->width;
+    const int count = band.width;
     if (count > int(known.size())) {
         more.resize(size_t(count));
         v = more.data();
     }
-    if (it->single)
+    if (band.single)
         v[0] = values.toNumber();
+    else if (band.kept)
+        for (int i = 0; i < count; ++i)
+            v[i] = band.kept->property(quint32(i)).toNumber();
     else
         for (int i = 0; i < count; ++i)
             v[i] = values.property(quint32(i)).toNumber();
-    for (int k = 0; k < it->ids.size(); ++k) {
-        Aggregate &a = m_aggregates[it->ids[k]];
-        const int slot = it->slotOf[k];
+    for (qsizetype k = 0; k < band.ids.size(); ++k) {
+        Aggregate &a = m_aggregates[size_t(band.ids[k])];
+        const int slot = band.slotOf[k];
         if (slot < 0) {
             ++a.count;
             continue;

@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJSEngine>
+#include <QJSManagedValue>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -226,6 +228,7 @@ private:
     const ReportDatasets *m_datasets;
     QList<UserFunction> m_functions;
     QStringList m_handlerNames; // the names the handler is called with, of m_functions
+    QVariantList m_userArgs;    // the arguments of the last call of a user function
     UserFunctionHandler m_handler;
     const ReportScriptContext &m_context;
     QDateTime m_start;
@@ -239,13 +242,24 @@ private:
     QHash<ReportComponent *, EventCall> m_after;
     QHash<ReportComponent *, QJSValue> m_wrappers;
     // The script's date objects by day number; the nodes stay where they are.
-    std::unordered_map<double, QJSValue> m_dates;
+    // Hashed by the bits of the day, the two zeros as one, as the map compares them.
+    struct DayHash {
+        size_t operator()(double day) const noexcept
+        {
+            quint64 bits = 0;
+            if (day != 0)
+                std::memcpy(&bits, &day, sizeof bits);
+            return size_t((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
+    std::unordered_map<double, QJSValue, DayHash> m_dates;
     // The date objects handed out last: an argument that is one of them is known by its
     // identity, without reading its day from the script object.
     static constexpr int kRecentDates = 8;
     std::array<const std::pair<const double, QJSValue> *, kRecentDates> m_recentDates{};
     int m_nextRecentDate = 0;
-    // The day of a date of the scripts (an object with its day number in __day).
+    // The day of a date of the scripts (an object with its day number in __day); one of the
+    // dates handed out last is known by its identity.
     bool dayOf(const QJSValue &v, double *day) const;
     QHash<QString, QJSValue> m_strings; // field texts as strings of the engine
     std::vector<std::unique_ptr<CompiledText>> m_texts; // a box's by its compiledSlot
@@ -268,6 +282,8 @@ private:
         QList<int> slotOf;   // by ids: the value each one adds, -1 for a count
         int width = 0;       // how many values
         bool single = false; // values gives one number, not an array
+        // The array values writes into, when it gives nothing itself.
+        std::shared_ptr<QJSManagedValue> kept;
     };
     QHash<const ReportBand *, BandAggregates> m_aggregatesByBand;
     // What a field's reader gives the script.

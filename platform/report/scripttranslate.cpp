@@ -268,7 +268,7 @@ private:
     QChar peek(int k) const { return i + k < s.size() ? s.at(i + k) : QChar(); }
     void copyTo(int end)
     {
-        out += s.mid(i, end - i);
+        out += QStringView(s).mid(i, end - i);
         i = end;
     }
     int skipBlanks(int j) const
@@ -385,8 +385,8 @@ private:
             {QStringLiteral("MIN"), AggregateKind::Min}, {QStringLiteral("MAX"), AggregateKind::Max},
             {QStringLiteral("AVG"), AggregateKind::Avg},
         };
-        const auto kind = aggregates.constFind(name.toUpper());
-        if (agg && kind != aggregates.constEnd() && nc == QLatin1Char('(')) {
+        const auto kind = agg && nc == QLatin1Char('(') ? aggregates.constFind(name.toUpper()) : aggregates.constEnd();
+        if (kind != aggregates.constEnd()) {
             const int close = matchingParen(next);
             if (close > 0) {
                 const QStringList args = splitArguments(s.mid(next + 1, close - next - 1));

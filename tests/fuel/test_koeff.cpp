@@ -1,7 +1,12 @@
 #include "fuel/koeff.h"
 #include "fuel/reportfunctions.h"
 
+#include "fuel/printpopravka.h"
 #include "platform/system/errors.h"
+
+#include <QLocale>
+#include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +166,65 @@ TEST(KoeffTest, HoursThatAreNotANumberStopWithTheConversionError)
     k.setUseVector(1);
     k.setVector("З2=2.5;"); // a point is not the Russian decimal separator
     EXPECT_THROW(k.NormConsumption(), platform::ConversionError);
+}
+
+// What a vector gives is kept for the next waybill with that vector: the kept terms give
+// bit for bit what reading the vector gives (read on a fresh thread, which keeps nothing
+// yet), the car's age is worked out for each waybill, and the hours follow the locale.
+TEST(KoeffTest, KeptVectorsGiveWhatReadingThemGives)
+{
+    struct Trip {
+        double norm = 0, percent = 0, airCon = 0, warmUp = 0, loading = 0;
+    };
+    struct Car {
+        QDate made;
+        double odometer;
+    };
+    const Car cars[] = {{QDate(), 1000}, {QDate(2018, 6, 1), 120000}, {QDate(2010, 3, 1), 160000}};
+    const QString vectors[] = {
+        "Э=1;Д=1;А2=1;А3=2;М2=3;",
+        "Э=3;Д=2;М4=1;Р7=2;З0=1;З1=7;З4=1,5;З2=0,5;",
+        "Э=1;Д=1;А1=1;Р2=1;Р4=1;",
+        "Э=2;Д=1;Р0=1;Р5=2;З2=3;",
+    };
+    auto run = [](const QString &vector, const Car &car) {
+        TKoeff k;
+        fillTrip(k, 9.7, car.odometer, car.odometer + 213.4);
+        k.setUseVector(1);
+        k.setVector(vector);
+        k.setWaybillDate(QDate(2024, 6, 15));
+        k.setManufactureDate(car.made);
+        Trip t;
+        t.norm = k.NormConsumption();
+        t.percent = k.CorrectionPercent();
+        t.airCon = k.ParkedAirConHours();
+        t.warmUp = k.WarmUpHours();
+        t.loading = k.LoadingHours();
+        return t;
+    };
+    for (const QString &vector : vectors) {
+        for (const Car &car : cars) {
+            SCOPED_TRACE(vector.toStdString() + " " + car.made.toString().toStdString());
+            Trip read;
+            std::thread([&] { read = run(vector, car); }).join();
+            run(vector, car);
+            const Trip kept = run(vector, car);
+            EXPECT_EQ(std::memcmp(&read, &kept, sizeof read), 0);
+
+            fuel::TPrintPopravka answers;
+            answers.ParseVector(vector);
+            answers.setManufactureDate(car.made);
+            answers.setWaybillDate(QDate(2024, 6, 15));
+            answers.setMileage(car.odometer);
+            EXPECT_EQ(kept.percent, answers.TotalPercent());
+        }
+    }
+    EXPECT_EQ(run(vectors[1], cars[0]).warmUp, 1.5);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_THROW(run(vectors[1], cars[0]), platform::ConversionError);
+    EXPECT_EQ(run("Э=3;Д=2;З0=1;З4=1.5;", cars[0]).warmUp, 1.5);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_THROW(run("Э=3;Д=2;З0=1;З4=1.5;", cars[0]), platform::ConversionError);
 }
 
 // ---- the norm functions of the report templates ----

@@ -514,6 +514,8 @@ TEST(ReportEngine, ScriptErrorsAreReportedAndStopThePreparation)
          QStringLiteral("function MDBefore(Sender) { if (Line == 2) m.Text = <f3.\"Nothing\">; }"), "Nothing"},
         {"thrown text", md.arg(QStringLiteral("OnBeforePrint=\"MDBefore\""), QString()),
          QStringLiteral("function MDBefore(Sender) { throw 'стоп'; }"), "стоп"},
+        {"text thrown by one of a row's sums on a later row", md.arg(QString(), QStringLiteral("[SUM(Line, MD)] [SUM(boom(), MD)]")),
+         QStringLiteral("function boom() { if (Line == 2) throw 'стоп'; return 1; }"), "SUM: Error: стоп"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
