@@ -694,6 +694,12 @@ bool Dataset::Impl::indexedGroup(const TableColumns::Column &link, int value, si
 {
     GroupIndex &gi = groupIndex;
     if (gi.stamp != orderStamp) {
+        if (gi.askedStamp != orderStamp) {
+            gi.askedStamp = orderStamp;
+            gi.asked = 0;
+        }
+        if (++gi.asked <= kSearchesBeforeGroupIndex)
+            return false; // the first groups of an order are searched for
         gi.stamp = orderStamp;
         gi.ranges.clear();
         // order holds the link values together: nulls first, then each value's run.

@@ -175,10 +175,15 @@ struct Dataset::Impl {
     // Where each value of a single integer link field starts and ends in order, by the value
     // less the smallest: a detail finds its group at once when the master jumps about.
     struct GroupIndex {
-        quint64 stamp = 0; // of the order it was made from; 0: not made
+        quint64 stamp = 0;      // of the order it was made from; 0: not made
+        quint64 askedStamp = 0; // of the order the searches are counted in
+        int asked = 0;          // groups found by searching in that order
         qint64 base = 0;
         std::vector<std::pair<int, int>> ranges;
     };
+    // Groups searched for in one order before its table is made: a few are cheaper to find
+    // by searching (a detail following the current row), a walk of many repays the table.
+    static constexpr int kSearchesBeforeGroupIndex = 64;
     GroupIndex groupIndex;
     bool hasMasterRow = false;
     std::vector<QVariant> masterVals;
