@@ -585,6 +585,7 @@ void Dataset::close()
     d->st = DatasetState::Inactive;
     d->resetStorage();
     d->order.clear();
+    ++d->orderStamp;
     d->hasGroup = false;
     d->grpLo = d->grpHi = 0;
     d->fview.clear();
