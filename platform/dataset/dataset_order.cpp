@@ -734,12 +734,13 @@ bool Dataset::Impl::indexedGroup(const TableColumns::Column &link, int value, si
         return false;
     const qint64 at = qint64(value) - gi.base;
     if (at < 0 || at >= qint64(gi.ranges.size())) {
-        // No row holds the value: an empty group where the sort would put it.
-        const size_t place = at < 0 ? 0 : order.size();
-        size_t first = 0;
-        while (first < order.size() && link.isNull(order[first]))
-            ++first;
-        *lo = *hi = at < 0 ? first : place;
+        // No row holds the value: an empty group where the sort would put it, after the
+        // nulls when below every value, at the end when above.
+        size_t place = order.size();
+        if (at < 0)
+            for (place = 0; place < order.size() && link.isNull(order[place]);)
+                ++place;
+        *lo = *hi = place;
         return true;
     }
     const auto [from, to] = gi.ranges[size_t(at)];
