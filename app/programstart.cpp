@@ -4,6 +4,7 @@
 #include "data/convertbases.h"
 #include "data/convertdata.h"
 #include "data/dm.h"
+#include "data/loadfile.h"
 #include "data/settings.h"
 #include "desk/about.h"
 #include "desk/analiz.h"
@@ -200,12 +201,10 @@ StartupHooks programHooks()
 
 namespace {
 
-// One copy per program folder: takes the folder's lock, or, when a running copy holds it,
-// tells the user so and returns false. A lock that cannot be made is no refusal.
-bool lockProgramFolder(platform::FolderLock &lock)
+// One copy per program folder: when a running copy holds the folder's lock, tells the user
+// so. A lock that cannot be made is no refusal.
+void refuseHeldFolder(const platform::FolderLock &lock)
 {
-    if (lock.tryLock() != platform::FolderLock::Result::HeldByOther)
-        return true;
     QString owner;
     if (lock.ownerPid() > 0)
         owner = QStringLiteral("\n(процесс %1, компьютер %2)").arg(lock.ownerPid()).arg(lock.ownerHost());
@@ -214,7 +213,6 @@ bool lockProgramFolder(platform::FolderLock &lock)
                              .arg(QDir::toNativeSeparators(platform::programFolder()), owner);
     data::DM->bsSkinMessage1.messageDlg(text, platform::kCaptionError.toString(), platform::MessageKind::Error,
                                         platform::MessageButtons::Ok);
-    return false;
 }
 
 } // namespace
@@ -223,6 +221,12 @@ int RunProgram(const StartupHooks &hooks)
 {
     // Held until the windows are gone and the tables written back.
     platform::FolderLock lock(platform::lockFilePath());
+    // Taken before the windows are built: the tables of a folder no other copy can write
+    // are read meanwhile.
+    const bool heldByOther = lock.tryLock() == platform::FolderLock::Result::HeldByOther;
+    std::unique_ptr<data::TablesReadAhead> readAhead;
+    if (!heldByOther)
+        readAhead = std::make_unique<data::TablesReadAhead>();
     Program program;
     createWindows(program);
     // A second copy has brought the running one to the front: it ends here, having
@@ -231,10 +235,13 @@ int RunProgram(const StartupHooks &hooks)
         return 0;
     // Another copy, of another user, works on this folder: this one ends, having loaded
     // and written nothing. A folder where no lock can be made (read-only) still starts.
-    if (!lockProgramFolder(lock))
+    if (heldByOther) {
+        refuseHeldFolder(lock);
         return 1;
+    }
     program.zurnal->setTipOfDayHook(hooks.tipOfDay);
     runStartupSteps(hooks);
+    readAhead.reset();
     // A table that did not load has asked to end: no window, no table written back.
     if (platform::terminationRequested())
         return 0;

@@ -137,6 +137,14 @@ QList<TableEntry> TDM::loadOrder() const
     return out;
 }
 
+QStringList TDM::loadFiles()
+{
+    QStringList out;
+    for (const TableFile &tf : kLoadOrder)
+        out.append(basePath(tf.file));
+    return out;
+}
+
 bool TDM::LoadAll()
 {
     bool all = true;

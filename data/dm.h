@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace data {
@@ -81,6 +82,8 @@ public:
     // --- the table set ---------------------------------------------------------------
     // The 16 tables in start-up load order, with their files.
     QList<TableEntry> loadOrder() const;
+    // Their files, in that order.
+    static QStringList loadFiles();
     // Loads the 16 tables in that order; every one that fails shows its own fatal message
     // and asks the program to end. True when all loaded. The heap freed meanwhile goes
     // back to the system.

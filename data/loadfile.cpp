@@ -3,6 +3,7 @@
 
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/tabledocument.h"
+#include "platform/dataset/tableprefetch.h"
 #include "platform/skin/messageboxes.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
@@ -35,6 +36,25 @@ void reportLoadFailed(const QString &path)
 }
 
 namespace {
+platform::TablePrefetch *g_readAhead = nullptr;
+} // namespace
+
+TablesReadAhead::TablesReadAhead()
+{
+    QStringList paths;
+    for (const QString &file : TDM::loadFiles())
+        paths.append(platform::programPath(file));
+    m_prefetch = std::make_unique<platform::TablePrefetch>(paths);
+    g_readAhead = m_prefetch.get();
+}
+
+TablesReadAhead::~TablesReadAhead()
+{
+    if (g_readAhead == m_prefetch.get())
+        g_readAhead = nullptr;
+}
+
+namespace {
 // A table of the data module is loaded and saved through its document, which notes the
 // file's state; any other table through `own`.
 platform::TableDocument &documentFor(platform::Dataset *table, platform::TableDocument &own)
@@ -54,11 +74,15 @@ bool LoadTableFile(platform::Dataset *table, const QString &relativeName)
     platform::TableDocument own(table);
     platform::TableDocument &doc = documentFor(table, own);
     doc.setPath(path);
+    const auto check = [table](const QList<platform::FieldDef> &fields) {
+        if (DM && table == &DM->clRez_Car)
+            TDM::checkRezCarFields(fields);
+    };
     try {
-        doc.load([table](const QList<platform::FieldDef> &fields) {
-            if (DM && table == &DM->clRez_Car)
-                TDM::checkRezCarFields(fields);
-        });
+        if (g_readAhead && g_readAhead->holds(path))
+            doc.load(g_readAhead->take(path), check);
+        else
+            doc.load(check);
     } catch (const std::exception &) {
         tableLoadFailed(path);
         return false;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace platform {
 class Dataset;
-}
+class TablePrefetch;
+} // namespace platform
 
 namespace data {
 
@@ -12,6 +14,21 @@ namespace data {
 // or unreadable file shows the fatal message in the plain message box, asks the
 // application to terminate and returns false; the caller goes on.
 bool LoadTableFile(platform::Dataset *table, const QString &relativeName);
+
+// The data module's table files read on worker threads from its making on, while the
+// windows are built. While it lives, LoadTableFile takes each of these tables from it
+// instead of reading the file again (once: a later load reads the file). Made only once no
+// other copy can write the folder, and dropped when the tables are loaded.
+class TablesReadAhead {
+public:
+    TablesReadAhead();
+    ~TablesReadAhead();
+    TablesReadAhead(const TablesReadAhead &) = delete;
+    TablesReadAhead &operator=(const TablesReadAhead &) = delete;
+
+private:
+    std::unique_ptr<platform::TablePrefetch> m_prefetch;
+};
 
 // Saves a table whole to its file under the program folder, atomically; ends a pending
 // edit first. A failed write throws platform::FileError (the previous file stays whole).

@@ -12,10 +12,14 @@ TableDocument::TableDocument(Dataset *table, QString path) : m_table(table), m_p
 
 void TableDocument::load(const std::function<void(const QList<FieldDef> &)> &check)
 {
-    TableColumns table = readTableColumns(m_path);
+    load(readTableColumns(m_path), check);
+}
+
+void TableDocument::load(TableColumns columns, const std::function<void(const QList<FieldDef> &)> &check)
+{
     if (check)
-        check(table.fields());
-    m_table->loadFromColumns(std::move(table));
+        check(columns.fields());
+    m_table->loadFromColumns(std::move(columns));
     m_onDisk = m_table->changeCount();
 }
 

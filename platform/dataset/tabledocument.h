@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dataset/tablepacket.h"
+#include "platform/dataset/tablecolumns.h"
 
 #include <QString>
 #include <functional>
@@ -23,6 +23,8 @@ public:
     // file's fields by throwing before the table is touched. Throws TableFileError
     // (missing or damaged file) or what `check` throws; the table stays as it was then.
     void load(const std::function<void(const QList<FieldDef> &)> &check = {});
+    // The same with the file's columns read already (TablePrefetch).
+    void load(TableColumns columns, const std::function<void(const QList<FieldDef> &)> &check = {});
     // Writes the table whole (a pending edit ends first). Throws FileError; the previous
     // file stays whole and the table counts as changed still.
     void save();

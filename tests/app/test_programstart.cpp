@@ -396,6 +396,36 @@ TEST_F(StartupTest, TwoMissingTablesGiveTwoFatalMessagesAndTheProgramEndsWriting
     EXPECT_EQ(data::DM, nullptr);
 }
 
+// The tables are read while the windows are built: a damaged journal and legs without a
+// field they must have still give their fatal messages, in load order, and end the start.
+TEST_F(StartupTest, ADamagedTableAndLegsWithoutTheirFieldsGiveFatalMessagesAndTheProgramEnds)
+{
+    QFile journal(base(u("List_Cars.cds")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadWrite));
+    const QByteArray bytes = journal.readAll();
+    journal.resize(0);
+    journal.write(bytes.left(bytes.size() / 2));
+    journal.close();
+    QList<platform::FieldDef> legs = data::schemaFields(u("Rez_Work_Car.cds"));
+    legs.removeIf([](const platform::FieldDef &f) { return f.name == QLatin1String("Rasstoyanie"); });
+    platform::writeTableFile(base(u("Rez_Work_Car.cds")), platform::TablePacket{legs, {}});
+    ageFiles();
+
+    ScriptedUi ui;
+    ui.press(MessageButton::Ok).press(MessageButton::Ok);
+    {
+        InLoop inLoop([] { QCoreApplication::exit(98); }); // had the loop run
+        EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
+    }
+    const QString head = u("Ошибка при загрузке файла базы данных:\r");
+    ASSERT_EQ(ui.texts().size(), 2);
+    EXPECT_TRUE(ui.texts()[0].startsWith(head + QDir::toNativeSeparators(base(u("List_Cars.cds"))) + u("\r")));
+    EXPECT_TRUE(ui.texts()[1].startsWith(head + QDir::toNativeSeparators(base(u("Rez_Work_Car.cds"))) + u("\r")));
+    EXPECT_TRUE(platform::terminationRequested());
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    EXPECT_EQ(Zurnal, nullptr);
+}
+
 TEST_F(StartupTest, ANormalStartShowsTheJournalInItsSchemeAndClosingWritesTheTables)
 {
     QDir(dir.path()).mkpath(QStringLiteral("Skins/Steel"));

@@ -1,6 +1,9 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/tabledocument.h"
 #include "platform/dataset/tablefile.h"
+#include "platform/dataset/tableprefetch.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,6 +57,59 @@ TEST(TableDocumentTest, KnowsWhetherTheTableChangedSinceItsFile)
     doc.load();
     EXPECT_EQ(table.recordCount(), 1);
     EXPECT_FALSE(doc.changed());
+}
+
+// Files read ahead on worker threads give what reading them gives, taken in any order,
+// each once; a read that failed throws when taken, with the reader's message.
+TEST(TablePrefetchTest, GivesWhatReadingGivesAndThrowsWhatReadingThrows)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const char *name) { return QDir(dir.path()).filePath(QLatin1String(name)); };
+    const QList<FieldDef> fields = {{QStringLiteral("Poradk_N"), FieldType::Integer, 0},
+                                    {QStringLiteral("Voditel"), FieldType::String, 30}};
+    QStringList paths;
+    for (int t = 0; t < 6; ++t) {
+        TablePacket packet{fields, {}};
+        for (int r = 0; r < 200 * t * t; ++r)
+            packet.rows.push_back({r, QStringLiteral("Водитель %1").arg(r % (t + 3))});
+        paths.append(file(QByteArray("table" + QByteArray::number(t) + ".cds").constData()));
+        writeTableFile(paths.back(), packet);
+    }
+    QFile damaged(file("damaged.cds"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("\x96\x19\xE0\xBD") + QByteArray(40, 'x'));
+    damaged.close();
+    paths << file("damaged.cds") << file("missing.cds");
+
+    const auto message = [](const QString &path) {
+        try {
+            readTableColumns(path);
+        } catch (const TableFileError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    for (int threads : {1, 3}) {
+        TablePrefetch prefetch(paths, threads);
+        EXPECT_FALSE(prefetch.holds(file("other.cds")));
+        // The smallest first: the order of the reads is the biggest first.
+        for (int i = 5; i >= 0; --i) {
+            ASSERT_TRUE(prefetch.holds(paths[i]));
+            EXPECT_EQ(buildTablePacket(prefetch.take(paths[i])), buildTablePacket(readTableColumns(paths[i]))) << i;
+            EXPECT_FALSE(prefetch.holds(paths[i])); // taken once
+        }
+        for (const QString &bad : {paths[6], paths[7]}) {
+            ASSERT_FALSE(message(bad).isEmpty());
+            try {
+                prefetch.take(bad);
+                ADD_FAILURE() << "no error";
+            } catch (const TableFileError &e) {
+                EXPECT_EQ(e.message(), message(bad));
+            }
+        }
+    }
+    // Dropped with nothing taken: the reads not begun are left, the others waited for.
+    TablePrefetch untouched(paths, 1);
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+#include "platform/dataset/tableprefetch.h"
+
+#include "platform/dataset/tablefile.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+struct TablePrefetch::Impl {
+    struct File {
+        QString path;
+        std::promise<TableColumns> read;
+        std::future<TableColumns> result = read.get_future();
+        bool taken = false;
+    };
+    std::vector<File> files;
+    std::vector<size_t> order; // biggest first
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+
+    void work()
+    {
+        while (!stop.load(std::memory_order_relaxed)) {
+            const size_t i = next.fetch_add(1);
+            if (i >= order.size())
+                return;
+            File &f = files[order[i]];
+            try {
+                f.read.set_value(readTableColumns(f.path));
+            } catch (...) {
+                f.read.set_exception(std::current_exception());
+            }
+        }
+    }
+
+    File *find(const QString &path)
+    {
+        for (File &f : files)
+            if (!f.taken && f.path == path)
+                return &f;
+        return nullptr;
+    }
+};
+
+TablePrefetch::TablePrefetch(const QStringList &paths, int threads) : d(std::make_unique<Impl>())
+{
+    d->files = std::vector<Impl::File>(size_t(paths.size()));
+    std::vector<qint64> sizes(d->files.size());
+    for (size_t i = 0; i < d->files.size(); ++i) {
+        d->files[i].path = paths[qsizetype(i)];
+        sizes[i] = QFileInfo(d->files[i].path).size();
+        d->order.push_back(i);
+    }
+    std::stable_sort(d->order.begin(), d->order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    if (threads <= 0)
+        threads = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+    threads = std::min<int>(threads, int(d->files.size()));
+    for (int t = 0; t < threads; ++t)
+        d->workers.emplace_back([impl = d.get()] { impl->work(); });
+}
+
+TablePrefetch::~TablePrefetch()
+{
+    d->stop = true;
+    for (std::thread &t : d->workers)
+        t.join();
+}
+
+bool TablePrefetch::holds(const QString &path) const
+{
+    return d->find(path) != nullptr;
+}
+
+TableColumns TablePrefetch::take(const QString &path)
+{
+    Impl::File *f = d->find(path);
+    Q_ASSERT(f);
+    f->taken = true;
+    return f->result.get();
+}
+
+} // namespace platform
