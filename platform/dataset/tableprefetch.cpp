@@ -61,7 +61,7 @@ TablePrefetch::TablePrefetch(const QStringList &paths, int threads) : d(std::mak
     }
     std::stable_sort(d->order.begin(), d->order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
     if (threads <= 0)
-        threads = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+        threads = std::clamp(QThread::idealThreadCount() - 1, 1, 2);
     threads = std::min<int>(threads, int(d->files.size()));
     for (int t = 0; t < threads; ++t)
         d->workers.emplace_back([impl = d.get()] { impl->work(); });

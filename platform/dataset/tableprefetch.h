@@ -12,7 +12,7 @@ namespace platform {
 // other work; each file's columns are then taken once, in any order.
 class TablePrefetch {
 public:
-    // threads 0: as many as the processor has cores to spare, three at most.
+    // threads 0: as many as the processor has cores to spare, two at most.
     explicit TablePrefetch(const QStringList &paths, int threads = 0);
     // Files not begun yet are not read; waits for those being read.
     ~TablePrefetch();
