@@ -21,9 +21,10 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    startupbench::beforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3, замер анализа"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    startupbench::afterApplication();
     platform::setProgramFolder(QString::fromLocal8Bit(argv[1]));
     platform::setProgramFileName(QStringLiteral("Kelvoran"));
     const QString handler = QString::fromLocal8Bit(argv[2]);

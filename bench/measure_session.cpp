@@ -20,9 +20,10 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    startupbench::beforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Замер сеанса, путевой лист ф.3"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    startupbench::afterApplication();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     platform::setProgramFolder(folder);
     platform::setProgramFileName(QStringLiteral("Kelvoran"));

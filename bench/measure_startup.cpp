@@ -6,9 +6,7 @@
 
 #include "app/programstart.h"
 #include "data/loadfile.h"
-#include "platform/skin/qttranslations.h"
 #include "platform/system/programfolder.h"
-#include "platform/widgets/accessibility.h"
 #include "platform/system/terminate.h"
 
 #include <QApplication>
@@ -27,15 +25,12 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the program starts: its locale, Qt's translations and the accessibility layer.
-    platform::useRussianSystemLocale();
+    startupbench::beforeApplication();
     QApplication application(argc, argv);
     // A title of its own: a copy of the program running meanwhile does not make this one
     // a second copy.
     QApplication::setApplicationName(QStringLiteral("Путевой лист ф.3, замер"));
-    platform::useRussianLocale();
-    platform::installQtTranslations();
-    platform::installAccessibility();
+    startupbench::afterApplication();
     platform::setProgramFolder(QString::fromLocal8Bit(argv[1]));
     platform::setProgramFileName(QStringLiteral("Kelvoran"));
 

@@ -4,15 +4,33 @@
 // grid has painted, and the memory figures of the process.
 
 #include "app/programstart.h"
+#include "data/loadfile.h"
 #include "desk/zurnal.h"
+#include "platform/skin/qttranslations.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <memory>
 
 namespace startupbench {
+
+// What the program sets up around its application object: before it, the Russian locale
+// of the system; after it, the program's locale, Qt's translations and the accessibility
+// layer.
+inline void beforeApplication()
+{
+    platform::useRussianSystemLocale();
+}
+inline void afterApplication()
+{
+    platform::useRussianLocale();
+    platform::installQtTranslations();
+    platform::installAccessibility();
+}
 
 // Notes the first paint of a widget.
 class PaintWatch : public QObject {
@@ -52,10 +70,13 @@ inline bool startAsUser(app::Program &program)
 {
     app::StartupHooks hooks = app::programHooks();
     hooks.tipOfDay = nullptr;
+    // The tables read while the windows are built, as the program does.
+    auto readAhead = std::make_unique<data::TablesReadAhead>();
     app::createWindows(program);
     if (!program.frmAnaliz)
         return false;
     app::runStartupSteps(hooks);
+    readAhead.reset();
     showUntilPainted(program.zurnal.get());
     return true;
 }
