@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,15 +18,19 @@ namespace platform {
 struct TablePrefetch::Impl {
     struct File {
         QString path;
-        std::promise<TableColumns> read;
-        std::future<TableColumns> result = read.get_future();
         bool taken = false;
+        // Under the lock:
+        bool done = false;
+        TableColumns columns;
+        std::exception_ptr error;
     };
     std::vector<File> files;
     std::vector<size_t> order; // biggest first
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
+    std::mutex lock;
+    std::condition_variable finished;
 
     void work()
     {
@@ -33,11 +39,20 @@ struct TablePrefetch::Impl {
             if (i >= order.size())
                 return;
             File &f = files[order[i]];
+            TableColumns columns;
+            std::exception_ptr error;
             try {
-                f.read.set_value(readTableColumns(f.path));
+                columns = readTableColumns(f.path);
             } catch (...) {
-                f.read.set_exception(std::current_exception());
+                error = std::current_exception();
             }
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                f.columns = std::move(columns);
+                f.error = error;
+                f.done = true;
+            }
+            finished.notify_all();
         }
     }
 
@@ -84,7 +99,11 @@ TableColumns TablePrefetch::take(const QString &path)
     Impl::File *f = d->find(path);
     Q_ASSERT(f);
     f->taken = true;
-    return f->result.get();
+    std::unique_lock<std::mutex> hold(d->lock);
+    d->finished.wait(hold, [f] { return f->done; });
+    if (f->error)
+        std::rethrow_exception(f->error);
+    return std::move(f->columns);
 }
 
 } // namespace platform
