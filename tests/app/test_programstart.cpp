@@ -143,6 +143,10 @@ protected:
         return out;
     }
 
+    // The whole start on tables that do not load: one fatal message per table, in load
+    // order, then the program ends having shown and written nothing.
+    void expectFatalStart(const QStringList &files);
+
     const QDateTime kOld{QDate(2001, 1, 1), QTime(12, 0)};
     QTemporaryDir dir;
 
@@ -373,31 +377,35 @@ TEST(StartupSteps, ColourSchemeAndHintsFromTheSettings)
 
 // --- the whole start --------------------------------------------------------------------
 
-TEST_F(StartupTest, TwoMissingTablesGiveTwoFatalMessagesAndTheProgramEndsWritingNoTable)
+void StartupTest::expectFatalStart(const QStringList &files)
 {
-    ASSERT_TRUE(QFile::remove(base(u("Spravka_Dispet4er.cds"))));
-    ASSERT_TRUE(QFile::remove(base(u("Zima.cds"))));
     ageFiles();
-
     ScriptedUi ui;
-    ui.press(MessageButton::Ok).press(MessageButton::Ok);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        ui.press(MessageButton::Ok);
     {
         InLoop inLoop([] { QCoreApplication::exit(98); }); // had the loop run
         EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
     }
-
     const QString head = u("Ошибка при загрузке файла базы данных:\r");
-    ASSERT_EQ(ui.texts().size(), 2);
-    EXPECT_TRUE(ui.texts()[0].startsWith(head + QDir::toNativeSeparators(base(u("Spravka_Dispet4er.cds"))) + u("\r")));
-    EXPECT_TRUE(ui.texts()[1].startsWith(head + QDir::toNativeSeparators(base(u("Zima.cds"))) + u("\r")));
+    ASSERT_EQ(ui.texts().size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(ui.texts()[i].startsWith(head + QDir::toNativeSeparators(base(files[i])) + u("\r"))) << i;
     EXPECT_TRUE(platform::terminationRequested());
     EXPECT_TRUE(writtenFiles().isEmpty());
     EXPECT_EQ(Zurnal, nullptr);
     EXPECT_EQ(data::DM, nullptr);
 }
 
+TEST_F(StartupTest, TwoMissingTablesGiveTwoFatalMessagesAndTheProgramEndsWritingNoTable)
+{
+    ASSERT_TRUE(QFile::remove(base(u("Spravka_Dispet4er.cds"))));
+    ASSERT_TRUE(QFile::remove(base(u("Zima.cds"))));
+    expectFatalStart({u("Spravka_Dispet4er.cds"), u("Zima.cds")});
+}
+
 // The tables are read while the windows are built: a damaged journal and legs without a
-// field they must have still give their fatal messages, in load order, and end the start.
+// field they must have give their fatal messages all the same.
 TEST_F(StartupTest, ADamagedTableAndLegsWithoutTheirFieldsGiveFatalMessagesAndTheProgramEnds)
 {
     QFile journal(base(u("List_Cars.cds")));
@@ -409,21 +417,7 @@ TEST_F(StartupTest, ADamagedTableAndLegsWithoutTheirFieldsGiveFatalMessagesAndTh
     QList<platform::FieldDef> legs = data::schemaFields(u("Rez_Work_Car.cds"));
     legs.removeIf([](const platform::FieldDef &f) { return f.name == QLatin1String("Rasstoyanie"); });
     platform::writeTableFile(base(u("Rez_Work_Car.cds")), platform::TablePacket{legs, {}});
-    ageFiles();
-
-    ScriptedUi ui;
-    ui.press(MessageButton::Ok).press(MessageButton::Ok);
-    {
-        InLoop inLoop([] { QCoreApplication::exit(98); }); // had the loop run
-        EXPECT_EQ(app::RunProgram(app::programHooks()), 0);
-    }
-    const QString head = u("Ошибка при загрузке файла базы данных:\r");
-    ASSERT_EQ(ui.texts().size(), 2);
-    EXPECT_TRUE(ui.texts()[0].startsWith(head + QDir::toNativeSeparators(base(u("List_Cars.cds"))) + u("\r")));
-    EXPECT_TRUE(ui.texts()[1].startsWith(head + QDir::toNativeSeparators(base(u("Rez_Work_Car.cds"))) + u("\r")));
-    EXPECT_TRUE(platform::terminationRequested());
-    EXPECT_TRUE(writtenFiles().isEmpty());
-    EXPECT_EQ(Zurnal, nullptr);
+    expectFatalStart({u("List_Cars.cds"), u("Rez_Work_Car.cds")});
 }
 
 TEST_F(StartupTest, ANormalStartShowsTheJournalInItsSchemeAndClosingWritesTheTables)
