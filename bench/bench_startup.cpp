@@ -348,12 +348,8 @@ BENCHMARK(FirstPaint)->Setup(prepareFolder)->Unit(benchmark::kMillisecond)->Iter
 void Launch(benchmark::State &state)
 {
     for (auto _ : state) {
-        // The tables read while the windows are built, as the program does.
-        auto readAhead = std::make_unique<data::TablesReadAhead>();
         auto program = std::make_unique<app::Program>();
-        app::createWindows(*program);
-        app::runStartupSteps(app::programHooks());
-        readAhead.reset();
+        startupbench::createAndLoad(*program, app::programHooks());
         if (!show(state, *program->zurnal))
             break;
         dropUntimed(state, program);

@@ -9,7 +9,6 @@
 #include "platform/system/terminate.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <cstdio>
 
 int main(int argc, char **argv)

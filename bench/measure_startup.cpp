@@ -5,14 +5,11 @@
 #include "bench/startupmeasure.h"
 
 #include "app/programstart.h"
-#include "data/loadfile.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <cstdio>
-#include <memory>
 #include <ctime>
 
 int main(int argc, char **argv)
@@ -34,16 +31,11 @@ int main(int argc, char **argv)
     platform::setProgramFolder(QString::fromLocal8Bit(argv[1]));
     platform::setProgramFileName(QStringLiteral("Kelvoran"));
 
-    // As the program, which holds the folder's lock by then: the tables read meanwhile.
-    auto readAhead = std::make_unique<data::TablesReadAhead>();
     app::Program program;
-    app::createWindows(program);
-    if (program.zurnal->IsSecondCopy()) {
+    if (!startupbench::createAndLoad(program, app::programHooks())) {
         std::fprintf(stderr, "measure_startup: another copy runs\n");
         return 1;
     }
-    app::runStartupSteps(app::programHooks());
-    readAhead.reset();
     if (platform::terminationRequested()) {
         std::fprintf(stderr, "measure_startup: the tables did not load\n");
         return 1;

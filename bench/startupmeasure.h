@@ -63,6 +63,19 @@ inline bool showUntilPainted(TZurnal *zurnal)
     return watch.painted;
 }
 
+// The windows created while the tables are read, then the start-up steps, as the program
+// runs them on a folder it holds. False, with no step run, when another copy of the
+// program runs for this user.
+inline bool createAndLoad(app::Program &program, const app::StartupHooks &hooks)
+{
+    auto readAhead = std::make_unique<data::TablesReadAhead>();
+    app::createWindows(program);
+    if (program.zurnal->IsSecondCopy())
+        return false;
+    app::runStartupSteps(hooks);
+    return true;
+}
+
 // The program started as a user starts it, without the tip of the day (a window the user
 // closes): every window created, the start-up steps run and the journal painted. False,
 // with nothing run, when another copy of the program runs for this user.
@@ -70,13 +83,8 @@ inline bool startAsUser(app::Program &program)
 {
     app::StartupHooks hooks = app::programHooks();
     hooks.tipOfDay = nullptr;
-    // The tables read while the windows are built, as the program does.
-    auto readAhead = std::make_unique<data::TablesReadAhead>();
-    app::createWindows(program);
-    if (!program.frmAnaliz)
+    if (!createAndLoad(program, hooks))
         return false;
-    app::runStartupSteps(hooks);
-    readAhead.reset();
     showUntilPainted(program.zurnal.get());
     return true;
 }
