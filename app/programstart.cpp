@@ -1,6 +1,7 @@
 #include "app/programstart.h"
 
 #include "data/archive.h"
+#include "data/basereplace.h"
 #include "data/convertbases.h"
 #include "data/convertdata.h"
 #include "data/dm.h"
@@ -215,6 +216,15 @@ void refuseHeldFolder(const platform::FolderLock &lock)
                                         platform::MessageButtons::Ok);
 }
 
+// What the start did about an interrupted replacement of the tables.
+void tellRecovery(const data::ReplaceRecovery &recovery)
+{
+    const bool failed = recovery.outcome == data::ReplaceRecovery::Outcome::Failed;
+    data::DM->bsSkinMessage1.messageDlg(
+        recovery.message, (failed ? platform::kCaptionError : platform::kCaptionWarning).toString(),
+        failed ? platform::MessageKind::Error : platform::MessageKind::Information, platform::MessageButtons::Ok);
+}
+
 } // namespace
 
 int RunProgram(const StartupHooks &hooks)
@@ -224,8 +234,13 @@ int RunProgram(const StartupHooks &hooks)
     // Taken before the windows are built: the tables of a folder no other copy can write
     // are read meanwhile.
     const bool heldByOther = lock.tryLock() == platform::FolderLock::Result::HeldByOther;
-    std::unique_ptr<data::TablesReadAhead> readAhead;
+    // A replacement of the tables that a kill interrupted is undone before any is read.
+    data::ReplaceRecovery recovery;
     if (!heldByOther)
+        recovery = data::recoverInterruptedReplace();
+    const bool undoFailed = recovery.outcome == data::ReplaceRecovery::Outcome::Failed;
+    std::unique_ptr<data::TablesReadAhead> readAhead;
+    if (!heldByOther && !undoFailed)
         readAhead = std::make_unique<data::TablesReadAhead>();
     Program program;
     createWindows(program);
@@ -239,6 +254,11 @@ int RunProgram(const StartupHooks &hooks)
         refuseHeldFolder(lock);
         return 1;
     }
+    if (!recovery.message.isEmpty())
+        tellRecovery(recovery);
+    // Tables half replaced are not shown; the next start tries again.
+    if (undoFailed)
+        return 1;
     program.zurnal->setTipOfDayHook(hooks.tipOfDay);
     runStartupSteps(hooks);
     readAhead.reset();

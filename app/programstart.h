@@ -109,10 +109,11 @@ void applyHints(platform::IniFile &ini, const StartupHooks &hooks);
 // Steps 3 to 8, on the windows of createWindows().
 void runStartupSteps(const StartupHooks &hooks);
 
-// Everything after the application object: windows, the folder's lock, start-up steps,
-// and, unless the program was asked to end meanwhile (a second copy, a table that did not
+// Everything after the application object: the folder's lock, an interrupted replacement
+// of the tables undone (and told once the windows exist), windows, start-up steps, and,
+// unless the program was asked to end meanwhile (a second copy, a table that did not
 // load), the journal shown and the message loop run. Returns the exit code: 1 when
-// another copy holds the folder.
+// another copy holds the folder or the interrupted replacement could not be undone.
 int RunProgram(const StartupHooks &hooks);
 
 // The whole start-up of Kelvoran; returns the exit code.

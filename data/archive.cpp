@@ -148,20 +148,6 @@ bool moveFile(const QString &from, const QString &to)
     return !error;
 }
 
-bool linkFile(const QString &from, const QString &to)
-{
-    std::error_code error;
-    std::filesystem::create_hard_link(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                                      error);
-    return !error;
-}
-
-bool existsOnDisk(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 std::unique_ptr<QTemporaryDir> makeStagingFolder()
@@ -215,62 +201,6 @@ void checkTableFiles(const QString &folder, const QStringList &names)
             throw platform::AppError(QStringLiteral("Таблица ") + name + QStringLiteral(" не загружается. ") + e.message());
         }
     }
-}
-
-void replaceInBase(const QString &folder, const QStringList &names)
-{
-    const QDir staged(folder);
-    const QDir base(platform::programPath(QStringLiteral("Base")));
-    if (!QDir().mkpath(base.path()))
-        throw platform::FileError(QStringLiteral("Не удалось создать каталог ") + native(base.path()));
-    // The files replaced wait here, beside the staging folder, until all new ones are in.
-    QDir().mkpath(platform::programPath(QStringLiteral("Tmp")));
-    QTemporaryDir aside(platform::programPath(QStringLiteral("Tmp/replaced-XXXXXX")));
-    if (!aside.isValid())
-        throw platform::FileError(QStringLiteral("Не удалось создать каталог в ")
-                                  + native(platform::programPath(QStringLiteral("Tmp"))));
-    struct Step {
-        QString name;
-        bool setAside = false;
-        bool placed = false;
-    };
-    QList<Step> steps;
-    QString failed;
-    for (const QString &name : names) {
-        steps.append(Step{name});
-        Step &step = steps.last();
-        if (existsOnDisk(base.filePath(name))) {
-            // A second link keeps the file in Base until the new one takes its name.
-            if (!linkFile(base.filePath(name), aside.filePath(name))
-                && !moveFile(base.filePath(name), aside.filePath(name))) {
-                failed = name;
-                break;
-            }
-            step.setAside = true;
-        }
-        if (!moveFile(staged.filePath(name), base.filePath(name))) {
-            failed = name;
-            break;
-        }
-        step.placed = true;
-    }
-    if (failed.isEmpty())
-        return;
-
-    bool restored = true;
-    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
-        if (step->placed && !moveFile(base.filePath(step->name), staged.filePath(step->name))
-            && !QFile::remove(base.filePath(step->name)))
-            restored = false;
-        if (step->setAside && !moveFile(aside.filePath(step->name), base.filePath(step->name)))
-            restored = false;
-    }
-    QString text = QStringLiteral("Не удалось заменить файл ") + native(base.filePath(failed));
-    if (!restored) {
-        aside.setAutoRemove(false);
-        text += QStringLiteral("\nПрежние файлы сохранены в ") + native(aside.path());
-    }
-    throw platform::FileError(text);
 }
 
 int RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress)

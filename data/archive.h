@@ -75,11 +75,16 @@ QStringList takeTablesOfSet(const QString &folder);
 // holds its table's fields. Throws platform::AppError naming the table.
 void checkTableFiles(const QString &folder, const QStringList &names);
 
+// What a replacement of Base's tables is part of, as a start that finds it interrupted
+// tells the user.
+enum class ReplaceKind { Import, Restore };
+
 // Moves the named files of `folder` into Base, replacing those of the same name, all or
 // none: the files replaced are kept aside (a second link where the file system allows
 // it, so that no table is ever missing from Base) until every new one is in place, and
-// put back when one fails. Throws platform::FileError; Base is then as it was.
-void replaceInBase(const QString &folder, const QStringList &names);
+// put back when one fails. A durable plan of the moves lets the next start undo them
+// after a kill (see basereplace.h). Throws platform::FileError; Base is then as it was.
+void replaceInBase(const QString &folder, const QStringList &names, ReplaceKind kind = ReplaceKind::Restore);
 
 // --- restoring -------------------------------------------------------------------------
 

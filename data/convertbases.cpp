@@ -273,7 +273,7 @@ ImportResult ImportDataSet(const QString &zipPath, const QString &olderTag, plat
     }
     checkTableFiles(converted, result.tables);
     ArchiveBase(settings, QDate::currentDate());
-    replaceInBase(converted, result.tables);
+    replaceInBase(converted, result.tables, ReplaceKind::Import);
     return result;
 }
 
