@@ -1,4 +1,5 @@
 #include "tests/support/tables.h"
+#include "tests/support/killedchild.h"
 #include "app/programstart.h"
 
 #include "data/archive.h"
@@ -498,6 +499,93 @@ TEST_F(StartupTest, ASecondCopyEndsAtOnceShowingAndWritingNothing)
     while (activations == 0 && wait.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(activations, 1);
+}
+
+// --- an interrupted replacement of the tables ---------------------------------------------
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A restore killed when the journal of the archive is in and the legs are not: the start
+// puts the tables back before any is read and says so once.
+TEST_F(StartupTest, ARestoreKilledHalfwayIsUndoneBeforeTheTablesAreReadAndToldOnce)
+{
+    QTemporaryDir content;
+    for (const QString &file : kFiles) {
+        platform::TablePacket p{data::schemaFields(file), {}};
+        if (file == u("List_Cars.cds")) {
+            const auto at = [&](const char *name) {
+                qsizetype i = 0;
+                while (i < p.fields.size() - 1 && p.fields[i].name != QLatin1String(name))
+                    ++i;
+                return size_t(i);
+            };
+            for (const int number : {1, 2}) {
+                platform::Row row(size_t(p.fields.size()));
+                row[at("Poradk_N")] = number;
+                row[at("N_Car_List")] = number;
+                p.rows.push_back(row);
+            }
+        }
+        platform::writeTableFile(content.filePath(file), p);
+    }
+    const QString zip = dir.filePath(u("Б_6.2_01.02.2010.zip"));
+    platform::zipFolder(content.path(), zip);
+    const QByteArray journal = bytesOf(base(u("List_Cars.cds")));
+    // The plan, 16 tables set aside, then the new tables in order of name up to the
+    // journal, the 5th: killed there.
+    ASSERT_EQ(fixtures::runKilledAtReplaceStep(1 + 16 + 5, [&] { data::RestoreArchive(zip); }),
+              fixtures::ChildEnd::Killed);
+    ASSERT_NE(bytesOf(base(u("List_Cars.cds"))), journal);
+
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = nullptr;
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE(start);
+        ScriptedUi ui;
+        if (start == 1)
+            ui.press(MessageButton::Ok);
+        bool checked = false;
+        InLoop inLoop([&] {
+            ASSERT_NE(Zurnal, nullptr);
+            EXPECT_EQ(numbers(data::DM->clPutevki), QList<int>({12, 7, 5}));
+            checked = true;
+            Zurnal->close();
+        });
+        EXPECT_EQ(app::RunProgram(hooks), 0);
+        EXPECT_TRUE(checked);
+        ASSERT_EQ(ui.count(), start == 1 ? 1 : 0);
+        if (start == 1) {
+            EXPECT_EQ(ui.last().source, platform::MessageSource::Skinned);
+            EXPECT_EQ(ui.last().caption, u("ВНИМАНИЕ!"));
+            EXPECT_EQ(ui.last().text, u("Восстановление данных было прервано; данные восстановлены в прежнем виде."));
+        }
+        EXPECT_TRUE(QDir(dir.filePath(u("Tmp"))).isEmpty());
+    }
+}
+
+// Tables that cannot be put back are not shown: the start says why and ends.
+TEST_F(StartupTest, AnInterruptedReplacementThatCannotBeUndoneEndsTheStart)
+{
+    ageFiles();
+    QDir(dir.path()).mkpath(u("Tmp/replaced-cccccc/Zima.cds/x")); // a folder where a table must go
+    QFile plan(dir.filePath(u("Tmp/replace.plan")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write("Kelvoran replace plan\nkind restore\naside replaced-cccccc\nreplaced Zima.cds\nend\n");
+    plan.close();
+
+    ScriptedUi ui;
+    ui.press(MessageButton::Ok);
+    EXPECT_EQ(app::RunProgram(app::programHooks()), 1);
+    ASSERT_EQ(ui.count(), 1);
+    EXPECT_EQ(ui.last().caption, u("ОШИБКА!"));
+    EXPECT_TRUE(ui.last().text.startsWith(u("Восстановление данных было прервано, и восстановить данные не удалось")));
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    EXPECT_EQ(Zurnal, nullptr);
+    EXPECT_TRUE(plan.exists());
 }
 
 // --- a settings file that cannot be written, one copy per folder -------------------------
