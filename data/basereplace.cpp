@@ -284,12 +284,12 @@ void replaceInBase(const QString &folder, const QStringList &names, ReplaceKind 
     qsizetype placed = 0;
     for (qsizetype i = 0; failed.isEmpty() && i < plan.files.size(); ++i) {
         const QString &name = plan.files[i].name;
-        if (!moveFile(staged.filePath(name), base.filePath(name)))
+        if (!moveFile(staged.filePath(name), base.filePath(name))) {
             failed = base.filePath(name);
-        else
+        } else {
             placed = i + 1;
-        if (failed.isEmpty())
             step(steps);
+        }
     }
     // The new files and Base's entries durable before the plan goes.
     for (qsizetype i = 0; failed.isEmpty() && i < plan.files.size(); ++i)
