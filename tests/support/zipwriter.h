@@ -3,6 +3,7 @@
 // Zip archives written entry by entry with the names stored as given, for archives no
 // archiver of ours would write (links, paths that leave their folder, odd letter case).
 
+#include <quacrc32.h>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -20,6 +21,7 @@ struct ZipEntry {
     QString name;
     QByteArray bytes;
     quint32 unixMode = 0; // 0: none stored
+    const char *password = nullptr; // set: the entry is encrypted with it
 };
 
 inline void writeZip(const QString &path, const QList<ZipEntry> &entries)
@@ -31,7 +33,7 @@ inline void writeZip(const QString &path, const QList<ZipEntry> &entries)
         QuaZipNewInfo info(e.name);
         info.externalAttr = e.unixMode << 16;
         QuaZipFile out(&zip);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info, e.password, QuaCrc32().calculate(e.bytes)));
         out.write(e.bytes);
         out.close();
     }
