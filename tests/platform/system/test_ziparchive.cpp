@@ -15,6 +15,7 @@
 
 namespace {
 
+using fixtures::ExtractWriteStandIn;
 using fixtures::writeZip;
 using fixtures::ZipEntry;
 
@@ -157,16 +158,6 @@ TEST(ZipArchive, AnEncryptedEntryIsNamedAndNothingIsWritten)
     EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("List_Cars.cds")});
     EXPECT_EQ(readFile(target + QStringLiteral("/List_Cars.cds")), QByteArray("keep me"));
 }
-
-// Stands a writer of extracted files in while it lives.
-class ExtractWriteStandIn {
-public:
-    explicit ExtractWriteStandIn(platform::ExtractWrite write) : m_previous(platform::setExtractWrite(std::move(write))) {}
-    ~ExtractWriteStandIn() { platform::setExtractWrite(m_previous); }
-
-private:
-    platform::ExtractWrite m_previous;
-};
 
 TEST(ZipArchive, AFileThatCannotBeWrittenSaysWhyAndKeepsTheFileItWouldReplace)
 {
