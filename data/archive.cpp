@@ -170,14 +170,19 @@ QString ArchiveBeforeImport(const platform::IniFile &settings, const QDate &toda
     } catch (const platform::FileError &e) {
         throw failed(e.message());
     }
+    const auto taken = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
     for (int number = 1; number <= 9999; ++number) {
         const QString path = joinFolder(folder, ImportArchiveName(today, number));
+        if (taken(path))
+            continue;
         if (QFile::rename(partial.fileName(), path)) {
             partial.setAutoRemove(false);
             return path;
         }
-        const QFileInfo taken(path);
-        if (!taken.exists() && !taken.isSymLink())
+        if (!taken(path))
             break;
     }
     throw failed(QString());

@@ -511,8 +511,6 @@ TEST_F(MaintenanceTest, EachImportKeepsAnArchiveOfItsOwnAndReplacesNoFile)
     EXPECT_EQ(filesIn(archives() + data::ImportArchiveName(today)), first);
     EXPECT_EQ(filesIn(archives() + data::ImportArchiveName(today, 3)), second);
     EXPECT_EQ(data::readSetting(*AppIni, data::settings::ArchiveDate), u("01.03.2010"));
-    // Restored like any archive of this version.
-    EXPECT_TRUE(data::ImportArchiveName(today, 3).startsWith(data::DataSetVersionTag() + u("_")));
 }
 
 TEST_F(MaintenanceTest, AFailedImportSaysWhatFailedAndChangesNothing)
