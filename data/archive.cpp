@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <filesystem>
 
@@ -134,6 +135,59 @@ void AutoArchiveBase(const QDate &today)
     window.close();
 }
 
+QString ImportArchiveName(const QDate &day, int number)
+{
+    QString name = ArchiveName(day);
+    name.chop(4); // ".zip"
+    name += QStringLiteral("_перед_импортом");
+    if (number > 1)
+        name += QLatin1Char('_') + QString::number(number);
+    return name + QStringLiteral(".zip");
+}
+
+QString ArchiveBeforeImport(const platform::IniFile &settings, const QDate &today)
+{
+    QString folder = readArchiveFolder(settings, settings::ZipPath);
+    if (folder.isEmpty())
+        folder = defaultArchiveFolder();
+    const QString shown = QDir::toNativeSeparators(pathOnDisk(folder));
+    if (!QDir().mkpath(pathOnDisk(folder)))
+        throw platform::StorageError(QStringLiteral("Не удалось создать каталог архива ") + shown
+                                     + QStringLiteral(".\nИмпорт данных не выполнен: данные не сохранены в архив."));
+    const auto failed = [&](const QString &reason) {
+        return platform::StorageError(QStringLiteral("Не удалось сохранить данные в архив в каталоге ") + shown
+                                      + QStringLiteral(".\nИмпорт данных не выполнен.")
+                                      + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
+    };
+    // Written under a name of its own first, then given the first free name: a file that
+    // holds a name keeps it.
+    QTemporaryFile partial(joinFolder(folder, ImportArchiveName(today) + QStringLiteral(".XXXXXX.part")));
+    if (!partial.open())
+        throw failed(partial.errorString());
+    partial.close();
+    try {
+        platform::zipFolder(platform::programPath(QStringLiteral("Base")), partial.fileName());
+    } catch (const platform::FileError &e) {
+        throw failed(e.message());
+    }
+    const auto taken = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    for (int number = 1; number <= 9999; ++number) {
+        const QString path = joinFolder(folder, ImportArchiveName(today, number));
+        if (taken(path))
+            continue;
+        if (QFile::rename(partial.fileName(), path)) {
+            partial.setAutoRemove(false);
+            return path;
+        }
+        if (!taken(path))
+            break;
+    }
+    throw failed(QString());
+}
+
 namespace {
 
 QString native(const QString &path)
@@ -213,6 +267,11 @@ int RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress
     const std::unique_ptr<QTemporaryDir> staging = makeStagingFolder();
     platform::extractAll(zipPath, staging->path(), progress);
     const QStringList tables = takeTablesOfSet(staging->path());
+    if (tables.isEmpty())
+        throw platform::AppError(QStringLiteral("В архиве ") + native(zipPath)
+                                 + QStringLiteral(" нет ни одной таблицы набора данных: таблицы хранятся в архиве под "
+                                                  "своими именами, без каталогов (например, List_Cars.cds).\n"
+                                                  "Данные не изменены."));
     checkTableFiles(staging->path(), tables);
     replaceInBase(staging->path(), tables);
     return int(tables.size());

@@ -49,6 +49,17 @@ QString ImportTagOf(const QString &path);
 // its name. Throws platform::FileError; an earlier archive stays then.
 int SaveArchive(const QString &folder, const QDate &day, const platform::ZipProgress &progress = {});
 
+// The name of the archive taken before an import on `day`: the day's archive name marked
+// "_перед_импортом", and "_2", "_3", ... from the second `number` on.
+QString ImportArchiveName(const QDate &day, int number = 1);
+
+// Archives the folder Base before an import: into [Arxiv_Path] "Path_to_zip" of
+// `settings` (the default folder when absent or empty, created when missing) under the
+// first import archive name of `today` that no file holds; no file is ever replaced and
+// no setting changes. Returns the archive's path. Throws platform::StorageError when the
+// folder cannot be made or the archive cannot be written.
+QString ArchiveBeforeImport(const platform::IniFile &settings, const QDate &today);
+
 // Archives the folder Base as the automatic archive does, without its window: into
 // [Arxiv_Path] "Path_to_zip" of `settings` (the default folder when absent or empty,
 // created when missing), then the folder and the day are written back, each as far as
@@ -93,7 +104,8 @@ void replaceInBase(const QString &folder, const QStringList &names, ReplaceKind 
 // whole. The archive is extracted into a staging folder, every table of the set in it
 // must load with its table's fields, and only then are those tables moved into Base,
 // all or none; other entries stay out of Base. Returns the number of tables restored.
-// Throws platform::FileError or the reason a table does not load; Base stays as it was.
+// Throws platform::FileError or the reason a table does not load, or platform::AppError
+// when the archive holds no table of the set; Base stays as it was.
 int RestoreArchive(const QString &zipPath, const platform::ZipProgress &progress = {});
 
 } // namespace data

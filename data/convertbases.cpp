@@ -272,7 +272,7 @@ ImportResult ImportDataSet(const QString &zipPath, const QString &olderTag, plat
         }
     }
     checkTableFiles(converted, result.tables);
-    ArchiveBase(settings, QDate::currentDate());
+    ArchiveBeforeImport(settings, QDate::currentDate());
     replaceInBase(converted, result.tables, ReplaceKind::Import);
     return result;
 }

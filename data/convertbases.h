@@ -86,10 +86,11 @@ struct ImportResult {
 // (refused whole when an entry would leave the folder or is no plain file), converted,
 // and every table of the set that it brings is checked to load with its table's fields;
 // a journal brought without its tasks, petrol or gas rows empties those. Only then is
-// the data set archived as the automatic archive does and are those tables moved into
-// Base, all or none; the tables it does not bring keep Base's files. Throws
-// platform::AppError saying what failed (also when it brings no table of the set);
-// Base is then as it was.
+// the data set archived under an archive name of its own (ArchiveBeforeImport) and are
+// those tables moved into Base, all or none; the tables it does not bring keep Base's
+// files. Throws platform::AppError saying what failed (also when it brings no table of
+// the set), platform::StorageError when the disk or the archive folder refused; Base is
+// then as it was.
 ImportResult ImportDataSet(const QString &zipPath, const QString &olderTag, platform::IniFile &settings,
                            const platform::ZipProgress &progress = {});
 

@@ -429,6 +429,8 @@ void TConvert_data::btImport_dataClick()
         const ImportResult imported = ImportDataSet(pathOnDisk(path), olderTag, *AppIni,
                                                     [this](int percent) { UnZip1Progress(percent); });
         setProgress(int(std::nearbyint(50.0 + 50.0 * imported.taken / imported.extracted)));
+    } catch (const platform::StorageError &e) {
+        error(e.message()); // the disk or the archive folder, not the data
     } catch (const std::exception &e) {
         const auto *app = dynamic_cast<const platform::AppError *>(&e);
         error(QStringLiteral("Неправильный формат импортируемых данных.\n")

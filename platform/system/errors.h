@@ -29,4 +29,11 @@ public:
     using AppError::AppError;
 };
 
+// The disk or a folder refused the operation (no room left, a folder that cannot be
+// made), whatever the data worked on.
+class StorageError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 } // namespace platform

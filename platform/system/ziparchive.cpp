@@ -63,6 +63,32 @@ bool copyData(QIODevice &in, QIODevice &out, Progress &progress)
     return true;
 }
 
+QFileDevice::FileError plainWrite(QFileDevice &out, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return out.error() != QFileDevice::NoError ? out.error() : QFileDevice::WriteError;
+        done += n;
+    }
+    return QFileDevice::NoError;
+}
+
+ExtractWrite &extractWrite()
+{
+    static ExtractWrite write = plainWrite;
+    return write;
+}
+
+// A file of the target that could not be written; a full disk says so and where.
+[[noreturn]] void throwWriteFailure(QFileDevice::FileError error, const QString &path, const QString &target)
+{
+    if (error == QFileDevice::ResourceError)
+        throw StorageError(QStringLiteral("Недостаточно места на диске: не удалось записать файл %1 в каталог %2.")
+                                .arg(native(QDir(target).relativeFilePath(path)), native(target)));
+    throw zipError(QStringLiteral("Не удалось записать файл "), path);
+}
+
 // Unix file type bits of an entry's external attributes: 0 when the archive keeps none.
 quint32 unixFileType(const QuaZipFileInfo64 &info)
 {
@@ -185,8 +211,16 @@ ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, co
     }
     const QList<QuaZipFileInfo64> infos = zip.getFileInfoList64();
     qint64 total = 0;
-    for (const QuaZipFileInfo64 &info : infos)
+    QStringList encrypted;
+    for (const QuaZipFileInfo64 &info : infos) {
         total += qint64(info.uncompressedSize);
+        if (info.flags & 1) // general purpose bit 0: the entry is encrypted
+            encrypted << info.name;
+    }
+    if (!encrypted.isEmpty())
+        throw FileError(QStringLiteral("Архив зашифрован: ") + native(zipPath)
+                        + QStringLiteral("\nЗаписи, защищенные паролем, не извлекаются: ")
+                        + encrypted.join(QStringLiteral(", ")));
     const QDir target(QDir(targetFolder).absolutePath());
     if (!QDir().mkpath(target.path()))
         throw zipError(QStringLiteral("Не удалось создать каталог "), target.path());
@@ -215,17 +249,31 @@ ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, co
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
             throw zipError(QStringLiteral("Не удалось прочитать архив "), zipPath);
+        // Unbuffered: a failed write shows at once, with its reason.
         QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw zipError(QStringLiteral("Не удалось записать файл "), path);
-        const bool copied = copyData(in, out, done);
+        bool read = true;
+        while (!in.atEnd()) {
+            const QByteArray buffer = in.read(kChunk);
+            if (buffer.isEmpty()) {
+                read = false;
+                break;
+            }
+            const QFileDevice::FileError written = extractWrite()(out, buffer);
+            if (written != QFileDevice::NoError) {
+                out.cancelWriting();
+                throwWriteFailure(written, path, target.path());
+            }
+            done.add(buffer.size());
+        }
         in.close(); // checks the entry's checksum
-        if (!copied || in.getZipError() != UNZ_OK) {
+        if (!read || in.getZipError() != UNZ_OK) {
             out.cancelWriting();
             throw zipError(QStringLiteral("Архив поврежден: "), zipPath);
         }
         if (!out.commit())
-            throw zipError(QStringLiteral("Не удалось записать файл "), path);
+            throwWriteFailure(out.error(), path, target.path());
         QFile written(path);
         if (written.open(QIODevice::Append))
             written.setFileTime(info.dateTime, QFileDevice::FileModificationTime);
@@ -236,6 +284,13 @@ ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, co
     if (progress)
         progress(100);
     return result;
+}
+
+ExtractWrite setExtractWrite(ExtractWrite write)
+{
+    ExtractWrite previous = std::move(extractWrite());
+    extractWrite() = write ? std::move(write) : ExtractWrite(plainWrite);
+    return previous;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -22,16 +23,24 @@ struct ExtractResult {
     QStringList refused; // entries not extracted: leaving the target, or not plain files
 };
 
-// Extracts every entry of the archive into `targetFolder` (created when missing), with
-// its sub-folders, replacing existing files and restoring the entries' dates; "\" in a
-// stored name counts as a separator. Entries whose path would leave the target (".."
-// parts, absolute or drive names) and entries that are not plain files (symbolic links,
-// devices) are refused and listed. Throws FileError when the archive cannot be read or
-// a file cannot be written; the files written before stay.
 // The entries that extractAll would refuse, without extracting anything. Throws
 // FileError when the archive cannot be read.
 QStringList refusedEntries(const QString &zipPath);
 
+// Extracts every entry of the archive into `targetFolder` (created when missing), with
+// its sub-folders, replacing existing files and restoring the entries' dates; "\" in a
+// stored name counts as a separator. Entries whose path would leave the target (".."
+// parts, absolute or drive names) and entries that are not plain files (symbolic links,
+// devices) are refused and listed. An archive with an encrypted entry is refused before
+// anything is written. Throws FileError when the archive cannot be read or a file cannot
+// be written (StorageError when the disk has no room left); the files written before stay.
 ExtractResult extractAll(const QString &zipPath, const QString &targetFolder, const ZipProgress &progress = {});
+
+// Writes the bytes of an extracted file to `out`; the device's error when not all are
+// written, NoError otherwise.
+using ExtractWrite = std::function<QFileDevice::FileError(QFileDevice &out, const QByteArray &bytes)>;
+// Replaces the writer of extracted files (an empty one restores the plain write) and
+// returns the previous one; tests stand a full disk in by it.
+ExtractWrite setExtractWrite(ExtractWrite write);
 
 } // namespace platform

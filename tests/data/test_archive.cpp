@@ -37,6 +37,8 @@ TEST(VersionTag, ShortVersionTextAndTag)
 TEST(ArchiveNames, DateFoldersAndImportTags)
 {
     EXPECT_EQ(data::ArchiveName(QDate(2008, 2, 19)), u("Б_6.2_19.02.2008.zip"));
+    EXPECT_EQ(data::ImportArchiveName(QDate(2008, 2, 19)), u("Б_6.2_19.02.2008_перед_импортом.zip"));
+    EXPECT_EQ(data::ImportArchiveName(QDate(2008, 2, 19), 2), u("Б_6.2_19.02.2008_перед_импортом_2.zip"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_FALSE(data::ArchiveName(QDate(2008, 2, 19)).contains(QLatin1Char('/')));
     EXPECT_TRUE(data::ArchiveName(QDate(2008, 2, 19)).startsWith(u("Б_6.2_2.19.")));

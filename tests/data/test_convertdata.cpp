@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -33,6 +34,8 @@
 
 namespace {
 
+using fixtures::ExtractWriteStandIn;
+using fixtures::fullDisk;
 using fixtures::writeZip;
 using fixtures::ZipEntry;
 
@@ -58,6 +61,14 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
         out[QDir(folder).relativeFilePath(path)] = bytesOf(path);
     }
     return out;
+}
+
+// Names and bytes of every file an archive holds.
+QMap<QString, QByteArray> filesIn(const QString &zipPath)
+{
+    QTemporaryDir out;
+    platform::extractAll(zipPath, out.path());
+    return filesUnder(out.path());
 }
 
 QByteArray tableBytes(const char *file, int rows)
@@ -304,6 +315,49 @@ TEST_F(MaintenanceTest, ARestoreIsRefusedWholeAndLeavesBaseByteForByte)
     }
 }
 
+TEST_F(MaintenanceTest, AFailedRestoreSaysWhatFailedAndChangesNothing)
+{
+    const QByteArray journal = tableBytes("List_Cars.cds", 5);
+    const QString archive = dir.filePath(u("in/Б_6.2_02.02.2010.zip"));
+    const QString staging = QRegularExpression::escape(dir.filePath(u("Tmp/stage-")));
+    const struct {
+        const char *name;
+        QList<ZipEntry> entries;
+        bool diskFull;
+        QString text; // a pattern
+    } cases[] = {
+        {"an encrypted table",
+         {{u("Spravka_Cars.cds"), tableBytes("Spravka_Cars.cds", 1)}, {u("List_Cars.cds"), journal, 0, "secret"}},
+         false,
+         QRegularExpression::escape(u("Архив зашифрован: ") + archive
+                                    + u("\nЗаписи, защищенные паролем, не извлекаются: List_Cars.cds"))},
+        {"a table in a folder only", {{u("Base\\List_Cars.cds"), journal}}, false,
+         QRegularExpression::escape(u("В архиве ") + archive
+                                    + u(" нет ни одной таблицы набора данных: таблицы хранятся в архиве под своими "
+                                        "именами, без каталогов (например, List_Cars.cds).\nДанные не изменены."))},
+        {"a full disk", {{u("List_Cars.cds"), journal}}, true,
+         u("Недостаточно места на диске: не удалось записать файл List_Cars.cds в каталог ") + staging + u("\\w+\\.")},
+    };
+    open(1);
+    const QMap<QString, QByteArray> before = filesUnder(dir.filePath(u("Base")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeZip(archive, c.entries);
+        ScriptedUi ui;
+        window->Path_to_unzip->setText(archive);
+        ui.press(MessageButton::Yes).press(MessageButton::Ok);
+        {
+            ExtractWriteStandIn disk(c.diskFull ? fullDisk() : platform::ExtractWrite());
+            window->Do_UnZip->click();
+        }
+        EXPECT_EQ(ui.last().source, MessageSource::AppError);
+        EXPECT_TRUE(QRegularExpression(u("^") + c.text + u("$")).match(ui.last().text).hasMatch()) << ui.last().text.toStdString();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(filesUnder(dir.filePath(u("Base"))), before);
+        EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
+    }
+}
+
 TEST_F(MaintenanceTest, OnlyTheTablesOfTheSetAreRestoredUnderTheirNames)
 {
     const QString archive = dir.filePath(u("in/Б_6.2_03.03.2010.zip"));
@@ -414,6 +468,95 @@ TEST_F(MaintenanceTest, ImportOfEachOlderTagShowsTheImportedJournal)
         EXPECT_EQ(dm->clTO.recordCount(), 0);
         EXPECT_EQ(filesUnder(dir.filePath(u("Tmp"))).keys(), QStringList{u("Spravka_TO.cds")});
         EXPECT_FALSE(platform::terminationRequested());
+    }
+}
+
+TEST_F(MaintenanceTest, EachImportKeepsAnArchiveOfItsOwnAndReplacesNoFile)
+{
+    const QDate today = QDate::currentDate();
+    data::writeSetting(*AppIni, data::settings::ZipPath, archives());
+    data::writeSetting(*AppIni, data::settings::ArchiveDate, u("01.03.2010"));
+    QDir().mkpath(archives());
+    data::SaveArchive(archives(), today); // made by hand today
+    const QString byHand = archives() + data::ArchiveName(today);
+    const QByteArray byHandBytes = bytesOf(byHand);
+    const QString taken = archives() + data::ImportArchiveName(today, 2);
+    {
+        QFile other(taken);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("mine");
+    }
+    const auto import = [&](const char *tag, const char *name) {
+        const QString archive =
+            zipOf(u(name), [&](const QString &folder) { olddata::writeOldDataSet(folder, u(tag)); });
+        open(3);
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::OpenFile, archive).press(MessageButton::Ok);
+        window->btImport_data->click();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(waybills(), 3);
+    };
+    const QMap<QString, QByteArray> first = filesUnder(dir.filePath(u("Base")));
+    import("Б_6", "Б_6_01.02.2009.zip");
+    const QMap<QString, QByteArray> second = filesUnder(dir.filePath(u("Base")));
+    ASSERT_NE(first, second);
+    import("Б_5б", "Б_5б01.02.2009.zip");
+
+    QStringList expected{data::ArchiveName(today), data::ImportArchiveName(today), data::ImportArchiveName(today, 2),
+                         data::ImportArchiveName(today, 3)};
+    expected.sort();
+    EXPECT_EQ(QDir(archives()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(bytesOf(byHand), byHandBytes);
+    EXPECT_EQ(bytesOf(taken), QByteArray("mine"));
+    EXPECT_EQ(filesIn(archives() + data::ImportArchiveName(today)), first);
+    EXPECT_EQ(filesIn(archives() + data::ImportArchiveName(today, 3)), second);
+    EXPECT_EQ(data::readSetting(*AppIni, data::settings::ArchiveDate), u("01.03.2010"));
+}
+
+TEST_F(MaintenanceTest, AFailedImportSaysWhatFailedAndChangesNothing)
+{
+    const QByteArray journal = platform::buildTablePacket(olddata::oldJournal(u("Б_6"), 3));
+    const QString set = dir.filePath(u("in/Б_6_01.02.2009.zip"));
+    const QString unmakable = dir.filePath(u("Base/List_Cars.cds/arch"));
+    const QString staging = QRegularExpression::escape(dir.filePath(u("Tmp/stage-")));
+    const QString wrongFormat = u("Неправильный формат импортируемых данных.\n");
+    const struct {
+        const char *name;
+        QList<ZipEntry> entries;
+        bool diskFull;
+        QString archiveFolder;
+        QString text; // a pattern
+    } cases[] = {
+        {"an encrypted journal", {{u("List_Cars.cds"), journal, 0, "secret"}}, false, archives(),
+         QRegularExpression::escape(wrongFormat + u("Архив зашифрован: ") + set
+                                    + u("\nЗаписи, защищенные паролем, не извлекаются: List_Cars.cds"))},
+        {"a journal in a folder only", {{u("Base\\List_Cars.cds"), journal}}, false, archives(),
+         QRegularExpression::escape(wrongFormat + u("В архиве нет таблиц, которые можно импортировать."))},
+        {"a full disk", {{u("List_Cars.cds"), journal}}, true, archives(),
+         u("Недостаточно места на диске: не удалось записать файл List_Cars.cds в каталог ") + staging
+             + u("\\w+/old\\.")},
+        {"an archive folder that cannot be made", {{u("List_Cars.cds"), journal}}, false, unmakable,
+         QRegularExpression::escape(u("Не удалось создать каталог архива ") + unmakable
+                                    + u(".\nИмпорт данных не выполнен: данные не сохранены в архив."))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        data::writeSetting(*AppIni, data::settings::ZipPath, c.archiveFolder);
+        writeZip(set, c.entries);
+        open(3);
+        const QMap<QString, QByteArray> before = filesUnder(dir.filePath(u("Base")));
+        ScriptedUi ui;
+        ui.choose(UiRequestKind::OpenFile, set).press(MessageButton::Ok).press(MessageButton::Ok);
+        {
+            ExtractWriteStandIn disk(c.diskFull ? fullDisk() : platform::ExtractWrite());
+            window->btImport_data->click();
+        }
+        EXPECT_TRUE(QRegularExpression(u("^") + c.text + u("$")).match(ui.last().text).hasMatch()) << ui.last().text.toStdString();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(filesUnder(dir.filePath(u("Base"))), before);
+        EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(archives()));
+        EXPECT_EQ(waybills(), 2);
     }
 }
 
@@ -534,7 +677,7 @@ TEST_F(ImportCasesTest, AnImportReplacesOnlyTheCheckedTablesItBringsOrNothing)
          oldSet + QStringList{u("LinkTable.cds"), u("Spravka_Time.cds")}, 3, 3},
     };
     data::writeSetting(*AppIni, data::settings::ZipPath, archives());
-    const QString archiveOfToday = archives() + data::ArchiveName(QDate::currentDate());
+    const QString archiveOfToday = archives() + data::ImportArchiveName(QDate::currentDate());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         writeMarkedBase();

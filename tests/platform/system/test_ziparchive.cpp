@@ -15,6 +15,7 @@
 
 namespace {
 
+using fixtures::ExtractWriteStandIn;
 using fixtures::writeZip;
 using fixtures::ZipEntry;
 
@@ -137,6 +138,61 @@ TEST(ZipArchive, ADamagedEntryThrowsAndKeepsTheFileItWouldReplace)
     EXPECT_THROW(platform::extractAll(zipPath, target), platform::FileError);
     EXPECT_EQ(readFile(target + QStringLiteral("/List_Cars.cds")), QByteArray("keep me"));
     EXPECT_THROW(platform::extractAll(dir.filePath(QStringLiteral("missing.zip")), target), platform::FileError);
+}
+
+TEST(ZipArchive, AnEncryptedEntryIsNamedAndNothingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath(QStringLiteral("locked.zip"));
+    writeZip(zipPath, {{QStringLiteral("List_Cars.cds"), "plain"},
+                       {QStringLiteral("Spravka_Cars.cds"), "secret", 0, "pass"}});
+    const QString target = dir.filePath(QStringLiteral("Base"));
+    writeFile(target + QStringLiteral("/List_Cars.cds"), "keep me");
+    try {
+        platform::extractAll(zipPath, target);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::FileError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Архив зашифрован: ") + zipPath
+                                   + QStringLiteral("\nЗаписи, защищенные паролем, не извлекаются: Spravka_Cars.cds"));
+    }
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("List_Cars.cds")});
+    EXPECT_EQ(readFile(target + QStringLiteral("/List_Cars.cds")), QByteArray("keep me"));
+}
+
+TEST(ZipArchive, AFileThatCannotBeWrittenSaysWhyAndKeepsTheFileItWouldReplace)
+{
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath(QStringLiteral("a.zip"));
+    writeZip(zipPath, {{QStringLiteral("List_Cars.cds"), QByteArray(5000, 'n')}});
+    const QString target = dir.filePath(QStringLiteral("Base"));
+    writeFile(target + QStringLiteral("/List_Cars.cds"), "keep me");
+    const struct {
+        QFileDevice::FileError error;
+        bool noRoom;
+        QString text;
+    } cases[] = {
+        {QFileDevice::ResourceError, true,
+         QStringLiteral("Недостаточно места на диске: не удалось записать файл List_Cars.cds в каталог ") + target
+             + QLatin1Char('.')},
+        {QFileDevice::WriteError, false, QStringLiteral("Не удалось записать файл ") + target + QStringLiteral("/List_Cars.cds")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        // The first bytes reach the file, then the disk refuses.
+        ExtractWriteStandIn full([&](QFileDevice &out, const QByteArray &bytes) {
+            out.write(bytes.left(100));
+            return c.error;
+        });
+        try {
+            platform::extractAll(zipPath, target);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError &e) {
+            EXPECT_EQ(dynamic_cast<const platform::StorageError *>(&e) != nullptr, c.noRoom);
+            EXPECT_EQ(e.message(), c.text);
+        }
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("List_Cars.cds")});
+        EXPECT_EQ(readFile(target + QStringLiteral("/List_Cars.cds")), QByteArray("keep me"));
+    }
 }
 
 TEST(ZipArchive, AnArchiveThatCannotBeWrittenThrowsAndLeavesNothing)
