@@ -215,18 +215,20 @@ bool DateEdit::startPartTyping()
     if (runs.isEmpty() || runs.size() != sectionCount())
         return false;
     PartTyping p;
+    int end = 0;
     for (int i = 0; i < runs.size(); ++i) {
         const Section kind = sectionAt(i);
         if (kind != DaySection && kind != MonthSection && kind != YearSection)
             return false;
+        const auto [start, length] = runs[i];
         p.kinds << kind;
-        p.values << text.mid(runs[i].first, runs[i].second);
-        p.gaps << text.mid(i == 0 ? 0 : runs[i - 1].first + runs[i - 1].second,
-                           runs[i].first - (i == 0 ? 0 : runs[i - 1].first + runs[i - 1].second));
+        p.gaps << text.mid(end, start - end);
+        p.values << text.mid(start, length);
         if (kind == YearSection)
-            p.yearWidth = runs[i].second;
+            p.yearWidth = length;
+        end = start + length;
     }
-    p.gaps << text.mid(runs.last().first + runs.last().second);
+    p.gaps << text.mid(end);
 
     // The part selected or at the cursor; a selection over more than one part is typed
     // over as a whole.
