@@ -22,6 +22,49 @@ bool dateCharacter(QChar c)
         || c == QLatin1Char('-') || c == QLatin1Char(' ');
 }
 
+// The runs of digits of a text: start and length of each.
+QList<std::pair<int, int>> digitRuns(const QString &text)
+{
+    QList<std::pair<int, int>> runs;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isDigit())
+            continue;
+        if (i > 0 && text.at(i - 1).isDigit())
+            ++runs.last().second;
+        else
+            runs.append({i, 1});
+    }
+    return runs;
+}
+
+// Whether a part of a date can hold these digits, and whether they fill it (no further
+// digit could follow).
+bool partTakes(QDateTimeEdit::Section kind, int yearWidth, const QString &digits)
+{
+    const int n = digits.toInt();
+    switch (kind) {
+    case QDateTimeEdit::DaySection:
+        return digits.size() <= 2 && n <= 31 && (digits.size() < 2 || n > 0);
+    case QDateTimeEdit::MonthSection:
+        return digits.size() <= 2 && n <= 12 && (digits.size() < 2 || n > 0);
+    default:
+        return digits.size() <= yearWidth;
+    }
+}
+
+bool partFull(QDateTimeEdit::Section kind, int yearWidth, const QString &digits)
+{
+    const int n = digits.toInt();
+    switch (kind) {
+    case QDateTimeEdit::DaySection:
+        return digits.size() == 2 || n * 10 > 31;
+    case QDateTimeEdit::MonthSection:
+        return digits.size() == 2 || n * 10 > 12;
+    default:
+        return digits.size() == yearWidth;
+    }
+}
+
 // A key that changes the typed text rather than the date.
 bool typingKey(const QKeyEvent *e)
 {
@@ -82,7 +125,10 @@ DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
     setKeyboardTracking(false);
     QObject::disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this, nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typing = true; });
-    connect(this, &QDateEdit::dateChanged, this, [this] { m_typing = false; });
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        m_typing = false;
+        m_parts.on = false;
+    });
 }
 
 QValidator::State DateEdit::validate(QString &input, int &) const
@@ -112,6 +158,7 @@ QDateTime DateEdit::dateTimeFromText(const QString &text) const
 
 bool DateEdit::commitText()
 {
+    m_parts.on = false;
     if (!m_typing)
         return true;
     m_typing = false;
@@ -132,6 +179,7 @@ bool DateEdit::commitText()
 void DateEdit::showDate()
 {
     m_typing = false;
+    m_parts.on = false;
     const bool special = !specialValueText().isEmpty() && date() == minimumDate();
     const QString shown = special ? specialValueText() : textFromDateTime(dateTime());
     if (lineEdit()->text() != shown)
@@ -154,6 +202,123 @@ int DateEdit::sectionAtCursor() const
             break;
     }
     return std::clamp(section, 0, std::max(sectionCount() - 1, 0));
+}
+
+bool DateEdit::startPartTyping()
+{
+    if (isReadOnly())
+        return false;
+    const QString text = lineEdit()->text();
+    if (!specialValueText().isEmpty() && text == specialValueText())
+        return false;
+    const QList<std::pair<int, int>> runs = digitRuns(text);
+    if (runs.isEmpty() || runs.size() != sectionCount())
+        return false;
+    PartTyping p;
+    int end = 0;
+    for (int i = 0; i < runs.size(); ++i) {
+        const Section kind = sectionAt(i);
+        if (kind != DaySection && kind != MonthSection && kind != YearSection)
+            return false;
+        const auto [start, length] = runs[i];
+        p.kinds << kind;
+        p.gaps << text.mid(end, start - end);
+        p.values << text.mid(start, length);
+        if (kind == YearSection)
+            p.yearWidth = length;
+        end = start + length;
+    }
+    p.gaps << text.mid(end);
+
+    // The part selected or at the cursor; a selection over more than one part is typed
+    // over as a whole.
+    const QLineEdit *edit = lineEdit();
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    p.part = static_cast<int>(runs.size()) - 1;
+    for (int i = 0; i < runs.size(); ++i) {
+        if (at <= runs[i].first + runs[i].second) {
+            p.part = i;
+            break;
+        }
+    }
+    if (edit->hasSelectedText()
+        && (at < runs[p.part].first || edit->selectionEnd() > runs[p.part].first + runs[p.part].second))
+        return false;
+    p.on = true;
+    m_parts = p;
+    return true;
+}
+
+bool DateEdit::typeIntoPart(QChar c)
+{
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!dateCharacter(c))
+        return false;
+    if (!m_parts.on && (m_typing || !startPartTyping()))
+        return false;
+    PartTyping &p = m_parts;
+    const int last = static_cast<int>(p.values.size()) - 1;
+    const auto typedWhole = [&] {
+        // Past what the parts hold: the keys typed so far are a whole date.
+        p.on = false;
+        m_typing = true;
+        lineEdit()->setText(p.typed + c);
+        lineEdit()->end(false);
+    };
+    if (digit) {
+        const QString digits = p.digits + c;
+        if (p.full || !partTakes(p.kinds[p.part], p.yearWidth, digits)) {
+            typedWhole();
+            return true;
+        }
+        p.digits = digits;
+        p.values[p.part] = digits;
+        p.moved = false;
+        if (partFull(p.kinds[p.part], p.yearWidth, digits)) {
+            if (p.part < last) {
+                ++p.part;
+                p.digits.clear();
+                p.moved = true;
+            } else {
+                p.full = true;
+            }
+        }
+    } else if (p.moved) {
+        p.moved = false; // the separator after a part that moved on by itself
+    } else if (p.part < last) {
+        ++p.part;
+        p.digits.clear();
+    } else if (!p.digits.isEmpty()) {
+        typedWhole();
+        return true;
+    } else {
+        if (p.typed.isEmpty())
+            p.on = false; // nothing to move on to
+        return true;
+    }
+    p.typed += c;
+    m_typing = true;
+    showParts();
+    return true;
+}
+
+void DateEdit::showParts()
+{
+    const PartTyping &p = m_parts;
+    QString text;
+    int start = 0;
+    for (int i = 0; i < p.values.size(); ++i) {
+        text += p.gaps[i];
+        if (i == p.part)
+            start = static_cast<int>(text.size());
+        text += p.values[i];
+    }
+    text += p.gaps.last();
+    lineEdit()->setText(text);
+    if (p.digits.isEmpty())
+        lineEdit()->setSelection(start, static_cast<int>(p.values[p.part].size()));
+    else
+        lineEdit()->setCursorPosition(start + static_cast<int>(p.digits.size()));
 }
 
 void DateEdit::keyPressEvent(QKeyEvent *event)
@@ -179,10 +344,26 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
         break;
     default:
         if (typingKey(event)) {
+            if (event->text().size() == 1 && typeIntoPart(event->text().at(0))) {
+                event->accept();
+                return;
+            }
             // Straight to the text, past the date edit's stepping through the parts.
+            m_parts.on = false;
             QCoreApplication::sendEvent(lineEdit(), event);
             return;
         }
+        break;
+    }
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        break;
+    default:
+        m_parts.on = false; // another key ends the typing over the parts
         break;
     }
     QDateEdit::keyPressEvent(event);
@@ -210,16 +391,7 @@ bool DateEdit::focusNextPrevChild(bool next)
         return QWidget::focusNextPrevChild(next);
     // The date edit no longer follows the cursor from part to part, so its own stepping
     // would start from the same part each time: step from the part at the cursor here.
-    QList<std::pair<int, int>> parts; // start and length of each run of digits
-    const QString text = lineEdit()->text();
-    for (int i = 0; i < text.size(); ++i) {
-        if (!text.at(i).isDigit())
-            continue;
-        if (i > 0 && text.at(i - 1).isDigit())
-            ++parts.last().second;
-        else
-            parts.append({i, 1});
-    }
+    const QList<std::pair<int, int>> parts = digitRuns(lineEdit()->text());
     const int to = sectionAtCursor() + (next ? 1 : -1);
     if (to < 0 || to >= parts.size())
         return QWidget::focusNextPrevChild(next);

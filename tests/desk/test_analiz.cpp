@@ -399,4 +399,33 @@ TEST_F(AnalysisTest, ThePeriodIsTyped)
     EXPECT_EQ(ask->Date_1->date(), QDate(2008, 3, 5));
 }
 
+// The period typed from the keyboard: Tab from the range choice selects the first date's
+// day, where the whole date is typed; Tab takes it and selects the second date's day; a
+// date typed after Shift+Tab (the year selected) is taken whole too.
+TEST_F(AnalysisTest, ThePeriodIsTypedAfterTab)
+{
+    setPeriod(QDate(2008, 3, 1), QDate(2008, 3, 31));
+    analiz->show();
+    QApplication::setActiveWindow(analiz.get());
+    analiz->chPreiod->setFocus();
+    QTest::keyClick(analiz->chPreiod, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), analiz->Date_1);
+    QTest::keyClicks(analiz->Date_1, u("02.03.2008"));
+    QTest::keyClick(analiz->Date_1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), analiz->Date_2);
+    QTest::keyClicks(analiz->Date_2, u("07032008"));
+    QTest::keyClick(analiz->Date_2, Qt::Key_Tab);
+    EXPECT_EQ(analiz->Date_1->date(), QDate(2008, 3, 2));
+    EXPECT_EQ(analiz->Date_2->date(), QDate(2008, 3, 7));
+    run(u"repPutListClick");
+    EXPECT_EQ(printed(u("memPeriod")), QStringList{u("за период с 02.03.2008 г. по 07.03.2008 г.")});
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), analiz->Date_2);
+    QTest::keyClicks(analiz->Date_2, u("6.3.08"));
+    QTest::keyClick(analiz->Date_2, Qt::Key_Return);
+    run(u"repPutListClick");
+    EXPECT_EQ(printed(u("memPeriod")), QStringList{u("за период с 02.03.2008 г. по 06.03.2008 г.")});
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/support/waybilldesk.h"
 
 #include "platform/skin/testing/scriptedui.h"
+#include "tests/support/keys.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -92,6 +93,54 @@ TEST_F(CarPageDates, ARefusedNumberOrDateChangesNothing)
     EXPECT_EQ(saved("N_Car_List"), 57);
     EXPECT_EQ(saved("Spidometr_viezd"), 1200.0);
     EXPECT_EQ(saved("Date_Car_List"), QDate(2026, 12, 13));
+}
+
+// The departure date typed over the part the focus selects, as the keyboard enters it: a
+// whole date after Tab (the day selected) and after Shift+Tab (the year selected), two
+// digits over the day, and an impossible date refused as typed.
+TEST_F(CarPageDates, TheDepartureDateIsTypedAfterTabOrShiftTab)
+{
+    openWaybill57(0, QDate(2026, 12, 13), QDate(2026, 12, 13));
+    auto *date = page->DatTim_viezd;
+    auto *edit = date->findChild<QLineEdit *>();
+    // Entered by Tab from the control before it, or by Shift+Tab from the one after it
+    // (without typing, Tab steps through the month and the year before it leaves).
+    const auto enter = [&](bool byTab) {
+        date->setFocus();
+        for (int i = 0; i < (byTab ? 1 : 3); ++i)
+            fixtures::key(byTab ? Qt::Key_Backtab : Qt::Key_Tab, byTab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_NE(QApplication::focusWidget(), date) << fixtures::focusName();
+        fixtures::key(byTab ? Qt::Key_Tab : Qt::Key_Backtab, byTab ? Qt::NoModifier : Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), date) << fixtures::focusName();
+        ASSERT_EQ(edit->selectedText(), byTab ? edit->text().left(2) : edit->text().right(4));
+    };
+    struct Case {
+        bool byTab;
+        const char *typed;
+        QDate expected; // null: refused
+    };
+    const Case cases[] = {
+        {true, "14122026", QDate(2026, 12, 14)},
+        {false, "15.12.2026", QDate(2026, 12, 15)},
+        {true, "16", QDate(2026, 12, 16)},
+        {false, "5.1.27", QDate(2027, 1, 5)},
+        {true, "31.02.2026", QDate()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QDate before = date->date();
+        enter(c.byTab);
+        ScriptedUi ui;
+        if (c.expected.isNull())
+            ui.press(MessageButton::Ok);
+        fixtures::typeText(u(c.typed));
+        fixtures::key(Qt::Key_Return);
+        const QDate expected = c.expected.isNull() ? before : c.expected;
+        EXPECT_EQ(ui.texts(), c.expected.isNull() ? QStringList{u("'%1' не является правильной датой.").arg(u(c.typed))}
+                                                  : QStringList());
+        EXPECT_EQ(waybill("Date_Car_List"), expected);
+        EXPECT_EQ(waybill("Date_Car_Vozvr"), expected); // a one-day waybill returns that day
+    }
 }
 
 // The return date of a one-day waybill follows its departure date: as it is typed or

@@ -147,7 +147,7 @@ TEST(TypedValues, ARefusedTextIsReportedAndChangesNothing)
 }
 
 // A date is typed in digits, with or without separators, into the bound and the plain
-// date edit alike; the arrow keys step the part at the cursor, after the typed date.
+// date edit alike; the arrow keys step the part reached, after the typed date.
 TEST(TypedValues, DateEditsTakeTypedDigits)
 {
     struct Case {
@@ -162,7 +162,7 @@ TEST(TypedValues, DateEditsTakeTypedDigits)
         {"15122026", true, 0, QDate(2026, 12, 15)},
         {"16.01.27", true, 0, QDate(2027, 1, 16)},
         {"0503", true, 0, QDate(QDate::currentDate().year(), 3, 5)},
-        {"14", false, 1, QDate(2008, 3, 15)},
+        {"14", false, 1, QDate(2008, 4, 14)}, // the day filled, the month is stepped
     };
     for (const bool bound : {true, false}) {
         for (const Case &c : cases) {
@@ -195,6 +195,131 @@ TEST(TypedValues, DateEditsTakeTypedDigits)
             }
         }
     }
+}
+
+// How the focus came into a date edit: the part it selects, or the part clicked.
+enum class Entry { Tab, ShiftTab, Click };
+
+void enter(DateEdit *date, QLineEdit *next, Entry entry)
+{
+    next->setFocus();
+    QLineEdit *edit = date->findChild<QLineEdit *>();
+    if (entry == Entry::Click) {
+        edit->setCursorPosition(4); // in the month
+        const QRect at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at.center());
+        ASSERT_EQ(QApplication::focusWidget(), date);
+        ASSERT_EQ(edit->cursorPosition(), 4);
+        ASSERT_FALSE(edit->hasSelectedText());
+        return;
+    }
+    // The next control is the only other stop, so it leads back either way.
+    if (entry == Entry::Tab)
+        QTest::keyClick(next, Qt::Key_Tab);
+    else
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    ASSERT_EQ(edit->selectedText(), entry == Entry::Tab ? edit->text().left(2) : edit->text().right(4));
+}
+
+// Dates typed into a date edit however it was entered: a whole date in each form gives
+// that date, whatever part was selected or clicked; digits alone fill the part they are
+// typed over; an impossible date is refused with the text as typed and changes nothing.
+TEST(TypedValues, ADateTypedAfterEnteringTheEditByTabClickOrShiftTab)
+{
+    struct Case {
+        Entry entry;
+        QString typed;
+        QDate expected; // null: refused
+    };
+    QList<Case> cases;
+    for (const Entry entry : {Entry::Tab, Entry::Click, Entry::ShiftTab}) {
+        cases << Case{entry, "14.12.2026", QDate(2026, 12, 14)} << Case{entry, "14122026", QDate(2026, 12, 14)}
+              << Case{entry, "16.01.27", QDate(2027, 1, 16)} << Case{entry, "5.1.27", QDate(2027, 1, 5)}
+              << Case{entry, "31.02.2026", QDate()} << Case{entry, "29.02.2027", QDate()}
+              << Case{entry, "14.12.2026.", QDate()};
+    }
+    cases << Case{Entry::Tab, "14", QDate(2008, 3, 14)} << Case{Entry::Tab, "7.11", QDate(2008, 11, 7)}
+          << Case{Entry::Click, "11", QDate(2008, 11, 3)} << Case{Entry::Click, "4", QDate(2008, 4, 3)}
+          << Case{Entry::ShiftTab, "2027", QDate(2027, 3, 3)} << Case{Entry::ShiftTab, "27", QDate(2027, 3, 3)};
+
+    for (const bool bound : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed.toStdString() + " after " + std::to_string(int(c.entry))
+                         + (bound ? " bound" : " plain"));
+            Dataset ds;
+            loadJournal(ds, journalRows());
+            DataSource src(QString(), &ds);
+            ds.setRecNo(2); // of 03.03.2008
+            DateEdit *date = bound ? new DBDateEdit : new DateEdit;
+            Window w(date);
+            if (auto *b = qobject_cast<DBDateEdit *>(date)) {
+                b->setDataSource(&src);
+                b->setDataField(u("Date_Car_List"));
+            } else {
+                date->setDate(QDate(2008, 3, 3));
+            }
+            enter(date, w.next, c.entry);
+            ScriptedUi ui;
+            if (c.expected.isNull())
+                ui.press(MessageButton::Ok);
+            QTest::keyClicks(date, c.typed);
+            QTest::keyClick(date, Qt::Key_Tab);
+            if (c.expected.isNull()) {
+                EXPECT_EQ(ui.texts(), QStringList{u("'%1' не является правильной датой.").arg(c.typed)});
+                EXPECT_EQ(date->date(), QDate(2008, 3, 3));
+                EXPECT_EQ(date->text(), "03.03.2008");
+            } else {
+                EXPECT_EQ(ui.texts(), QStringList());
+                EXPECT_EQ(date->date(), c.expected);
+                EXPECT_EQ(QApplication::focusWidget(), w.next); // Tab after a typed date leaves
+            }
+            if (bound) {
+                EXPECT_EQ(ds.fieldByName(u("Date_Car_List"))->asDate(),
+                          c.expected.isNull() ? QDate(2008, 3, 3) : c.expected);
+            }
+        }
+    }
+}
+
+// Digits fill the part they are typed over and move on to the next when it is full; a
+// separator moves on, also from a part where nothing was typed.
+TEST(TypedValues, DigitsFillTheDatePartsOneAfterTheOther)
+{
+    auto *date = new DateEdit;
+    Window w(date);
+    date->setDate(QDate(2008, 3, 3));
+    QLineEdit *edit = date->findChild<QLineEdit *>();
+    struct Step {
+        const char *key;
+        const char *text;
+        const char *selected; // the part moved on to, or nothing while a part is typed
+    };
+    const Step steps[] = {
+        {"1", "1.03.2008", ""},     {"4", "14.03.2008", "03"}, {".", "14.03.2008", "03"},
+        {"1", "14.1.2008", ""},     {".", "14.1.2008", "2008"}, {"2", "14.1.2", ""},
+        {"0", "14.1.20", ""},       {"2", "14.1.202", ""},    {"7", "14.1.2027", ""},
+    };
+    enter(date, w.next, Entry::Tab);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string("after ") + s.key + " " + s.text);
+        QTest::keyClicks(date, u(s.key));
+        EXPECT_EQ(edit->text(), u(s.text));
+        EXPECT_EQ(edit->selectedText(), u(s.selected));
+    }
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(date->date(), QDate(2027, 1, 14));
+    EXPECT_EQ(date->text(), "14.01.2027");
+
+    // A separator first keeps the day and moves on; a month that cannot take a second
+    // digit moves on by itself.
+    enter(date, w.next, Entry::Tab);
+    QTest::keyClicks(date, u("."));
+    EXPECT_EQ(edit->selectedText(), "01");
+    QTest::keyClicks(date, u("9"));
+    EXPECT_EQ(edit->selectedText(), "2027");
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(date->date(), QDate(2027, 9, 14));
 }
 
 // Tab after a typed date takes it and goes on to the next control.
