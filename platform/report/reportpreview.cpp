@@ -289,8 +289,10 @@ UiPrintSettings printSettings(QPrinter &printer, int pages)
     if (printer.outputFormat() == QPrinter::PdfFormat)
         s.outputFileName = printer.outputFileName();
     s.lastPage = std::max(1, pages);
+    // Qt's dialog offers a printer's page list as the range from its first page to its last.
     if (printer.printRange() == QPrinter::PageRange)
-        s.pageRanges = printer.pageRanges().toString();
+        s.pageRanges = QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage());
+    s.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
     s.copies = printer.copyCount();
     return s;
 }
@@ -309,15 +311,14 @@ bool propertiesAccepted(const QPrintDialog &dialog)
 
 } // namespace
 
-// The print dialog on the printer. Qt's dialog needs the printer to carry a page range
-// already, or it refuses every page list typed into it ("Страницы").
+// The print dialog on the printer. It opens on every page: a page list kept from the last
+// print would be offered widened to a range. Qt's dialog needs the printer to carry a
+// page range all the same, or it refuses every page list typed into it ("Страницы").
 bool ReportPreview::askPrintDialog(QPrinter &printer)
 {
     const int pages = std::max(1, m_report.pageCount());
-    if (printer.pageRanges().isEmpty()) {
-        printer.setFromTo(1, pages);
-        printer.setPrintRange(QPrinter::AllPages);
-    }
+    printer.setFromTo(1, pages);
+    printer.setPrintRange(QPrinter::AllPages);
     if (hasUiResponder()) {
         UiRequest request;
         request.kind = UiRequestKind::PrintDialog;
@@ -334,6 +335,7 @@ bool ReportPreview::askPrintDialog(QPrinter &printer)
         const QPageRanges ranges = QPageRanges::fromString(chosen.pageRanges);
         printer.setPrintRange(ranges.isEmpty() ? QPrinter::AllPages : QPrinter::PageRange);
         printer.setPageRanges(ranges.isEmpty() ? QPageRanges() : ranges);
+        printer.setPageOrder(chosen.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
         printer.setCopyCount(std::max(1, chosen.copies));
         return true;
     }
@@ -363,9 +365,9 @@ void ReportPreview::print()
         return;
     const bool toFile = p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
     const bool ownMargins = p.pageLayout().margins(QPageLayout::Millimeter) == m_ownMargins;
-    if (!printPages(m_report, p, ownMargins ? PagePlacement::PaperCorner : PagePlacement::Margins)) {
-        showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(),
-                       QStringLiteral("Не удалось напечатать отчет."), MessageKind::Error);
+    QString error;
+    if (!printPages(m_report, p, ownMargins ? PagePlacement::PaperCorner : PagePlacement::Margins, &error)) {
+        showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(), error, MessageKind::Error);
         return;
     }
     if (toFile)
