@@ -2,6 +2,7 @@
 // job's name, the pages asked for, and what the user is told when it fails.
 
 #include "tests/platform/report/fakeprinter.h"
+#include "tests/platform/report/reporttestutil.h"
 
 #include "platform/report/reportprint.h"
 #include "platform/report/reportpreview.h"
@@ -22,28 +23,6 @@ using namespace reporttest;
 using platform::testing::ScriptedUi;
 
 namespace {
-
-// Pages of the given paper, each printing "Страница N".
-PreparedReport pagesOf(double widthMm, double heightMm, int count, const QString &name = QString())
-{
-    PreparedReport r;
-    r.documentName = name;
-    for (int i = 1; i <= count; ++i) {
-        PreparedPage page;
-        page.paperWidth = widthMm;
-        page.paperHeight = heightMm;
-        page.landscape = widthMm > heightMm;
-        PreparedItem text;
-        text.name = QStringLiteral("mPage");
-        text.rect = QRectF(20, 20, 200, 30);
-        text.text = QStringLiteral("Страница %1").arg(i);
-        text.font.name = QStringLiteral("Arial");
-        text.font.height = -13;
-        page.items.push_back(text);
-        r.pages.push_back(page);
-    }
-    return r;
-}
 
 // A preview whose printer is the fake office printer.
 struct PrintOnFake : ::testing::Test {
