@@ -205,7 +205,6 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
 {
     setWindowTitle(kPreviewCaption.toString());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(900, 700);
 
     auto *bar = new QToolBar(this);
     auto add = [&](PreviewButton b, const QString &text, const QString &tip, auto slot) {
@@ -298,6 +297,8 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
     layout->addWidget(bar);
     layout->addWidget(m_scroll);
     updatePage();
+    // Wide enough for the whole bar: a button folded into its overflow menu takes no focus.
+    resize(std::max(900, bar->sizeHint().width()), 700);
 }
 
 ReportPreview::~ReportPreview() = default;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -189,4 +190,28 @@ TEST_F(KeyedPreview, CtrlKeysPrintSaveAndFind)
     EXPECT_EQ(ui.last().caption, QStringLiteral("Сохранить в PDF"));
     key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), findEdit());
+}
+
+// A larger font widens the window rather than fold buttons out of the bar (where no
+// key reaches them).
+TEST(PreviewBar, EveryButtonIsShownWhateverTheFont)
+{
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * 1.4);
+    QApplication::setFont(larger);
+    {
+        const PreparedReport report = pagesOf(148, 210, 3);
+        ReportPreview preview(report, defaultPreviewButtons() | PreviewButton::Export);
+        preview.show();
+        QCoreApplication::processEvents();
+        int shown = 0;
+        for (QToolButton *b : preview.findChildren<QToolButton *>())
+            if (!b->text().isEmpty()) {
+                EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+                ++shown;
+            }
+        EXPECT_EQ(shown, 10);
+    }
+    QApplication::setFont(font);
 }
