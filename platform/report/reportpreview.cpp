@@ -15,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QDesktopServices>
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -135,6 +137,67 @@ private:
     QRectF m_mark;
 };
 
+// The page area: a stop of its own, named by the page it shows. Page Up and Page Down
+// turn the page; an arrow scrolls while there is more of the page that way, then turns
+// the page (Up to the end of the page before).
+class ReportPageArea : public QScrollArea {
+public:
+    std::function<void(int step)> turn; // by `step` pages
+
+    explicit ReportPageArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("pageArea"));
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            QScrollArea::keyPressEvent(e);
+            return;
+        }
+        switch (e->key()) {
+        case Qt::Key_PageUp:
+            turnTo(-1, false);
+            return;
+        case Qt::Key_PageDown:
+            turnTo(1, false);
+            return;
+        case Qt::Key_Up:
+            scrollOrTurn(-1, verticalScrollBar());
+            return;
+        case Qt::Key_Down:
+            scrollOrTurn(1, verticalScrollBar());
+            return;
+        case Qt::Key_Left:
+            scrollOrTurn(-1, horizontalScrollBar());
+            return;
+        case Qt::Key_Right:
+            scrollOrTurn(1, horizontalScrollBar());
+            return;
+        default:
+            QScrollArea::keyPressEvent(e);
+        }
+    }
+
+private:
+    void scrollOrTurn(int step, QScrollBar *bar)
+    {
+        if (step < 0 ? bar->value() > bar->minimum() : bar->value() < bar->maximum())
+            bar->triggerAction(step < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+        else
+            turnTo(step, step < 0 && bar == verticalScrollBar());
+    }
+    void turnTo(int step, bool atEnd)
+    {
+        if (turn)
+            turn(step);
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(atEnd ? bar->maximum() : bar->minimum());
+    }
+};
+
 // --- the window ---------------------------------------------------------------
 
 ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons buttons, QWidget *parent)
@@ -142,7 +205,6 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
 {
     setWindowTitle(kPreviewCaption.toString());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(900, 700);
 
     auto *bar = new QToolBar(this);
     auto add = [&](PreviewButton b, const QString &text, const QString &tip, auto slot) {
@@ -152,12 +214,14 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
         return a;
     };
     if (buttons & PreviewButton::Print)
-        add(PreviewButton::Print, QStringLiteral("Печать"), QStringLiteral("Печать отчета"), &ReportPreview::print);
+        add(PreviewButton::Print, QStringLiteral("Печать"), QStringLiteral("Печать отчета"), &ReportPreview::print)
+            ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     if (buttons & PreviewButton::PageSetup)
         add(PreviewButton::PageSetup, QStringLiteral("Параметры страницы"), QStringLiteral("Параметры страницы"),
             &ReportPreview::pageSetup);
     if (buttons & PreviewButton::Save)
-        add(PreviewButton::Save, QStringLiteral("Сохранить"), QStringLiteral("Сохранить в PDF"), &ReportPreview::save);
+        add(PreviewButton::Save, QStringLiteral("Сохранить"), QStringLiteral("Сохранить в PDF"), &ReportPreview::save)
+            ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     if (buttons & PreviewButton::Export)
         add(PreviewButton::Export, QStringLiteral("Экспорт"), QStringLiteral("Экспорт в Excel"),
             &ReportPreview::exportSheet);
@@ -167,7 +231,9 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
         for (int z : {50, 75, 100, 125, 150, 200})
             m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
         m_zoomBox->setCurrentIndex(2);
+        m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
         m_zoomBox->setToolTip(QStringLiteral("Масштаб"));
+        m_zoomBox->setAccessibleName(QStringLiteral("Масштаб"));
         connect(m_zoomBox, &QComboBox::activated, this,
                 [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
         m_actions.insert(int(PreviewButton::Zoom), bar->addWidget(m_zoomBox));
@@ -175,29 +241,55 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
     if (buttons & PreviewButton::Find) {
         bar->addSeparator();
         m_findEdit = new QLineEdit(bar);
+        m_findEdit->setObjectName(QStringLiteral("findEdit"));
         m_findEdit->setPlaceholderText(QStringLiteral("Найти"));
+        m_findEdit->setAccessibleName(QStringLiteral("Найти"));
         m_findEdit->setMaximumWidth(160);
         connect(m_findEdit, &QLineEdit::returnPressed, this, &ReportPreview::find);
         bar->addWidget(m_findEdit);
         add(PreviewButton::Find, QStringLiteral("Найти"), QStringLiteral("Найти текст"), &ReportPreview::find);
+        auto *findKey = new QAction(this);
+        findKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        connect(findKey, &QAction::triggered, this, [this] {
+            m_findEdit->setFocus(Qt::ShortcutFocusReason);
+            m_findEdit->selectAll();
+        });
+        addAction(findKey);
     }
+    // The page arrows are named by their hints.
+    auto arrow = [&](const QString &text, const QString &name, auto slot) {
+        QAction *a = bar->addAction(text, this, slot);
+        a->setToolTip(name);
+        bar->widgetForAction(a)->setAccessibleName(name);
+    };
     if (buttons & PreviewButton::Navigator) {
         bar->addSeparator();
-        bar->addAction(QStringLiteral("|<"), this, [this] { setCurrentPage(0); })->setToolTip(QStringLiteral("Первая страница"));
-        bar->addAction(QStringLiteral("<"), this, [this] { setCurrentPage(m_page - 1); })->setToolTip(QStringLiteral("Предыдущая страница"));
+        arrow(QStringLiteral("|<"), QStringLiteral("Первая страница"), [this] { setCurrentPage(0); });
+        arrow(QStringLiteral("<"), QStringLiteral("Предыдущая страница"), [this] { setCurrentPage(m_page - 1); });
         m_pageLabel = new QLabel(bar);
         m_actions.insert(int(PreviewButton::Navigator), bar->addWidget(m_pageLabel));
-        bar->addAction(QStringLiteral(">"), this, [this] { setCurrentPage(m_page + 1); })->setToolTip(QStringLiteral("Следующая страница"));
-        bar->addAction(QStringLiteral(">|"), this, [this] { setCurrentPage(m_report.pageCount() - 1); })->setToolTip(QStringLiteral("Последняя страница"));
+        arrow(QStringLiteral(">"), QStringLiteral("Следующая страница"), [this] { setCurrentPage(m_page + 1); });
+        arrow(QStringLiteral(">|"), QStringLiteral("Последняя страница"),
+              [this] { setCurrentPage(m_report.pageCount() - 1); });
     }
     bar->addSeparator();
     bar->addAction(QStringLiteral("Закрыть"), this, &QDialog::accept);
+    // The bar's buttons take the focus like any other button, and Enter presses them as
+    // Space does.
+    for (QAction *a : bar->actions())
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
+            button->setFocusPolicy(Qt::StrongFocus);
+            button->installEventFilter(this);
+        }
 
     m_view = new ReportPageView(report, this);
-    m_scroll = new QScrollArea(this);
+    auto *area = new ReportPageArea(this);
+    area->turn = [this](int step) { setCurrentPage(m_page + step); };
+    m_scroll = area;
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setFocus();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -205,6 +297,8 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
     layout->addWidget(bar);
     layout->addWidget(m_scroll);
     updatePage();
+    // Wide enough for the whole bar: a button folded into its overflow menu takes no focus.
+    resize(std::max(900, bar->sizeHint().width()), 700);
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -232,8 +326,24 @@ void ReportPreview::updatePage()
     if (m_foundPage == m_page && m_foundItem >= 0)
         mark = m_report.pages[m_page].items[m_foundItem].rect;
     m_view->show(m_page, m_zoom, mark);
+    const QString shown = QStringLiteral("Страница %1 из %2").arg(m_page + 1).arg(m_report.pageCount());
+    m_scroll->setAccessibleName(shown);
     if (m_pageLabel)
-        m_pageLabel->setText(QStringLiteral(" Страница %1 из %2 ").arg(m_page + 1).arg(m_report.pageCount()));
+        m_pageLabel->setText(u' ' + shown + u' ');
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            if (auto *button = qobject_cast<QToolButton *>(watched)) {
+                button->click();
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ReportPreview::findNext(const QString &text)
@@ -289,8 +399,10 @@ UiPrintSettings printSettings(QPrinter &printer, int pages)
     if (printer.outputFormat() == QPrinter::PdfFormat)
         s.outputFileName = printer.outputFileName();
     s.lastPage = std::max(1, pages);
+    // Qt's dialog offers a printer's page list as the range from its first page to its last.
     if (printer.printRange() == QPrinter::PageRange)
-        s.pageRanges = printer.pageRanges().toString();
+        s.pageRanges = QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage());
+    s.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
     s.copies = printer.copyCount();
     return s;
 }
@@ -309,15 +421,14 @@ bool propertiesAccepted(const QPrintDialog &dialog)
 
 } // namespace
 
-// The print dialog on the printer. Qt's dialog needs the printer to carry a page range
-// already, or it refuses every page list typed into it ("Страницы").
+// The print dialog on the printer. It opens on every page: a page list kept from the last
+// print would be offered widened to a range. Qt's dialog needs the printer to carry a
+// page range all the same, or it refuses every page list typed into it ("Страницы").
 bool ReportPreview::askPrintDialog(QPrinter &printer)
 {
     const int pages = std::max(1, m_report.pageCount());
-    if (printer.pageRanges().isEmpty()) {
-        printer.setFromTo(1, pages);
-        printer.setPrintRange(QPrinter::AllPages);
-    }
+    printer.setFromTo(1, pages);
+    printer.setPrintRange(QPrinter::AllPages);
     if (hasUiResponder()) {
         UiRequest request;
         request.kind = UiRequestKind::PrintDialog;
@@ -334,6 +445,7 @@ bool ReportPreview::askPrintDialog(QPrinter &printer)
         const QPageRanges ranges = QPageRanges::fromString(chosen.pageRanges);
         printer.setPrintRange(ranges.isEmpty() ? QPrinter::AllPages : QPrinter::PageRange);
         printer.setPageRanges(ranges.isEmpty() ? QPageRanges() : ranges);
+        printer.setPageOrder(chosen.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
         printer.setCopyCount(std::max(1, chosen.copies));
         return true;
     }
@@ -363,9 +475,9 @@ void ReportPreview::print()
         return;
     const bool toFile = p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
     const bool ownMargins = p.pageLayout().margins(QPageLayout::Millimeter) == m_ownMargins;
-    if (!printPages(m_report, p, ownMargins ? PagePlacement::PaperCorner : PagePlacement::Margins)) {
-        showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(),
-                       QStringLiteral("Не удалось напечатать отчет."), MessageKind::Error);
+    QString error;
+    if (!printPages(m_report, p, ownMargins ? PagePlacement::PaperCorner : PagePlacement::Margins, &error)) {
+        showMessageBox(MessageSource::ReportEngine, kErrorCaption.toString(), error, MessageKind::Error);
         return;
     }
     if (toFile)

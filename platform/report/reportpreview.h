@@ -102,6 +102,9 @@ public:
     bool saveToPdf(const QString &fileName, QString *error = nullptr);
     bool exportToSpreadsheet(const QString &fileName, bool open, QString *error = nullptr);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void print();
     void pageSetup();

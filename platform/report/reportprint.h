@@ -35,10 +35,27 @@ enum class PagePlacement {
 };
 
 // Prints the pages that the printer's settings select (all, or its page ranges), each
-// at its size, scaled down when the paper (or the space inside the margins) is smaller.
-// False when the printer cannot be opened, the job fails, or the printer the job went
-// to is no longer known to the system.
-bool printPages(const PreparedReport &report, QPrinter &printer, PagePlacement placement = PagePlacement::PaperCorner);
+// at its size, scaled down when the paper (or the space inside the margins) is smaller,
+// the last page first when the printer's page order says so. False when no page of the
+// list is in the report, the printer cannot be opened, the print service does not take
+// the job, the job fails, or the printer the job went to is no longer known to the
+// system; `error` then gets what the user is told.
+bool printPages(const PreparedReport &report, QPrinter &printer, PagePlacement placement = PagePlacement::PaperCorner,
+                QString *error = nullptr);
+
+// What the print service says of a printer's jobs. The system's (CUPS, where Qt's print
+// support uses it) answers for the system's printers and takes every other job.
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    // False when the printer takes no jobs now (a queue taken out of service).
+    virtual bool takesJobs(const QPrinter &printer) = 0;
+    // Asked right after the printer's painter ended: false when the service refused the
+    // job just handed to it.
+    virtual bool tookLastJob(const QPrinter &printer) = 0;
+};
+// Test seam: the service asked instead of the system's; nullptr gives the system's back.
+void setPrintService(PrintService *service);
 
 // Test seam: the printers the preview prints on. An empty function gives the system's
 // default printer.

@@ -57,6 +57,7 @@ struct UiPrintSettings {
     int firstPage = 1;      // the pages the dialog offers
     int lastPage = 1;
     QString pageRanges; // the pages typed, as "1,5" or "2-3"; empty: every page
+    bool reverse = false; // "Обратный порядок": the last page first
     int copies = 1;
 };
 

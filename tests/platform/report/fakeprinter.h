@@ -3,7 +3,10 @@
 // A printer that stands for an office printer of the print service: it has A4 paper by
 // default, needs margins of at least 4.23 mm (it refuses a layout inside them, as the
 // service's printers do), and records the job it is given instead of printing it. It can
-// be told to fail at the start or at the end of the job.
+// be told to fail at the start or at the end of the job; its print service can be told
+// to refuse jobs.
+
+#include "platform/report/reportprint.h"
 
 #include <QHash>
 #include <QPageLayout>
@@ -178,6 +181,16 @@ public:
 
 private:
     FakePrintEngine m_engine;
+};
+
+// The print service of the office printer. Out of service, its queue takes no jobs (and
+// says so when asked); it can also refuse the job handed to it, as a queue taken out of
+// service while the job was being made does.
+struct FakePrintService : platform::PrintService {
+    bool outOfService = false;
+    bool refusesSentJob = false;
+    bool takesJobs(const QPrinter &) override { return !outOfService; }
+    bool tookLastJob(const QPrinter &) override { return !outOfService && !refusesSentJob; }
 };
 
 } // namespace reporttest

@@ -19,6 +19,28 @@ inline QString dataPath(const QString &name)
     return QStringLiteral(REPORT_TEST_DATA "/") + name;
 }
 
+// Pages of the given paper, each printing "Страница N".
+inline PreparedReport pagesOf(double widthMm, double heightMm, int count, const QString &name = QString())
+{
+    PreparedReport r;
+    r.documentName = name;
+    for (int i = 1; i <= count; ++i) {
+        PreparedPage page;
+        page.paperWidth = widthMm;
+        page.paperHeight = heightMm;
+        page.landscape = widthMm > heightMm;
+        PreparedItem text;
+        text.name = QStringLiteral("mPage");
+        text.rect = QRectF(20, 20, 200, 30);
+        text.text = QStringLiteral("Страница %1").arg(i);
+        text.font.name = QStringLiteral("Arial");
+        text.font.height = -13;
+        page.items.push_back(text);
+        r.pages.push_back(page);
+    }
+    return r;
+}
+
 // A journal "f3" of three waybills of two cars and its route legs "Rez", linked by
 // Poradk_N as the program links them.
 struct Tables {

@@ -2,6 +2,7 @@
 // job's name, the pages asked for, and what the user is told when it fails.
 
 #include "tests/platform/report/fakeprinter.h"
+#include "tests/platform/report/reporttestutil.h"
 
 #include "platform/report/reportprint.h"
 #include "platform/report/reportpreview.h"
@@ -23,32 +24,11 @@ using platform::testing::ScriptedUi;
 
 namespace {
 
-// Pages of the given paper, each printing "Страница N".
-PreparedReport pagesOf(double widthMm, double heightMm, int count, const QString &name = QString())
-{
-    PreparedReport r;
-    r.documentName = name;
-    for (int i = 1; i <= count; ++i) {
-        PreparedPage page;
-        page.paperWidth = widthMm;
-        page.paperHeight = heightMm;
-        page.landscape = widthMm > heightMm;
-        PreparedItem text;
-        text.name = QStringLiteral("mPage");
-        text.rect = QRectF(20, 20, 200, 30);
-        text.text = QStringLiteral("Страница %1").arg(i);
-        text.font.name = QStringLiteral("Arial");
-        text.font.height = -13;
-        page.items.push_back(text);
-        r.pages.push_back(page);
-    }
-    return r;
-}
-
 // A preview whose printer is the fake office printer.
 struct PrintOnFake : ::testing::Test {
     PrintJob job;
     FakePrintEngine *engine = nullptr;
+    FakePrintService service;
     void SetUp() override
     {
         setPrinterFactory([this] {
@@ -56,8 +36,13 @@ struct PrintOnFake : ::testing::Test {
             engine = &p->engine();
             return std::unique_ptr<QPrinter>(std::move(p));
         });
+        setPrintService(&service);
     }
-    void TearDown() override { setPrinterFactory({}); }
+    void TearDown() override
+    {
+        setPrinterFactory({});
+        setPrintService(nullptr);
+    }
 
     static void print(ReportPreview &preview) { preview.action(PreviewButton::Print)->trigger(); }
     static void pageSetup(ReportPreview &preview) { preview.action(PreviewButton::PageSetup)->trigger(); }
@@ -177,41 +162,123 @@ TEST_F(PrintOnFake, PrintsThePagesAskedFor)
     }
 }
 
+// A page list kept from one print never widens the next: its dialog starts from every page.
+TEST_F(PrintOnFake, NextDialogStartsFromEveryPage)
+{
+    const PreparedReport report = pagesOf(148, 210, 6);
+    ReportPreview preview(report, defaultPreviewButtons());
+    ScriptedUi ui;
+    ui.print(UiRequestKind::PrintDialog, [](UiPrintSettings &s) { s.pageRanges = QStringLiteral("1,5"); });
+    ui.print();
+    print(preview);
+    EXPECT_EQ(printedPages(), (QList<QStringList>{{"Страница 1"}, {"Страница 5"}}));
+    job = PrintJob();
+    print(preview);
+    EXPECT_EQ(ui.last().print.pageRanges, QString());
+    EXPECT_EQ(printedPages().size(), 6);
+}
+
+// "Обратный порядок": the last page of those asked for comes out first; the next dialog
+// keeps the choice.
+TEST_F(PrintOnFake, ReverseOrderPrintsTheLastPageFirst)
+{
+    const PreparedReport report = pagesOf(148, 210, 4);
+    struct Case {
+        const char *pages;
+        bool reverse;
+        QList<int> printed;
+    } cases[] = {
+        {"", true, {4, 3, 2, 1}},
+        {"1,3", true, {3, 1}},
+        {"", false, {1, 2, 3, 4}},
+    };
+    ReportPreview preview(report, defaultPreviewButtons());
+    bool ticked = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pages);
+        job = PrintJob();
+        ScriptedUi ui;
+        ui.print(UiRequestKind::PrintDialog, [&](UiPrintSettings &s) {
+            EXPECT_EQ(s.reverse, ticked);
+            s.pageRanges = QString::fromLatin1(c.pages);
+            s.reverse = c.reverse;
+        });
+        print(preview);
+        ticked = c.reverse;
+        QList<QStringList> expected;
+        for (int n : c.printed)
+            expected << QStringList{QStringLiteral("Страница %1").arg(n)};
+        EXPECT_EQ(printedPages(), expected);
+    }
+}
+
 TEST_F(PrintOnFake, FailedPrintSaysSo)
 {
     const PreparedReport report = pagesOf(148, 210, 2);
     struct Case {
         const char *what;
-        bool failBegin, failEnd;
-        const char *pages;
+        bool failBegin, failEnd, outOfService, refusesSentJob;
+        bool jobMade;
     } cases[] = {
-        {"printer cannot be opened", true, false, ""},
-        {"job fails", false, true, ""},
-        {"no page of the list", false, false, "7"},
+        {"printer cannot be opened", true, false, false, false, false},
+        {"job fails", false, true, false, false, true},
+        {"queue takes no jobs", false, false, true, false, false},
+        {"job refused when handed over", false, false, false, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        job = PrintJob();
+        service.outOfService = c.outOfService;
+        service.refusesSentJob = c.refusesSentJob;
         ReportPreview preview(report, defaultPreviewButtons());
         preview.printer();
         engine->failBegin = c.failBegin;
         engine->failEnd = c.failEnd;
         ScriptedUi ui;
-        ui.print(UiRequestKind::PrintDialog, [&](UiPrintSettings &s) { s.pageRanges = QString::fromLatin1(c.pages); })
-            .press(MessageButton::Ok);
+        ui.print().press(MessageButton::Ok);
         print(preview);
         ASSERT_EQ(ui.count(), 2);
         EXPECT_EQ(ui.last().source, MessageSource::ReportEngine);
         EXPECT_EQ(ui.last().messageKind, MessageKind::Error);
         EXPECT_EQ(ui.last().text, QStringLiteral("Не удалось напечатать отчет."));
+        EXPECT_EQ(job.begun, c.jobMade);
     }
 
     // A cancelled dialog prints nothing and says nothing.
+    service = FakePrintService();
     job = PrintJob();
     ReportPreview preview(report, defaultPreviewButtons());
     ScriptedUi ui;
     ui.cancel(UiRequestKind::PrintDialog);
     print(preview);
     EXPECT_FALSE(job.begun);
+}
+
+// Pages asked for that the report does not have: the user is told how many it has.
+TEST_F(PrintOnFake, PagesTheReportLacksAreExplained)
+{
+    struct Case {
+        int pages;
+        const char *typed;
+        const char *has;
+    } cases[] = {
+        {15, "20", "15 страниц"}, {1, "2", "1 страница"}, {3, "4-9", "3 страницы"},
+        {22, "30", "22 страницы"}, {11, "12", "11 страниц"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        job = PrintJob();
+        const PreparedReport report = pagesOf(148, 210, c.pages);
+        ReportPreview preview(report, defaultPreviewButtons());
+        ScriptedUi ui;
+        ui.print(UiRequestKind::PrintDialog, [&](UiPrintSettings &s) { s.pageRanges = QString::fromLatin1(c.typed); })
+            .press(MessageButton::Ok);
+        print(preview);
+        EXPECT_EQ(ui.last().messageKind, MessageKind::Error);
+        EXPECT_EQ(ui.last().text, QStringLiteral("Не удалось напечатать отчет.\nТаких страниц в отчете нет: в нем %1.")
+                                      .arg(QString::fromUtf8(c.has)));
+        EXPECT_FALSE(job.begun);
+    }
 }
 
 // Without a printer the job goes to a PDF file named after the document, and the user is
