@@ -90,8 +90,8 @@ bool TMenuButton::eventFilter(QObject *watched, QEvent *event)
     return QToolButton::eventFilter(watched, event);
 }
 
-// The focus that comes back from a popup is not announced by Qt; the button is, with the
-// item it now shows, once the menu has gone.
+// Qt announces the focus coming back while the menu is still going and before a chosen
+// item is on the face; the button is announced again once the menu has gone, as it is now.
 void TMenuButton::menuClosed()
 {
     QTimer::singleShot(0, this, [this] {
