@@ -1,5 +1,7 @@
 #include "desk/menubutton.h"
 
+#include "platform/widgets/accessibility.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
@@ -58,10 +60,7 @@ QString TMenuButton::selectedCaption() const
 
 void TMenuButton::openMenu()
 {
-    if (m_items.isEmpty() || m_menu->isVisible() || !isEnabled())
-        return;
-    m_menu->popup(mapToGlobal(QPoint(0, height())));
-    m_menu->setActiveAction(m_items.first());
+    platform::dropMenu(this);
 }
 
 void TMenuButton::keyPressEvent(QKeyEvent *event)

@@ -615,10 +615,10 @@ public:
         if (!widget()->isEnabled())
             return;
         if (name == showMenuAction() && button()->menu())
-            button()->showMenu();
+            dropMenu(button());
         else if (name == pressAction() || name == toggleAction()) {
             if (button()->popupMode() == QToolButton::InstantPopup && button()->menu())
-                button()->showMenu();
+                dropMenu(button());
             else
                 button()->click();
         } else
@@ -711,6 +711,19 @@ public:
 };
 
 } // namespace
+
+void dropMenu(QToolButton *button)
+{
+    QMenu *menu = button->menu();
+    if (!menu || !button->isEnabled() || menu->isVisible())
+        return;
+    const QList<QAction *> actions = menu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(),
+                                    [](QAction *a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); });
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    if (first != actions.end())
+        menu->setActiveAction(*first);
+}
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {

@@ -134,18 +134,25 @@ TEST_F(ProgramWindows, SplitButtonsPressAndShowTheirMenuAndCheckBoxesToggle)
     EXPECT_GT(boxes, 0);
 }
 
-// The journal's menu buttons: while a menu shows, it is the button's child, and its items
-// carry their names and a press action that chooses the item and closes the menu.
+// The journal's menu buttons: while a menu shows (dropped by F4 or over the bus), it is
+// the button's child, and its items carry their names and a press action that chooses
+// the item and closes the menu.
 TEST_F(ProgramWindows, AMenuButtonsOpenMenuIsItsChildWithItemsToPress)
 {
     Zurnal->show();
     QApplication::setActiveWindow(Zurnal);
+    bool byKey = true;
     for (TMenuButton *b : {Zurnal->btAdd, Zurnal->btChange, Zurnal->btPrn_Lst}) {
         SCOPED_TRACE(b->objectName().toStdString());
         b->setFocus(Qt::TabFocusReason);
-        fixtures::key(Qt::Key_F4);
-        ASSERT_TRUE(b->itemsMenu()->isVisible());
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(b);
+        if (byKey)
+            fixtures::key(Qt::Key_F4);
+        else
+            button->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        byKey = !byKey;
+        QCoreApplication::processEvents(); // as between two calls over the bus
+        ASSERT_TRUE(b->itemsMenu()->isVisible());
         ASSERT_EQ(button->childCount(), 1);
         QAccessibleInterface *menu = button->child(0);
         ASSERT_NE(menu, nullptr);
