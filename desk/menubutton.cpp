@@ -30,7 +30,8 @@ QAction *TMenuButton::addItem(const QString &caption, const QString &hint, const
     connect(action, &QAction::triggered, this, [this, index] {
         setSelectedIndex(index);
         // Chosen otherwise than in the menu (over the accessibility bus), it closes too.
-        m_menu->hide();
+        if (m_menu->isVisible())
+            m_menu->hide();
     });
     if (m_selected < 0)
         setSelectedIndex(0);
