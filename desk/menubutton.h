@@ -6,12 +6,13 @@
 #include <QToolButton>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 // A button bound to a menu of items: the face shows the picture and caption of the
 // selected item (the first one after creation), the arrow drops the menu, and choosing an
 // item there selects it without running anything. Pressing the face emits clicked(); the
-// owner acts by selectedCaption().
+// owner acts by selectedCaption(). From the keyboard Alt+Down and F4 drop the menu.
 class TMenuButton : public QToolButton {
     Q_OBJECT
 public:
@@ -29,10 +30,20 @@ public:
     // Caption of the selected item; empty when the menu has none.
     QString selectedCaption() const;
 
+    // Drops the menu below the button with its first item current and returns at once;
+    // the menu's keys then move, choose and close, and the focus comes back here.
+    void openMenu();
+
 signals:
     void itemSelected(int index);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void menuClosed();
+
     QMenu *m_menu = nullptr;
     QList<QAction *> m_items;
     int m_selected = -1;

@@ -538,12 +538,37 @@ public:
 };
 
 // A tool button. One with a face and a drop-down menu offers both press (the face's
-// action) and show-menu; a picture-only one is named by its hint. What it is is read when
-// asked, as the menu may be set after the interface was made.
+// action) and show-menu, and has its menu as its child, as Qt's own gives it: the menu
+// is a popup window, which the bus reaches through the button alone. A picture-only one
+// is named by its hint. What it is is read when asked, as the menu may be set after the
+// interface was made.
 class ToolButtonAccessible : public QAccessibleWidget {
 public:
     explicit ToolButtonAccessible(QToolButton *b) : QAccessibleWidget(b, QAccessible::PushButton) {}
     QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+
+    QMenu *splitMenu() const
+    {
+        return button()->popupMode() == QToolButton::MenuButtonPopup ? button()->menu() : nullptr;
+    }
+    int childCount() const override { return splitMenu() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        QMenu *menu = splitMenu();
+        return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && splitMenu() && child->object() == splitMenu() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QMenu *menu = splitMenu();
+        if (!menu || !menu->isVisible())
+            return nullptr;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
+        return iface && iface->rect().contains(x, y) ? iface : nullptr;
+    }
 
     QAccessible::Role role() const override
     {
@@ -590,10 +615,10 @@ public:
         if (!widget()->isEnabled())
             return;
         if (name == showMenuAction() && button()->menu())
-            button()->showMenu();
+            dropMenu(button());
         else if (name == pressAction() || name == toggleAction()) {
             if (button()->popupMode() == QToolButton::InstantPopup && button()->menu())
-                button()->showMenu();
+                dropMenu(button());
             else
                 button()->click();
         } else
@@ -686,6 +711,19 @@ public:
 };
 
 } // namespace
+
+void dropMenu(QToolButton *button)
+{
+    QMenu *menu = button->menu();
+    if (!menu || !button->isEnabled() || menu->isVisible())
+        return;
+    const QList<QAction *> actions = menu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(),
+                                    [](QAction *a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); });
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    if (first != actions.end())
+        menu->setActiveAction(*first);
+}
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QString>
 
+class QToolButton;
 class QWidget;
 
 namespace platform {
@@ -15,7 +16,8 @@ namespace platform {
 //   text is its value;
 // - a check box or radio button toggled through its action is clicked, as by the user,
 //   so that its handlers run;
-// - a tool button with a face and a drop-down menu offers both press and show-menu;
+// - a tool button with a face and a drop-down menu offers both press and show-menu, and
+//   has its menu as its child; show-menu drops it as dropMenu() does;
 // - a top-level widget is a window, a plain framed panel a grouping;
 // - a picture-only tool button is named by its hint.
 void installAccessibility();
@@ -23,6 +25,12 @@ void installAccessibility();
 // A widget that paints what it shows tells what it is: a static text is read with its
 // description (the text under its heading).
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+
+// Drops a tool button's menu below it with its first item current and returns at once
+// (QToolButton::showMenu returns only when the menu has closed, which would hold a caller
+// over the bus); the menu's keys then move, choose and close. Nothing happens for a
+// button without a menu, a disabled one, or one whose menu shows.
+void dropMenu(QToolButton *button);
 
 // Which piece of a text an assistive tool asks for, relative to an offset.
 enum class TextPiece { Before, At, After };

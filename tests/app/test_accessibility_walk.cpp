@@ -1,10 +1,12 @@
 // Every window of the program as assistive technology meets it.
+#include "tests/support/keys.h"
 #include "tests/support/shippedtables.h"
 #include "tests/support/text.h"
 
 #include "app/programstart.h"
 #include "desk/carpage.h"
 #include "desk/menubutton.h"
+#include "desk/zurnal.h"
 #include "fuel/questionnaire.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -129,6 +132,56 @@ TEST_F(ProgramWindows, SplitButtonsPressAndShowTheirMenuAndCheckBoxesToggle)
     }
     EXPECT_GE(splits, 3);
     EXPECT_GT(boxes, 0);
+}
+
+// The journal's menu buttons: while a menu shows (dropped by F4 or over the bus), it is
+// the button's child, and its items carry their names and a press action that chooses
+// the item and closes the menu.
+TEST_F(ProgramWindows, AMenuButtonsOpenMenuIsItsChildWithItemsToPress)
+{
+    Zurnal->show();
+    QApplication::setActiveWindow(Zurnal);
+    bool byKey = true;
+    for (TMenuButton *b : {Zurnal->btAdd, Zurnal->btChange, Zurnal->btPrn_Lst}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        b->setFocus(Qt::TabFocusReason);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(b);
+        if (byKey)
+            fixtures::key(Qt::Key_F4);
+        else
+            button->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        byKey = !byKey;
+        QCoreApplication::processEvents(); // as between two calls over the bus
+        ASSERT_TRUE(b->itemsMenu()->isVisible());
+        ASSERT_EQ(button->childCount(), 1);
+        QAccessibleInterface *menu = button->child(0);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->object(), b->itemsMenu());
+        EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+        EXPECT_FALSE(menu->state().invisible);
+        EXPECT_EQ(button->indexOfChild(menu), 0);
+        QStringList names;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface *item = menu->child(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->role(), QAccessible::MenuItem);
+            ASSERT_NE(item->actionInterface(), nullptr);
+            EXPECT_TRUE(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            names << item->text(QAccessible::Name);
+        }
+        QStringList captions;
+        for (const QAction *a : b->items())
+            captions << a->text();
+        EXPECT_EQ(names, captions);
+
+        // The last item pressed over the bus is chosen; the menu closes, the focus is the button's.
+        menu->child(menu->childCount() - 1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->selectedIndex(), b->items().size() - 1);
+        EXPECT_EQ(button->text(QAccessible::Name), captions.last());
+        EXPECT_FALSE(b->itemsMenu()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), b) << fixtures::focusName();
+    }
 }
 
 } // namespace

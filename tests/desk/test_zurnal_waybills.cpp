@@ -1,4 +1,5 @@
 // The journal's waybill operations: add, copy, delete, open.
+#include "tests/support/keys.h"
 #include "tests/support/waybilldesk.h"
 
 #include "desk/menubutton.h"
@@ -6,11 +7,14 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
 
 namespace {
 
 using fixtures::addRow;
+using fixtures::focusName;
+using fixtures::key;
 using fixtures::u;
 using platform::MessageButton;
 using platform::testing::ScriptedUi;
@@ -298,6 +302,83 @@ TEST_F(JournalWaybills, KeysOfTheJournal)
     EXPECT_EQ(page->N_put_list->text(), "58");
     EXPECT_EQ(dm->clPutevki.totalRecordCount(), 3);
     backInTheJournal();
+}
+
+// The menu buttons from the keyboard: Alt+Down and F4 drop the menu with its first item
+// current, whatever the button shows; arrows move, Enter or Space chooses (the button
+// then shows the item), Escape leaves the choice as it was; the focus is back on the
+// button and nothing has run.
+TEST_F(JournalWaybills, MenuButtonsOpenAndChooseByKeys)
+{
+    addWaybill(1, 57, "А123ВС");
+    zurnal->show();
+    QApplication::setActiveWindow(zurnal.get());
+    struct Case {
+        TMenuButton *button;
+        int selected; // before opening
+        int open;
+        Qt::KeyboardModifiers modifiers;
+        QList<int> keys;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {zurnal->btAdd, 0, Qt::Key_Down, Qt::AltModifier, {Qt::Key_Down, Qt::Key_Return}, "КОПИРОВАТЬ"},
+        {zurnal->btAdd, 0, Qt::Key_F4, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, "УДАЛИТЬ"},
+        {zurnal->btAdd, 2, Qt::Key_F4, Qt::NoModifier, {Qt::Key_Return}, "ДОБАВИТЬ"},
+        {zurnal->btChange, 0, Qt::Key_F4, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Enter}, "НА ПЕРИОД"},
+        {zurnal->btChange, 1, Qt::Key_Down, Qt::AltModifier, {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "ИЗМЕНИТЬ"},
+        {zurnal->btPrn_Lst, 0, Qt::Key_Down, Qt::AltModifier, {Qt::Key_Down, Qt::Key_Escape}, "ПЕЧАТЬ"},
+        {zurnal->btPrn_Lst, 1, Qt::Key_F4, Qt::NoModifier, {Qt::Key_Escape}, "ЖУРНАЛ"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString() + " " + c.shown);
+        c.button->setSelectedIndex(c.selected);
+        c.button->setFocus(Qt::TabFocusReason);
+        key(c.open, c.modifiers);
+        QMenu *menu = c.button->itemsMenu();
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        EXPECT_EQ(menu->activeAction(), c.button->items().first());
+        for (const int k : c.keys)
+            key(k);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(c.button->selectedCaption(), u(c.shown));
+        EXPECT_EQ(c.button->text(), u(c.shown));
+        EXPECT_EQ(QApplication::focusWidget(), c.button) << focusName();
+        EXPECT_FALSE(page->isVisible());
+        EXPECT_EQ(dm->clPutevki.totalRecordCount(), 1);
+    }
+
+    // Other keys with a modifier, and Down alone, leave the menu shut.
+    zurnal->btAdd->setFocus(Qt::TabFocusReason);
+    for (const auto &[k, modifiers] : {std::pair{Qt::Key_F4, Qt::AltModifier}, {Qt::Key_Down, Qt::ControlModifier}}) {
+        key(k, modifiers);
+        EXPECT_FALSE(zurnal->btAdd->itemsMenu()->isVisible()) << k;
+    }
+}
+
+// A copy by keys alone: Tab to "ДОБАВИТЬ", Alt+Down, Down to "КОПИРОВАТЬ", Enter, and Space
+// presses the button.
+TEST_F(JournalWaybills, ACopyByKeysAlone)
+{
+    addCar({.number = "А123ВС"});
+    addWaybill(1, 40, "А123ВС", {{"Spidometr_vozvrat", 1000.0}, {"Voditel", u("Иванов И.И.")}});
+    zurnal->show();
+    QApplication::setActiveWindow(zurnal.get());
+    zurnal->Grid_Zurnal->setFocus();
+    ASSERT_TRUE(fixtures::tabTo(zurnal->btAdd)) << focusName();
+    key(Qt::Key_Down, Qt::AltModifier);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), zurnal->btAdd) << focusName();
+    EXPECT_EQ(zurnal->btAdd->text(), "КОПИРОВАТЬ");
+    key(Qt::Key_Space);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(dm->clPutevki.totalRecordCount(), 2);
+    EXPECT_EQ(page->N_put_list->text(), "41");
+    EXPECT_EQ(waybill("Voditel"), "Иванов И.И.");
+    EXPECT_EQ(waybill("Spidometr_vozvrat"), 0.0);
+    closePage();
 }
 
 } // namespace

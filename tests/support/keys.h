@@ -1,7 +1,7 @@
 #pragma once
 
-// Keys pressed as the user presses them: each goes to the widget that has the focus,
-// and what it queued is done before the next.
+// Keys pressed as the user presses them: each goes where the platform sends it (an open
+// popup, else the widget that has the focus), and what it queued is done before the next.
 
 #include <QApplication>
 #include <QString>
@@ -18,10 +18,19 @@ inline std::string focusName()
     return w ? w->objectName().toStdString() + " (" + w->metaObject()->className() + ")" : std::string("none");
 }
 
-// A key pressed and released in the focused widget; false when no widget has the focus.
+// The widget a key goes to: the open popup's focused child or the popup, else the
+// focused widget.
+inline QWidget *keyReceiver()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+// A key pressed and released where the platform sends it; false when nothing has the focus.
 inline bool key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWidget *w = QApplication::focusWidget();
+    QWidget *w = keyReceiver();
     if (!w) {
         ADD_FAILURE() << "no widget has the focus for key " << k;
         return false;

@@ -184,6 +184,18 @@ TEST_F(Accessibility, SplitButtonOffersPressAndShowMenuAndPressRunsItsAction)
     EXPECT_EQ(iface(&button)->text(QAccessible::Name), u("ДОБАВИТЬ"));
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks, 1);
+
+    // Show-menu drops the menu, its first item current, and returns at once; the menu is
+    // the button's child.
+    button.menu()->addAction(u("КОПИРОВАТЬ"));
+    button.show();
+    ASSERT_EQ(iface(&button)->childCount(), 1);
+    EXPECT_EQ(iface(&button)->child(0)->object(), button.menu());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(button.menu()->isVisible());
+    EXPECT_EQ(button.menu()->activeAction(), button.menu()->actions().first());
+    button.menu()->hide();
+    EXPECT_EQ(clicks, 1);
 }
 
 // Toggled over the bus, a box is clicked as by the user: its click handlers run and a
