@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 using namespace wt;
 using platform::testing::ScriptedUi;
@@ -404,6 +405,29 @@ TEST_F(EditingGrid, EnterMovesAlongTheColumnsAndAddsARowAfterTheLast)
     grid.moveToNextColumn();
     EXPECT_EQ(added, 1);
     EXPECT_EQ(grid.currentColumn(), 1);
+}
+
+// Keys typed ahead, all queued before any is handled: what follows an Enter goes to the cell
+// (or the row) that Enter leads to, as when typed one by one.
+TEST_F(EditingGrid, KeysTypedAfterEnterGoWhereEnterLeads)
+{
+    grid.setCurrentColumn(2);
+    QWindow *window = grid.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto post = [window](int key, const QString &text) {
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    };
+    // Enter in the last cell adds a row; the empty text: Enter past its read-only cell.
+    for (const char *typed : {"Склад", "7,5", "", "Депо", "3"}) {
+        for (const QChar ch : u(typed))
+            post(ch.toUpper().unicode(), QString(ch));
+        post(Qt::Key_Return, QStringLiteral("\r"));
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the commit queued by the last Enter
+    EXPECT_EQ(column(ds, "Mesto"), list({"Склад", "Депо", ""}));
+    EXPECT_EQ(column(ds, "Rasstoyanie"), list({"7.5", "3", ""}));
 }
 
 // Leaving an editor the user did not touch writes nothing (the row is not edited); a
