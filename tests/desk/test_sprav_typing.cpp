@@ -2,11 +2,11 @@
 // what is typed next and no other row does; new rows left untouched are never stored; the
 // grids' cell editors hand over cleanly.
 #include "tests/support/referencebooks.h"
+#include "tests/support/keys.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <QWindow>
 
 using namespace fixtures;
 using platform::DataGrid;
@@ -239,28 +239,6 @@ TEST_F(SpravTyping, TextInTheOpenEditorIsWrittenBeforeTheNextAdd)
     EXPECT_EQ(stored(dm->clDispet4er, {u("Sotrudnik")}), (QStringList{u("Петров"), u("Сидоров")}));
 }
 
-} // namespace
-
-namespace {
-
-// The keys of the texts, `separator` after each, posted to the window at once as a fast
-// typist or a busy machine delivers them: each reaches the control that has the focus when
-// its turn comes, and nothing queued meanwhile runs before the keys are all through.
-void postTypedAhead(QWidget *window, const QStringList &cells, Qt::Key separator)
-{
-    QWindow *target = window->windowHandle();
-    ASSERT_NE(target, nullptr);
-    const auto post = [target](int key, const QString &text) {
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-    };
-    for (const QString &cell : cells) {
-        for (const QChar ch : cell)
-            post(ch.toUpper().unicode(), QString(ch));
-        post(separator, separator == Qt::Key_Return ? QStringLiteral("\r") : QString());
-    }
-}
-
 // "Добавить запись" clicked and the cells typed after it, all queued before any is handled;
 // the books' grid of the page starts in its last column, away from the first cell to type into.
 void typeAheadAfterAdding(TSprav &sprav, int page, const QStringList &cells, Qt::Key separator)
@@ -272,12 +250,11 @@ void typeAheadAfterAdding(TSprav &sprav, int page, const QStringList &cells, Qt:
             last = column;
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, last));
+    // The click queued ahead of the keys, as the window system delivers it.
     QMetaObject::invokeMethod(sprav.btAdd, &QAbstractButton::click, Qt::QueuedConnection);
-    postTypedAhead(&sprav, cells, separator);
+    typeAhead(&sprav, cells, separator);
     QCoreApplication::processEvents();
 }
-
-} // namespace
 
 // The keys of a new row typed ahead after "Добавить запись", Tab between the cells: every
 // key lands in its cell, the first of each cell included.
@@ -322,3 +299,5 @@ TEST_F(SpravTyping, KeysTypedAheadLandInTheirCells)
     EXPECT_EQ(stored(drivers, {u("Voditel"), u("Klass"), u("N_Tabel"), u("N_udostov")}).join(u(" / ")).toStdString(),
               "Иванов||| / Петров|C|77|12 АБ / Сидоров|B|78|34 ВГ");
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "tests/platform/widgets/widgettest.h"
+#include "tests/support/keys.h"
 
 #include "platform/skin/testing/scriptedui.h"
 #include "platform/widgets/controlevents.h"
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
-#include <QWindow>
 
 using namespace wt;
 using platform::testing::ScriptedUi;
@@ -412,18 +412,8 @@ TEST_F(EditingGrid, EnterMovesAlongTheColumnsAndAddsARowAfterTheLast)
 TEST_F(EditingGrid, KeysTypedAfterEnterGoWhereEnterLeads)
 {
     grid.setCurrentColumn(2);
-    QWindow *window = grid.windowHandle();
-    ASSERT_NE(window, nullptr);
-    const auto post = [window](int key, const QString &text) {
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-    };
     // Enter in the last cell adds a row; the empty text: Enter past its read-only cell.
-    for (const char *typed : {"Склад", "7,5", "", "Депо", "3"}) {
-        for (const QChar ch : u(typed))
-            post(ch.toUpper().unicode(), QString(ch));
-        post(Qt::Key_Return, QStringLiteral("\r"));
-    }
+    fixtures::typeAhead(&grid, {u("Склад"), u("7,5"), QString(), u("Депо"), u("3")}, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents(); // the commit queued by the last Enter
     EXPECT_EQ(column(ds, "Mesto"), list({"Склад", "Депо", ""}));
