@@ -22,6 +22,9 @@ UiResponder &responderSlot()
     return responder;
 }
 
+// Message boxes up now; boxes asked from inside another box's loop nest.
+int g_messageBoxesShown = 0;
+
 QMessageBox::Icon iconOf(MessageKind kind)
 {
     switch (kind) {
@@ -168,11 +171,21 @@ bool hasUiResponder()
 
 UiAnswer askUser(const UiRequest &request)
 {
+    struct Shown {
+        bool box;
+        explicit Shown(bool message) : box(message) { g_messageBoxesShown += box ? 1 : 0; }
+        ~Shown() { g_messageBoxesShown -= box ? 1 : 0; }
+    } shown(request.kind == UiRequestKind::Message);
     if (const UiResponder &responder = responderSlot())
         return responder(request);
     if (request.kind == UiRequestKind::Message)
         return runMessageBox(request);
     return runFileDialog(request);
+}
+
+bool isMessageBoxShown()
+{
+    return g_messageBoxesShown > 0;
 }
 
 QMessageBox *createMessageBox(const UiRequest &request, QWidget *parent)

@@ -118,6 +118,10 @@ bool hasUiResponder();
 // modal box or dialog.
 UiAnswer askUser(const UiRequest &request);
 
+// True while a message box of the program is up (asked and not yet answered), whether
+// shown or handed to the responder.
+bool isMessageBoxShown();
+
 // The real box shown for a message request when no responder is installed (not yet
 // executed; the caller owns it).
 QMessageBox *createMessageBox(const UiRequest &request, QWidget *parent = nullptr);

@@ -189,6 +189,8 @@ public:
         m_grid->m_editors.remove(editor);
         if (m_grid->m_enterEditor == editor)
             m_grid->m_enterEditor = nullptr;
+        if (m_grid->m_enterCommitQueued == editor)
+            m_grid->m_enterCommitQueued = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
@@ -252,9 +254,18 @@ public:
             emit m_grid->doubleClicked(m_grid->currentIndex());
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
+            if (editor == m_grid->m_enterCommitQueued && !key->matches(QKeySequence::Cancel)
+                && passOnAfterEnter(static_cast<QWidget *>(editor), key))
+                return true;
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_grid->m_enterEditor = qobject_cast<QWidget *>(editor);
+                auto *widget = qobject_cast<QWidget *>(editor);
+                m_grid->m_enterEditor = widget;
                 m_grid->m_enterModifiers = key->modifiers();
+                // The editor takes Enter first; its commit and close are queued.
+                const bool refused = QStyledItemDelegate::eventFilter(editor, event);
+                if (!refused)
+                    m_grid->m_enterCommitQueued = widget;
+                return refused;
             } else if (m_grid->m_events->deliverKey(key)) {
                 return true;
             } else if (switchesPages(key)) {
@@ -265,6 +276,22 @@ public:
     }
 
 private:
+    // A key typed after Enter, before the queued commit of Enter's editor ran: the editor
+    // commits and closes now, Enter leads on, and the key goes to the control Enter led to.
+    // Escape is left to the editor, which it closes without writing.
+    bool passOnAfterEnter(QWidget *editor, QKeyEvent *key)
+    {
+        m_grid->m_enterCommitQueued = nullptr;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        QWidget *to = m_grid->window()->focusWidget();
+        if (!to || to == editor || m_grid->ownsEditor(editor))
+            return false;
+        QCoreApplication::sendEvent(to, key);
+        key->accept(); // delivered: not passed on to the closed editor's parents
+        return true;
+    }
+
     const GridColumn *column(const QModelIndex &index) const
     {
         const int c = index.column();
@@ -654,6 +681,8 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && editor == m_enterEditor;
     if (editor == m_enterEditor)
         m_enterEditor = nullptr;
+    if (editor == m_enterCommitQueued)
+        m_enterCommitQueued = nullptr;
     QTableView::closeEditor(editor, hint);
     if (!enter)
         return;

@@ -297,6 +297,7 @@ private:
     GridDelegate *m_delegate = nullptr;
     QSet<const QWidget *> m_editors; // the open cell editors
     QPointer<QWidget> m_enterEditor; // the editor in which Enter was pressed
+    QPointer<QWidget> m_enterCommitQueued; // the editor whose commit after Enter is yet to run
     Qt::KeyboardModifiers m_enterModifiers;
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <exception>
+
 namespace platform {
 
 namespace {
@@ -183,25 +185,32 @@ void DBEdit::onTextEdited(const QString &text)
         m_typing = true;
     }
     m_pending = true;
-    bool refused = false;
+    std::exception_ptr refused;
     {
         FlagGuard guard(m_writing);
-        if (!runHandler([&] { m_link.edit(); }))
-            refused = true;
-        else {
+        try {
+            m_link.edit();
+        } catch (const std::exception &) {
+            refused = std::current_exception();
+        }
+        if (!refused) {
             try {
                 f->setAsString(text);
                 m_pending = false;
             } catch (const ConversionError &) {
                 // not a value yet; reported when the edit is left
-            } catch (const std::exception &e) {
-                showException(e);
-                refused = true;
+            } catch (const std::exception &) {
+                refused = std::current_exception();
             }
         }
     }
-    if (refused)
-        refresh();
+    if (!refused)
+        return;
+    // Settled before the box: nothing left pending for a leave while it is up.
+    m_pending = false;
+    m_typing = false;
+    runHandler([&] { std::rethrow_exception(refused); });
+    refresh();
 }
 
 bool DBEdit::updateRecord()
@@ -211,23 +220,29 @@ bool DBEdit::updateRecord()
         m_pending = false;
         return false;
     }
-    bool ok = false;
+    std::exception_ptr refused;
     {
         FlagGuard guard(m_writing);
-        ok = runHandler([&] {
+        try {
             m_link.edit();
             f->setAsString(text());
-        });
+        } catch (const std::exception &) {
+            refused = std::current_exception();
+        }
+        // The edit is settled before a refusal is shown, so that the field left again
+        // while the box is up (or the row posted) asks nothing more.
         m_pending = false;
         // A refused text leaves the field as it was before the typing: a part typed on
         // the way ("999999999" of a longer number) is taken back.
-        if (!ok && m_typing && !values::keysEqual(f->value(), m_before))
+        if (refused && m_typing && !values::keysEqual(f->value(), m_before))
             runHandler([&] { f->setValue(m_before); });
         m_typing = false;
     }
-    if (!ok)
-        refresh();
-    return ok;
+    if (!refused)
+        return true;
+    runHandler([&] { std::rethrow_exception(refused); });
+    refresh();
+    return false;
 }
 
 // =================================================================================

@@ -1,5 +1,7 @@
 #include "platform/widgets/pagekeys.h"
 
+#include "platform/skin/uiseam.h"
+
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
@@ -42,7 +44,9 @@ void installPageKeys(QTabWidget *pages, QWidget *scope)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         shortcut->setAutoRepeat(true);
         QObject::connect(shortcut, &QShortcut::activated, pages, [target, step = k.step] {
-            if (target && target->isVisible())
+            // A box of the program may be up while the page still has the keyboard (a
+            // late window manager): the sheet under it stays.
+            if (target && target->isVisible() && !isMessageBoxShown())
                 turn(target, step);
         });
     }

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 using fixtures::type;
@@ -343,4 +345,62 @@ TEST_F(PageKeys, TheSheetKeysWorkFromEveryControlAndChangeNoValue)
     EXPECT_GT(tried, 100);
     EXPECT_EQ(rowsOf(*dm).toStdString(), before.toStdString());
     EXPECT_TRUE(page->Vodit_Combo->text().isEmpty());
+}
+
+// A refused number shows one box. While it is up the sheet keys do nothing (the page keeps
+// the keyboard when the window manager is late), not even a whole round that would enter
+// the field again and leave it; and the field entered and left again by Shift+Tab and Tab
+// asks nothing more: its edit is settled before the box is shown.
+TEST_F(PageKeys, ARefusedNumberShowsOneBox)
+{
+    open("А123ВС", {{"Spidometr_viezd", 1000.0}});
+    QTabWidget *sheets = page->PageControl1;
+    platform::DBEdit *field = page->dbSpid_Viezd;
+    const QString typed = u("120031.13.2026 99 ");
+    const struct {
+        const char *name;
+        Qt::Key leave;         // with Ctrl: a sheet key
+        bool backAndOut;       // while the box is up, Shift+Tab into the field and Tab out
+    } roads[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, false},
+        {"Ctrl+PageDown", Qt::Key_PageDown, false},
+        {"Tab", Qt::Key_Tab, true},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        sheets->setCurrentIndex(0);
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        fixtures::type(field, typed);
+        const Qt::KeyboardModifiers modifiers = road.backAndOut ? Qt::NoModifier : Qt::ControlModifier;
+        int sheetBefore = -1;
+        int sheetAfter = -1;
+        QStringList asked;
+        const platform::UiResponder previous = platform::uiResponder();
+        platform::setUiResponder([&](const platform::UiRequest &r) {
+            asked << r.text;
+            if (asked.size() == 1) {
+                if (road.backAndOut) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+                    EXPECT_TRUE(field->hasFocus());
+                    QTest::keyClick(field, Qt::Key_Tab);
+                }
+                sheetBefore = sheets->currentIndex();
+                for (int i = 0; i <= sheets->count(); ++i)
+                    QTest::keyClick(QApplication::focusWidget(), road.leave, Qt::ControlModifier);
+                sheetAfter = sheets->currentIndex();
+            }
+            platform::UiAnswer answer;
+            answer.button = MessageButton::Ok;
+            return answer;
+        });
+        QTest::keyClick(field, road.leave, modifiers);
+        QCoreApplication::processEvents();
+        platform::setUiResponder(previous);
+        EXPECT_EQ(asked.join(QLatin1Char('\n')).toStdString(),
+                  u("'%1' не является правильным числом.").arg(typed).toStdString());
+        EXPECT_EQ(sheetAfter, sheetBefore);
+        EXPECT_EQ(dm->clPutevki.fieldByName(u("Spidometr_viezd"))->asFloat(), 1000.0);
+        EXPECT_EQ(field->text(), "1000");
+    }
 }

@@ -2,6 +2,7 @@
 // what is typed next and no other row does; new rows left untouched are never stored; the
 // grids' cell editors hand over cleanly.
 #include "tests/support/referencebooks.h"
+#include "tests/support/keys.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -236,6 +237,67 @@ TEST_F(SpravTyping, TextInTheOpenEditorIsWrittenBeforeTheNextAdd)
         sprav->btAdd->click();
     });
     EXPECT_EQ(stored(dm->clDispet4er, {u("Sotrudnik")}), (QStringList{u("Петров"), u("Сидоров")}));
+}
+
+// "Добавить запись" clicked and the cells typed after it, all queued before any is handled;
+// the books' grid of the page starts in its last column, away from the first cell to type into.
+void typeAheadAfterAdding(TSprav &sprav, int page, const QStringList &cells, Qt::Key separator)
+{
+    DataGrid *grid = sprav.grids()[page];
+    int last = 0;
+    for (int column = 0; column < grid->gridColumns().size(); ++column)
+        if (grid->gridColumns()[column].visible)
+            last = column;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, last));
+    // The click queued ahead of the keys, as the window system delivers it.
+    QMetaObject::invokeMethod(sprav.btAdd, &QAbstractButton::click, Qt::QueuedConnection);
+    typeAhead(&sprav, cells, separator);
+    QCoreApplication::processEvents();
+}
+
+// The keys of a new row typed ahead after "Добавить запись", Tab between the cells: every
+// key lands in its cell, the first of each cell included.
+TEST_F(SpravTyping, KeysTypedAheadLandInTheirCells)
+{
+    const QList<TypedRow> cases = {
+        {TSprav::PageCars,
+         {{"Poradk_N", "1"}, {"Gos_N", "А123ВС"}, {"Marka_car", "ВАЗ-2107"}},
+         {{"Gos_N", "Е777КХ"}, {"Marka_car", "УАЗ-469"}, {"date_izgot", ""}, {"N_avto_v_garaze", "12"},
+          {"Emkost_Baka", "78"}}},
+        {TSprav::PageDrivers,
+         {{"Poradk_N", "1"}, {"Voditel", "Иванов"}},
+         {{"Voditel", "Петров"}, {"Klass", "C"}, {"N_Tabel", "77"}, {"N_udostov", "12 АБ"}}},
+        {TSprav::PageClients, {{"kod_zakaz", "1"}, {"Name_firma", "Заря"}},
+         {{"Name_firma", "Луч"}, {"Adres", "Тверь"}, {"Phone", "123"}}},
+        {TSprav::PagePlaces, {{"Map_N", "1"}, {"Punkt_map", "Склад"}}, {{"Punkt_map", "Депо"}}},
+    };
+    for (const TypedRow &c : cases) {
+        platform::Dataset &table = *sprav->grids()[c.page]->dataset();
+        fill(table, c.existing);
+        QStringList fields;
+        QStringList cells;
+        for (const auto &[field, text] : c.typed) {
+            fields << u(field);
+            cells << u(text);
+        }
+        onPage(c.page, [&] { typeAheadAfterAdding(*sprav, c.page, cells, Qt::Key_Tab); });
+        const QStringList rows = stored(table, fields);
+        EXPECT_TRUE(rows.contains(cells.join(QLatin1Char('|'))))
+            << "page " << c.page << ": " << rows.join(QLatin1String(" / ")).toStdString();
+    }
+
+    // Enter between the cells, and in the last one Enter adds the next row: two rows typed
+    // ahead, the second into a row made current by the keys before it.
+    platform::Dataset &drivers = dm->clVoditeli;
+    fill(drivers, {{"Poradk_N", "1"}, {"Voditel", "Иванов"}});
+    onPage(TSprav::PageDrivers, [&] {
+        typeAheadAfterAdding(*sprav, TSprav::PageDrivers,
+                             {u("Петров"), u("C"), u("77"), u("12 АБ"), u("Сидоров"), u("B"), u("78"), u("34 ВГ")},
+                             Qt::Key_Return);
+    });
+    EXPECT_EQ(stored(drivers, {u("Voditel"), u("Klass"), u("N_Tabel"), u("N_udostov")}).join(u(" / ")).toStdString(),
+              "Иванов||| / Петров|C|77|12 АБ / Сидоров|B|78|34 ВГ");
 }
 
 } // namespace

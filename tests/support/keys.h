@@ -4,9 +4,12 @@
 // popup, else the widget that has the focus), and what it queued is done before the next.
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace fixtures {
@@ -54,6 +57,28 @@ inline void typeText(const QString &text)
         QTest::sendKeyEvent(QTest::Release, w, k, QString(ch), Qt::NoModifier);
     }
     QCoreApplication::processEvents();
+}
+
+// The keys of the texts, `separator` after each, queued to the window at once as a fast
+// typist or a busy machine delivers them: each reaches the control that has the focus when
+// its turn comes, and what the keys queue runs only after them all (processEvents does
+// both). An empty text is the separator alone.
+inline void typeAhead(QWidget *window, const QStringList &texts, Qt::Key separator)
+{
+    QWindow *target = window->windowHandle();
+    if (!target) {
+        ADD_FAILURE() << "the window is not shown";
+        return;
+    }
+    const auto post = [target](int key, const QString &text) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    };
+    for (const QString &text : texts) {
+        for (const QChar ch : text)
+            post(ch.toUpper().unicode(), QString(ch));
+        post(separator, separator == Qt::Key_Return ? QStringLiteral("\r") : QString());
+    }
 }
 
 // Tab (or Shift+Tab) until the widget has the focus, at most `limit` times.

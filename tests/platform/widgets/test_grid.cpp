@@ -1,4 +1,5 @@
 #include "tests/platform/widgets/widgettest.h"
+#include "tests/support/keys.h"
 
 #include "platform/skin/testing/scriptedui.h"
 #include "platform/widgets/controlevents.h"
@@ -404,6 +405,19 @@ TEST_F(EditingGrid, EnterMovesAlongTheColumnsAndAddsARowAfterTheLast)
     grid.moveToNextColumn();
     EXPECT_EQ(added, 1);
     EXPECT_EQ(grid.currentColumn(), 1);
+}
+
+// Keys typed ahead, all queued before any is handled: what follows an Enter goes to the cell
+// (or the row) that Enter leads to, as when typed one by one.
+TEST_F(EditingGrid, KeysTypedAfterEnterGoWhereEnterLeads)
+{
+    grid.setCurrentColumn(2);
+    // Enter in the last cell adds a row; the empty text: Enter past its read-only cell.
+    fixtures::typeAhead(&grid, {u("Склад"), u("7,5"), QString(), u("Депо"), u("3")}, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the commit queued by the last Enter
+    EXPECT_EQ(column(ds, "Mesto"), list({"Склад", "Депо", ""}));
+    EXPECT_EQ(column(ds, "Rasstoyanie"), list({"7.5", "3", ""}));
 }
 
 // Leaving an editor the user did not touch writes nothing (the row is not edited); a
