@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -416,7 +417,11 @@ void saveFile(const QString &path, const QByteArray &data)
     QSaveFile file(path);
     const auto fail = [&] {
         const QString reason = file.errorString();
+        const bool noRoom = file.error() == QFileDevice::ResourceError;
         file.cancelWriting();
+        if (noRoom)
+            throw StorageError(QStringLiteral("Недостаточно места на диске: не удалось записать файл таблицы %1 в каталог %2.")
+                                   .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         throw FileError(QStringLiteral("Не удалось записать файл таблицы %1: %2.")
                             .arg(QDir::toNativeSeparators(path), reason));
     };
