@@ -151,32 +151,41 @@ int zipFolder(const QString &folder, const QString &zipPath, const ZipProgress &
     names.sort();
 
     QFile::remove(zipPath);
-    QuaZip zip(zipPath);
+    QFile file(zipPath); // ours, so that its error outlives the archive's close
+    QuaZip zip(&file);
     zip.setUtf8Enabled(true);
     if (!zip.open(QuaZip::mdCreate))
         throw zipError(QStringLiteral("Не удалось создать архив "), zipPath);
     Progress done(progress, total);
     const auto fail = [&](const QString &what, const QString &path) {
         zip.close();
+        if (file.error() == QFileDevice::ResourceError) {
+            QFile::remove(zipPath);
+            throw StorageError(QStringLiteral("Недостаточно места на диске: не удалось записать архив ")
+                               + native(zipPath));
+        }
         QFile::remove(zipPath);
-        return zipError(what, path);
+        throw zipError(what, path);
     };
     for (const QString &name : names) {
         const QString path = root.filePath(name);
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
-            throw fail(QStringLiteral("Не удалось прочитать файл "), path);
+            fail(QStringLiteral("Не удалось прочитать файл "), path);
         QuaZipFile out(&zip);
         if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path)))
-            throw fail(QStringLiteral("Не удалось записать архив "), zipPath);
+            fail(QStringLiteral("Не удалось записать архив "), zipPath);
         const bool copied = copyData(in, out, done);
         out.close();
         if (!copied || out.getZipError() != ZIP_OK)
-            throw fail(QStringLiteral("Не удалось записать архив "), zipPath);
+            fail(QStringLiteral("Не удалось записать архив "), zipPath);
     }
     zip.close();
-    if (zip.getZipError() != ZIP_OK) {
+    if (zip.getZipError() != ZIP_OK || file.error() != QFileDevice::NoError) {
         QFile::remove(zipPath);
+        if (file.error() == QFileDevice::ResourceError)
+            throw StorageError(QStringLiteral("Недостаточно места на диске: не удалось записать архив ")
+                               + native(zipPath));
         throw zipError(QStringLiteral("Не удалось записать архив "), zipPath);
     }
     if (progress)

@@ -1,6 +1,7 @@
 #include "platform/dataset/tablefile.h"
 
 #include "fuzz/tablefile_roundtrip.h"
+#include "tests/support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace platform;
 
@@ -651,60 +648,30 @@ TEST(TableFile, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"List_Cars.cds"});
 }
 
-// A full disk: a small file system of its own, mounted in a child's own mount namespace
-// (root, or a user namespace where the system allows one); skipped where neither exists.
+// A full disk says so and where, and leaves no file behind.
 TEST(TableFile, AFullDiskSaysThereIsNoRoomAndWhere)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath("Base");
     ASSERT_TRUE(QDir().mkpath(folder));
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const QByteArray mountPoint = QFile::encodeName(folder);
-        if (::unshare(CLONE_NEWNS) != 0) {
-            const uid_t uid = ::getuid();
-            const gid_t gid = ::getgid();
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                ::_exit(77);
-            const auto put = [](const char *file, const QByteArray &text) {
-                QFile f(QString::fromLatin1(file));
-                return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-            };
-            put("/proc/self/setgroups", "deny");
-            if (!put("/proc/self/uid_map", QByteArray::number(uid) + " " + QByteArray::number(uid) + " 1")
-                || !put("/proc/self/gid_map", QByteArray::number(gid) + " " + QByteArray::number(gid) + " 1"))
-                ::_exit(77);
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-            ::_exit(77);
+    const int code = fixtures::runOnSmallDisk(folder, 64, [&] {
         TablePacket big = smallTable(QString(200, QChar(u'Я')));
         big.rows.resize(2000, big.rows[0]);
-        const QString path = folder + QStringLiteral("/List_Cars.cds");
         try {
-            writeTableFile(path, big);
+            writeTableFile(folder + QStringLiteral("/List_Cars.cds"), big);
         } catch (const StorageError &e) {
+            std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
             const bool told = e.message()
                 == QStringLiteral("Недостаточно места на диске: не удалось записать файл таблицы List_Cars.cds "
                                   "в каталог %1.")
                        .arg(QDir::toNativeSeparators(folder));
-            const bool clean = QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty();
-            std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-            ::_exit(told && clean ? 0 : 1);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "other error: %s\n", e.what());
-            ::_exit(2);
+            return told && QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 1;
         }
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
+        return 3;
+    });
+    if (code == fixtures::kNoSmallDisk)
         GTEST_SKIP() << "no mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong text or a file left, 2: another error, 3: no error";
+    EXPECT_EQ(code, 0) << "1: wrong text or a file left, 2: another error, 3: no error";
 }
 
 // ---- the table engine's columns ---------------------------------------------------------

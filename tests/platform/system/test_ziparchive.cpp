@@ -2,6 +2,7 @@
 #include "platform/system/recyclebin.h"
 #include "platform/system/ziparchive.h"
 #include "tests/support/zipwriter.h"
+#include "tests/support/smalldisk.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -210,6 +211,38 @@ TEST(ZipArchive, AnArchiveThatCannotBeWrittenThrowsAndLeavesNothing)
     const QString empty = dir.filePath(QStringLiteral("empty.zip"));
     EXPECT_EQ(platform::zipFolder(dir.filePath(QStringLiteral("empty")), empty), 0);
     EXPECT_EQ(platform::extractAll(empty, dir.filePath(QStringLiteral("out"))).files, 0);
+}
+
+TEST(ZipArchive, AnArchiveOnAFullDiskSaysThereIsNoRoomAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    QByteArray bytes(300 * 1024, '\0');
+    quint32 x = 2463534242u; // xorshift: bytes that do not compress
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    writeFile(dir.filePath(QStringLiteral("Base/a.cds")), bytes);
+    const QString folder = dir.filePath(QStringLiteral("BackUp"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString zipPath = folder + QStringLiteral("/a.zip");
+    const int code = fixtures::runOnSmallDisk(folder, 64, [&] {
+        try {
+            platform::zipFolder(dir.filePath(QStringLiteral("Base")), zipPath);
+        } catch (const platform::StorageError &e) {
+            std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+            const bool told = e.message()
+                == QStringLiteral("Недостаточно места на диске: не удалось записать архив ")
+                       + QDir::toNativeSeparators(zipPath);
+            return told && !QFileInfo::exists(zipPath) ? 0 : 1;
+        }
+        return 3;
+    });
+    if (code == fixtures::kNoSmallDisk)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(code, 0) << "1: wrong text or the archive left, 2: another error, 3: no error";
 }
 
 TEST(RecycleBin, AFileGoesToTheTrashOfTheUsersDataFolder)
