@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <system_error>
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -60,7 +63,8 @@ TEST(TableDocumentTest, KnowsWhetherTheTableChangedSinceItsFile)
 }
 
 // Files read ahead on worker threads give what reading them gives, taken in any order,
-// each once; a read that failed throws when taken, with the reader's message.
+// each once; a read that failed throws when taken, with the reader's message. So also
+// when threads cannot be started: the reads fall to those that run, or to the caller.
 TEST(TablePrefetchTest, GivesWhatReadingGivesAndThrowsWhatReadingThrows)
 {
     QTemporaryDir dir;
@@ -89,8 +93,27 @@ TEST(TablePrefetchTest, GivesWhatReadingGivesAndThrowsWhatReadingThrows)
         }
         return QString();
     };
-    for (int threads : {1, 3}) {
-        TablePrefetch prefetch(paths, threads);
+    struct Case {
+        const char *name;
+        int threads;
+        int startable; // threads that can be started
+    };
+    const Case cases[] = {
+        {"one thread", 1, 1},
+        {"three threads", 3, 3},
+        {"the second thread cannot start", 2, 1},
+        {"no thread can start", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int started = 0;
+        const auto start = [&](std::function<void()> work) {
+            if (started == c.startable)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::thread(std::move(work));
+        };
+        TablePrefetch prefetch(paths, c.threads, start);
         EXPECT_FALSE(prefetch.holds(file("other.cds")));
         // The smallest first: the order of the reads is the biggest first.
         for (int i = 5; i >= 0; --i) {
