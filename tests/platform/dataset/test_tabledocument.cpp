@@ -62,6 +62,41 @@ TEST(TableDocumentTest, KnowsWhetherTheTableChangedSinceItsFile)
     EXPECT_FALSE(doc.changed());
 }
 
+// A file made elsewhere whose text is longer than its String field declares (a plate of 10
+// characters in a field of 3): the field is widened to hold it, and the text is written
+// back whole.
+TEST(TableDocumentTest, ATextLongerThanItsFieldIsKeptWhole)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Spravka_Cars.cds"));
+    TablePacket packet{{{QStringLiteral("Poradk_N"), FieldType::Integer, 0}, {QStringLiteral("Gos_N"), FieldType::String, 255}},
+                       {{1, QStringLiteral("WIDE-GOS-1")}, {2, QStringLiteral("А1")}}};
+    QByteArray bytes = buildTablePacket(packet);
+    // Gos_N's "WIDTH": its name, length and type, then the 16-bit width.
+    const qsizetype width = bytes.indexOf("\x05WIDTH", bytes.indexOf("\x05Gos_N")) + 6 + 4;
+    bytes[width] = 3;
+    bytes[width + 1] = 0;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(readTableColumns(path).fields().at(1).size, 3);
+
+    Dataset table(QStringLiteral("clCars"));
+    TableDocument doc(&table, path);
+    doc.load();
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Gos_N"))->asString(), QStringLiteral("WIDE-GOS-1"));
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Gos_N"))->size(), 10);
+    table.last();
+    table.edit();
+    table.fieldByName(QStringLiteral("Gos_N"))->setAsString(QStringLiteral("В777ОР"));
+    doc.save();
+    const TablePacket saved = readTableFile(path);
+    ASSERT_EQ(saved.rows.size(), 2u);
+    EXPECT_EQ(saved.rows[0][1].toString(), QStringLiteral("WIDE-GOS-1"));
+    EXPECT_EQ(saved.rows[1][1].toString(), QStringLiteral("В777ОР"));
+}
+
 // Files read ahead on worker threads give what reading them gives, taken in any order,
 // each once; a read that failed throws when taken, with the reader's message. So also
 // when threads cannot be started: the reads fall to those that run, or to the caller.
