@@ -26,6 +26,7 @@
 #include "platform/system/singleinstance.h"
 #include "platform/system/terminate.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
 #include <QAction>
@@ -41,6 +42,7 @@
 #include <QHash>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -66,6 +68,15 @@ const QStringList kFiles{
     u("Rez_Work_Car.cds"), u("Spravka_Time.cds"), u("LinkTable.cds"),         u("Naselenie.cds"),
     u("Zima.cds"),         u("Fuel_Benzin.cds"),  u("Fuel_Gaz.cds"),          u("Spravka_TO.cds"),
 };
+
+int fieldIndex(const QList<platform::FieldDef> &fields, const char *name)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields[i].name == QLatin1String(name))
+            return int(i);
+    ADD_FAILURE() << name;
+    return 0;
+}
 
 QList<int> numbers(const platform::Dataset &t)
 {
@@ -827,6 +838,41 @@ TEST_F(StartupTest, ALeftOverLockNeverLocksTheUserOutAndALockOfAnotherComputerSa
         QDir(lockPath).removeRecursively();
         QFile::remove(lockPath);
     }
+}
+
+// A journal whose memo is longer than the program can show, placed in Base by hand: the
+// program starts, the waybill page shows the text cut and read-only, and the journal is
+// written back at the end with the text whole.
+TEST_F(StartupTest, AMemoTooLongToShowNeverStopsTheStartAndIsWrittenBackWhole)
+{
+    platform::DBMemo::setLongestShownText(10);
+    const auto restore = qScopeGuard([] { platform::DBMemo::setLongestShownText(platform::kLongestShownText); });
+    const QString longText = u("опоздание на 2 часа");
+    platform::TablePacket journal = platform::readTableFile(base(u("List_Cars.cds")));
+    const size_t memo = size_t(fieldIndex(journal.fields, "Prostoi_v_puti"));
+    const size_t number = size_t(fieldIndex(journal.fields, "N_Car_List"));
+    for (platform::Row &row : journal.rows)
+        if (row[number].toInt() == 12)
+            row[memo] = longText;
+    platform::writeTableFile(base(u("List_Cars.cds")), journal);
+
+    bool shown = false;
+    InLoop inLoop([&] {
+        ASSERT_NE(CarPage, nullptr);
+        EXPECT_EQ(CarPage->DBMemo2->toPlainText(), longText.left(10));
+        EXPECT_TRUE(CarPage->DBMemo2->isReadOnly());
+        shown = true;
+        Zurnal->close();
+    });
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = nullptr;
+    EXPECT_EQ(app::RunProgram(hooks), 0);
+    EXPECT_TRUE(shown);
+    QStringList memos;
+    for (const platform::Row &row : platform::readTableFile(base(u("List_Cars.cds"))).rows)
+        if (row[number].toInt() == 12)
+            memos << row[memo].toString();
+    EXPECT_EQ(memos, QStringList{longText});
 }
 
 // --- the tip of the day and the about box ---------------------------------------------------
