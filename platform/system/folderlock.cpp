@@ -255,7 +255,7 @@ FolderLock::Result FolderLock::tryLock()
         }
         Fd other(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         if (!other.ok()) {
-            if (errno == ENOENT)
+            if (errno == ENOENT && !S_ISLNK(st.st_mode))
                 continue;
             // Another user's lock this copy may not read: it cannot tell whether it lives.
             return S_ISREG(st.st_mode) ? Result::HeldByOther : Result::Obstructed;
