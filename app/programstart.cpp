@@ -202,16 +202,35 @@ StartupHooks programHooks()
 
 namespace {
 
-// One copy per program folder: when a running copy holds the folder's lock, tells the user
+// One copy per program folder: when a running copy holds the folder's lock, or a copy on
+// another computer, or the lock's name is taken by a folder of the user's, tells the user
 // so. A lock that cannot be made is no refusal.
-void refuseHeldFolder(const platform::FolderLock &lock)
+void refuseHeldFolder(const platform::FolderLock &lock, platform::FolderLock::Result result)
 {
-    QString owner;
-    if (lock.ownerPid() > 0)
-        owner = QStringLiteral("\n(процесс %1, компьютер %2)").arg(lock.ownerPid()).arg(lock.ownerHost());
-    const QString text = QStringLiteral("Программа уже запущена с данными каталога\n%1%2.\n"
-                                        "С одним каталогом может работать только одна копия программы.")
-                             .arg(QDir::toNativeSeparators(platform::programFolder()), owner);
+    const QString folder = QDir::toNativeSeparators(platform::programFolder());
+    const QString lockFile = QDir::toNativeSeparators(lock.fileName());
+    QString text;
+    if (result == platform::FolderLock::Result::Obstructed) {
+        text = QStringLiteral("Программа не может занять каталог\n%1:\nвместо файла блокировки\n%2\n"
+                              "в нем находится папка с файлами.\n"
+                              "Переименуйте или перенесите эту папку и запустите программу снова.")
+                   .arg(folder, lockFile);
+    } else if (lock.heldOnAnotherComputer()) {
+        text = QStringLiteral("Программа уже запущена с данными каталога\n%1\nна компьютере %2 (процесс %3).\n"
+                              "С одним каталогом может работать только одна копия программы.\n"
+                              "Если на компьютере %2 программа уже не работает, удалите файл\n%4\n"
+                              "и запустите программу снова.")
+                   .arg(folder, lock.ownerHost())
+                   .arg(lock.ownerPid())
+                   .arg(lockFile);
+    } else {
+        QString owner;
+        if (lock.ownerPid() > 0)
+            owner = QStringLiteral("\n(процесс %1, компьютер %2)").arg(lock.ownerPid()).arg(lock.ownerHost());
+        text = QStringLiteral("Программа уже запущена с данными каталога\n%1%2.\n"
+                              "С одним каталогом может работать только одна копия программы.")
+                   .arg(folder, owner);
+    }
     data::DM->bsSkinMessage1.messageDlg(text, platform::kCaptionError.toString(), platform::MessageKind::Error,
                                         platform::MessageButtons::Ok);
 }
@@ -233,7 +252,9 @@ int RunProgram(const StartupHooks &hooks)
     platform::FolderLock lock(platform::lockFilePath());
     // Taken before the windows are built: the tables of a folder no other copy can write
     // are read meanwhile.
-    const bool heldByOther = lock.tryLock() == platform::FolderLock::Result::HeldByOther;
+    const platform::FolderLock::Result locked = lock.tryLock();
+    const bool heldByOther = locked == platform::FolderLock::Result::HeldByOther
+        || locked == platform::FolderLock::Result::Obstructed;
     // A replacement of the tables that a kill interrupted is undone before any is read.
     data::ReplaceRecovery recovery;
     if (!heldByOther)
@@ -251,7 +272,7 @@ int RunProgram(const StartupHooks &hooks)
     // Another copy, of another user, works on this folder: this one ends, having loaded
     // and written nothing. A folder where no lock can be made (read-only) still starts.
     if (heldByOther) {
-        refuseHeldFolder(lock);
+        refuseHeldFolder(lock, locked);
         return 1;
     }
     if (!recovery.message.isEmpty())

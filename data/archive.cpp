@@ -248,6 +248,7 @@ void checkTableFiles(const QString &folder, const QStringList &names)
             throw platform::AppError(QStringLiteral("Таблица ") + name + QStringLiteral(" не загружается. ") + e.message());
         }
         checkTableFields(*table, columns.fields());
+        checkTableTexts(name, columns);
         platform::Dataset loaded;
         try {
             loaded.loadFromColumns(std::move(columns));

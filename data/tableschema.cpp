@@ -100,6 +100,36 @@ void checkTableFields(const TableSchema &table, const QList<platform::FieldDef> 
             throw platform::AppError(QStringLiteral("В таблице %1 нет поля %2.").arg(table.fileName, want.name));
         if (found->type != want.type)
             throw platform::AppError(QStringLiteral("Поле %2 таблицы %1 имеет другой тип.").arg(table.fileName, want.name));
+        // A narrower field would cut the texts of the set at the next write.
+        if (want.type == platform::FieldType::String && found->size < want.size)
+            throw platform::AppError(QStringLiteral("Поле %2 таблицы %1 уже, чем в наборе данных: ширина %3 вместо %4.")
+                                         .arg(table.fileName, want.name)
+                                         .arg(found->size)
+                                         .arg(want.size));
+    }
+}
+
+void checkTableTexts(const QString &fileName, const platform::TableColumns &columns)
+{
+    for (int f = 0; f < columns.fieldCount(); ++f) {
+        const platform::TableColumns::Column &c = columns.column(f);
+        if (c.def.type != platform::FieldType::String && c.def.type != platform::FieldType::Memo)
+            continue;
+        qsizetype longest = 0;
+        for (int slot = 0; slot < columns.slotCount(); ++slot)
+            if (!columns.removed(slot) && !c.isNull(slot))
+                longest = std::max(longest, c.text(slot).size());
+        if (c.def.type == platform::FieldType::String && longest > c.def.size)
+            throw platform::AppError(QStringLiteral("Текст в поле %2 таблицы %1 длиннее поля: длина %3, ширина поля %4.")
+                                         .arg(fileName, c.def.name)
+                                         .arg(longest)
+                                         .arg(c.def.size));
+        if (longest > platform::kLongestShownText)
+            throw platform::AppError(QStringLiteral("Текст в поле %2 таблицы %1 слишком длинный, программа не сможет его "
+                                                    "показать: длина %3, наибольшая длина %4.")
+                                         .arg(fileName, c.def.name)
+                                         .arg(longest)
+                                         .arg(platform::kLongestShownText));
     }
 }
 

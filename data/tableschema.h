@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/tablecolumns.h"
 #include "platform/dataset/tablepacket.h"
 
 #include <QList>
@@ -26,9 +27,14 @@ QList<platform::FieldDef> schemaFields(const QString &fileName);
 // null for a file of no table of the set.
 const TableSchema *tableOfSet(const QString &fileName);
 // Checks that `fields` hold every field of the table, by name without regard to case
-// and with its type; extra fields and another order are allowed. Throws
-// platform::AppError naming the table and the first field missing or of another type.
+// and with its type, a String field at least as wide as the table's; extra fields and
+// another order are allowed. Throws platform::AppError naming the table and the first
+// field missing, of another type or narrower.
 void checkTableFields(const TableSchema &table, const QList<platform::FieldDef> &fields);
+// Checks that every text of the current rows is kept whole and can be shown: none longer
+// than its String field, none longer than platform::kLongestShownText. Throws
+// platform::AppError naming the table, the field, the text's length and the limit.
+void checkTableTexts(const QString &fileName, const platform::TableColumns &columns);
 
 // The distance table: 400 Float fields "0" to "399".
 QList<platform::FieldDef> linkTableFields();

@@ -656,14 +656,17 @@ void Dataset::loadFromPacket(TablePacket packet)
 void Dataset::loadFromColumns(TableColumns table)
 {
     d->checkDefs(table.fields());
-    // Texts longer than their String field are cut, as loadFromPacket cuts them.
+    // A file whose texts are longer than their String field declares (made elsewhere):
+    // the field is widened to hold them, so that no text is cut without being typed.
     for (int f = 0; f < table.fieldCount(); ++f) {
-        TableColumns::Column &c = table.column(f);
+        const TableColumns::Column &c = table.column(f);
         if (c.def.type != FieldType::String)
             continue;
-        for (QString &text : c.texts)
-            if (text.size() > c.def.size)
-                text.truncate(c.def.size);
+        qsizetype longest = 0;
+        for (const QString &text : c.texts)
+            longest = std::max(longest, text.size());
+        if (longest > c.def.size)
+            table.setFieldSize(f, int(longest));
     }
     d->load(std::move(table));
 }

@@ -92,6 +92,12 @@ public:
     // Puts the slots in the given order: slot i becomes old slot order[i]. For a table
     // without removed slots.
     void reorder(const std::vector<int> &order);
+    // Makes a String field `size` characters wide.
+    void setFieldSize(int field, int size)
+    {
+        m_fields[field].size = size;
+        m_columns[size_t(field)].def.size = size;
+    }
 
 private:
     QList<FieldDef> m_fields;

@@ -18,6 +18,11 @@ struct FieldDef {
     bool operator==(const FieldDef &) const = default;
 };
 
+// The longest text the program shows whole in a memo (2^26 characters). Qt 6.4 lays out
+// a paragraph of 68,000,000 characters; one of 68,500,000 not at all (the memo stays
+// empty), and from about 137,000,000 its layout overruns its memory and the program dies.
+constexpr qsizetype kLongestShownText = qsizetype(1) << 26;
+
 // One row: a value per field in field order. A null QVariant is an empty (null) value;
 // otherwise the value holds int (Integer), bool (Boolean), double (Float), QDate (Date),
 // QDateTime (DateTime) or QString (String, Memo).

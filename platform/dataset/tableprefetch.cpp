@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -65,7 +66,8 @@ struct TablePrefetch::Impl {
     }
 };
 
-TablePrefetch::TablePrefetch(const QStringList &paths, int threads) : d(std::make_unique<Impl>())
+TablePrefetch::TablePrefetch(const QStringList &paths, int threads, const StartThread &start)
+    : d(std::make_unique<Impl>())
 {
     d->files = std::vector<Impl::File>(size_t(paths.size()));
     std::vector<qint64> sizes(d->files.size());
@@ -78,8 +80,15 @@ TablePrefetch::TablePrefetch(const QStringList &paths, int threads) : d(std::mak
     if (threads <= 0)
         threads = std::clamp(QThread::idealThreadCount() - 1, 1, 2);
     threads = std::min<int>(threads, int(d->files.size()));
-    for (int t = 0; t < threads; ++t)
-        d->workers.emplace_back([impl = d.get()] { impl->work(); });
+    d->workers.reserve(size_t(std::max(threads, 0)));
+    for (int t = 0; t < threads; ++t) {
+        const auto work = [impl = d.get()] { impl->work(); };
+        try {
+            d->workers.push_back(start ? start(work) : std::thread(work));
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
 }
 
 TablePrefetch::~TablePrefetch()
@@ -99,6 +108,8 @@ TableColumns TablePrefetch::take(const QString &path)
     Impl::File *f = d->find(path);
     Q_ASSERT(f);
     f->taken = true;
+    if (d->workers.empty())
+        return readTableColumns(f->path); // no thread could be started
     std::unique_lock<std::mutex> hold(d->lock);
     d->finished.wait(hold, [f] { return f->done; });
     if (f->error)

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace platform {
 
@@ -12,8 +14,12 @@ namespace platform {
 // other work; each file's columns are then taken once, in any order.
 class TablePrefetch {
 public:
-    // threads 0: as many as the processor has cores to spare, two at most.
-    explicit TablePrefetch(const QStringList &paths, int threads = 0);
+    // Starts a worker thread, or throws std::system_error as std::thread does.
+    using StartThread = std::function<std::thread(std::function<void()>)>;
+
+    // threads 0: as many as the processor has cores to spare, two at most. A thread that
+    // cannot be started leaves the reads to those that run; with none, take() reads.
+    explicit TablePrefetch(const QStringList &paths, int threads = 0, const StartThread &start = {});
     // Files not begun yet are not read; waits for those being read.
     ~TablePrefetch();
     TablePrefetch(const TablePrefetch &) = delete;

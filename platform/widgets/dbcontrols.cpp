@@ -345,13 +345,26 @@ void DBMemo::setDataField(const QString &field)
     m_link.setFieldName(field);
 }
 
+namespace {
+qsizetype g_longestShownText = kLongestShownText;
+} // namespace
+
+void DBMemo::setLongestShownText(qsizetype length)
+{
+    g_longestShownText = length;
+}
+
 void DBMemo::refresh()
 {
     if (m_writing)
         return;
     const bool active = m_link.isActive();
-    setReadOnly(!active);
-    const QString value = active ? m_link.field()->asString() : QString();
+    QString value = active ? m_link.field()->asString() : QString();
+    // Longer, the text could not be laid out: cut here, never in the field.
+    const bool cut = value.size() > g_longestShownText;
+    if (cut)
+        value.truncate(g_longestShownText);
+    setReadOnly(!active || cut);
     if (value != toPlainText()) {
         FlagGuard guard(m_writing);
         setPlainText(value);

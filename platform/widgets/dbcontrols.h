@@ -78,7 +78,8 @@ private:
     bool m_ownReadOnly = false;
 };
 
-// A multi-line text bound to a text or memo field; Tab leaves it.
+// A multi-line text bound to a text or memo field; Tab leaves it. A text longer than it
+// can show (kLongestShownText) is shown cut and read-only, its value kept whole.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -86,6 +87,9 @@ public:
     void setDataSource(DataSource *source);
     void setDataField(const QString &field);
     Field *field() const { return m_link.field(); }
+
+    // The longest text shown whole, for every memo; tests make it short.
+    static void setLongestShownText(qsizetype length);
 
 private:
     void refresh();

@@ -26,6 +26,7 @@
 #include "platform/system/singleinstance.h"
 #include "platform/system/terminate.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include <QApplication>
 #include <QAction>
@@ -41,6 +42,7 @@
 #include <QHash>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -66,6 +68,15 @@ const QStringList kFiles{
     u("Rez_Work_Car.cds"), u("Spravka_Time.cds"), u("LinkTable.cds"),         u("Naselenie.cds"),
     u("Zima.cds"),         u("Fuel_Benzin.cds"),  u("Fuel_Gaz.cds"),          u("Spravka_TO.cds"),
 };
+
+int fieldIndex(const QList<platform::FieldDef> &fields, const char *name)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields[i].name == QLatin1String(name))
+            return int(i);
+    ADD_FAILURE() << name;
+    return 0;
+}
 
 QList<int> numbers(const platform::Dataset &t)
 {
@@ -748,6 +759,121 @@ TEST_F(StartupTest, OneCopyPerProgramFolderWhoeverStartsItAndAKilledCopyBlocksNo
     EXPECT_FALSE(QFileInfo::exists(platform::lockFilePath()));
 }
 #endif
+
+// What a lock file may hold when the program starts: one that names no owner (a power cut
+// while it was made) or an empty folder of its name opens the journal; a copy on another
+// computer, which no start takes over, is named with what to do once it no longer runs; a
+// folder of the user's is left as it is and named.
+TEST_F(StartupTest, ALeftOverLockNeverLocksTheUserOutAndALockOfAnotherComputerSaysWhatToDo)
+{
+    const QString lockPath = platform::lockFilePath();
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    const QString nativeLock = QDir::toNativeSeparators(lockPath);
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        QString message; // empty: the journal opens
+    };
+    const auto file = [&](const QByteArray &content) {
+        return [&lockPath, content] {
+            QFile f(lockPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+    };
+    const auto folderWith = [&](bool aFile) {
+        return [&lockPath, aFile] {
+            ASSERT_TRUE(QDir().mkpath(lockPath));
+            if (aFile) {
+                QFile f(QDir(lockPath).filePath(u("мое.txt")));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+        };
+    };
+    const Case cases[] = {
+        {"empty file", file(""), {}},
+        {"no owner", file("\n\n"), {}},
+        {"empty folder", folderWith(false), {}},
+        {"another computer", file("4242\nKelvoran\nbuh-2\n"),
+         u("Программа уже запущена с данными каталога\n%1\nна компьютере buh-2 (процесс 4242).\n"
+           "С одним каталогом может работать только одна копия программы.\n"
+           "Если на компьютере buh-2 программа уже не работает, удалите файл\n%2\nи запустите программу снова.")
+             .arg(folder, nativeLock)},
+        {"folder with a file", folderWith(true),
+         u("Программа не может занять каталог\n%1:\nвместо файла блокировки\n%2\nв нем находится папка с файлами.\n"
+           "Переименуйте или перенесите эту папку и запустите программу снова.")
+             .arg(folder, nativeLock)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ageFiles();
+        ScriptedUi ui;
+        if (!c.message.isEmpty())
+            ui.press(MessageButton::Ok);
+        bool opened = false;
+        InLoop inLoop([&] {
+            opened = Zurnal && Zurnal->isVisible();
+            if (Zurnal)
+                Zurnal->close();
+            else
+                QCoreApplication::exit(98);
+        });
+        app::StartupHooks hooks = app::programHooks();
+        hooks.tipOfDay = nullptr;
+        const int result = app::RunProgram(hooks);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(ui.count(), 0);
+            EXPECT_FALSE(QFileInfo::exists(lockPath)); // taken over, then let go
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_FALSE(opened);
+            ASSERT_EQ(ui.count(), 1);
+            EXPECT_EQ(ui.last().text, c.message);
+            EXPECT_TRUE(writtenFiles().isEmpty());
+            EXPECT_TRUE(QFileInfo::exists(lockPath)); // left as it was
+        }
+        QDir(lockPath).removeRecursively();
+        QFile::remove(lockPath);
+    }
+}
+
+// A journal whose memo is longer than the program can show, placed in Base by hand: the
+// program starts, the waybill page shows the text cut and read-only, and the journal is
+// written back at the end with the text whole.
+TEST_F(StartupTest, AMemoTooLongToShowNeverStopsTheStartAndIsWrittenBackWhole)
+{
+    platform::DBMemo::setLongestShownText(10);
+    const auto restore = qScopeGuard([] { platform::DBMemo::setLongestShownText(platform::kLongestShownText); });
+    const QString longText = u("опоздание на 2 часа");
+    platform::TablePacket journal = platform::readTableFile(base(u("List_Cars.cds")));
+    const size_t memo = size_t(fieldIndex(journal.fields, "Prostoi_v_puti"));
+    const size_t number = size_t(fieldIndex(journal.fields, "N_Car_List"));
+    for (platform::Row &row : journal.rows)
+        if (row[number].toInt() == 12)
+            row[memo] = longText;
+    platform::writeTableFile(base(u("List_Cars.cds")), journal);
+
+    bool shown = false;
+    InLoop inLoop([&] {
+        ASSERT_NE(CarPage, nullptr);
+        EXPECT_EQ(CarPage->DBMemo2->toPlainText(), longText.left(10));
+        EXPECT_TRUE(CarPage->DBMemo2->isReadOnly());
+        shown = true;
+        Zurnal->close();
+    });
+    app::StartupHooks hooks = app::programHooks();
+    hooks.tipOfDay = nullptr;
+    EXPECT_EQ(app::RunProgram(hooks), 0);
+    EXPECT_TRUE(shown);
+    QStringList memos;
+    for (const platform::Row &row : platform::readTableFile(base(u("List_Cars.cds"))).rows)
+        if (row[number].toInt() == 12)
+            memos << row[memo].toString();
+    EXPECT_EQ(memos, QStringList{longText});
+}
 
 // --- the tip of the day and the about box ---------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "data/convertbases.h"
 #include "data/convertdata.h"
 #include "data/dm.h"
+#include "data/loadfile.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
 
@@ -377,6 +378,131 @@ TEST_F(MaintenanceTest, OnlyTheTablesOfTheSetAreRestoredUnderTheirNames)
     EXPECT_EQ(waybills(), 5);
     EXPECT_EQ(QDir(dir.filePath(u("Base"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), names);
     EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
+}
+
+// --- texts that would be cut or could not be shown ----------------------------------------
+
+// A table file whose String field `field` is declared `width` wide, whatever its texts.
+QByteArray withDeclaredWidth(platform::TablePacket p, const char *field, int width)
+{
+    for (platform::FieldDef &f : p.fields)
+        if (f.name == u(field))
+            f.size = 255; // written whole
+    QByteArray bytes = platform::buildTablePacket(p);
+    const QByteArray name = QByteArray(1, char(qstrlen(field))) + field;
+    const qsizetype at = bytes.indexOf("\x05WIDTH", bytes.indexOf(name));
+    // "WIDTH", its length and type, then the 16-bit width.
+    const qsizetype value = at + 6 + 4;
+    bytes[value] = char(width & 0xff);
+    bytes[value + 1] = char(width >> 8);
+    return bytes;
+}
+
+platform::TablePacket journalWith(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    platform::TablePacket p = data::shippedTable(u("List_Cars.cds"));
+    p.rows.push_back(olddata::row(p.fields, {{"Poradk_N", 1}, {"N_Car_List", 501}}));
+    for (const auto &[name, value] : values)
+        p.rows[0][size_t(olddata::indexOf(p.fields, u(name)))] = value;
+    return p;
+}
+
+// A restore or an import of a table whose texts the program would cut at its next write, or
+// could not show, is refused with its reason; Base is left byte for byte. What fits is taken.
+TEST_F(MaintenanceTest, ATableWhoseTextsWouldBeCutOrCannotBeShownIsRefusedOnBothRoads)
+{
+    const platform::TablePacket plate = journalWith({{"Gos_N", u("WIDE-GOS-1")}});
+    const struct {
+        const char *name;
+        QByteArray journal;
+        QString reason; // empty: taken
+    } cases[] = {
+        {"a plate in a field narrower than the set's", withDeclaredWidth(plate, "Gos_N", 3),
+         u("Поле Gos_N таблицы List_Cars.cds уже, чем в наборе данных: ширина 3 вместо 20.")},
+        {"a narrower field whose texts fit", withDeclaredWidth(journalWith({{"Gos_N", u("А1")}}), "Gos_N", 3),
+         u("Поле Gos_N таблицы List_Cars.cds уже, чем в наборе данных: ширина 3 вместо 20.")},
+        {"a text longer than its field", withDeclaredWidth(journalWith({{"Gos_N", QString(21, u'Ж')}}), "Gos_N", 20),
+         u("Текст в поле Gos_N таблицы List_Cars.cds длиннее поля: длина 21, ширина поля 20.")},
+        {"a field wider than the set's", withDeclaredWidth(plate, "Gos_N", 30), {}},
+    };
+    const QString restored = dir.filePath(u("in/Б_6.2_02.02.2010.zip"));
+    for (const auto &c : cases) {
+        for (const bool import : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (import ? ", import" : ", restore"));
+            ASSERT_TRUE(dm->LoadAll());
+            ScriptedUi ui;
+            QString archive;
+            if (import) {
+                archive = zipOf(u("Б_6.1_01.02.2009.zip"), [&](const QString &folder) {
+                    olddata::writeOldDataSet(folder, u("Б_6.1"));
+                    QFile f(folder + u("/List_Cars.cds"));
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(c.journal);
+                });
+                data::writeSetting(*AppIni, data::settings::ZipPath, archives());
+                open(3);
+            } else {
+                writeZip(restored, {{u("List_Cars.cds"), c.journal}});
+                open(1);
+            }
+            const QMap<QString, QByteArray> before = filesUnder(dir.filePath(u("Base")));
+            if (import) {
+                ui.choose(UiRequestKind::OpenFile, archive).press(MessageButton::Ok);
+                if (!c.reason.isEmpty())
+                    ui.press(MessageButton::Ok);
+                window->btImport_data->click();
+            } else {
+                window->Path_to_unzip->setText(restored);
+                ui.press(MessageButton::Yes).press(MessageButton::Ok);
+                window->Do_UnZip->click();
+            }
+            EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
+            if (c.reason.isEmpty()) {
+                EXPECT_FALSE(window->isVisible());
+                ASSERT_EQ(dm->clPutevki.recordCount(), 1);
+                EXPECT_EQ(dm->clPutevki.fieldByName(u("Gos_N"))->asString(), u("WIDE-GOS-1"));
+                data::SaveTableFile(&dm->clPutevki, u("Base\\List_Cars.cds"));
+                EXPECT_EQ(platform::readTableFile(base(u("List_Cars.cds"))).rows.at(0).at(4).toString(),
+                          u("WIDE-GOS-1"));
+            } else {
+                EXPECT_TRUE(ui.last().text.contains(c.reason)) << ui.last().text.toStdString();
+                EXPECT_EQ(filesUnder(dir.filePath(u("Base"))), before);
+            }
+            window->close();
+            QDir(archives()).removeRecursively();
+            for (const data::TableSchema &t : data::builtInSchema())
+                platform::writeTableFile(base(t.fileName), data::shippedTable(t));
+        }
+    }
+}
+
+// A memo longer than the program can show: refused at the restore with its length and the
+// limit; one of the limit's length is taken.
+TEST_F(MaintenanceTest, AMemoTooLongToShowIsRefusedAtTheRestore)
+{
+    const QString archive = dir.filePath(u("in/Б_6.2_02.02.2010.zip"));
+    open(1);
+    for (const qsizetype length : {platform::kLongestShownText + 1, platform::kLongestShownText}) {
+        SCOPED_TRACE(length);
+        const QMap<QString, QByteArray> before = filesUnder(dir.filePath(u("Base")));
+        writeZip(archive, {{u("List_Cars.cds"),
+                            platform::buildTablePacket(journalWith({{"Prostoi_v_puti", QString(length, u'я')}}))}});
+        ScriptedUi ui;
+        window->Path_to_unzip->setText(archive);
+        ui.press(MessageButton::Yes).press(MessageButton::Ok);
+        window->Do_UnZip->click();
+        EXPECT_TRUE(filesUnder(dir.filePath(u("Tmp"))).isEmpty());
+        if (length > platform::kLongestShownText) {
+            EXPECT_TRUE(ui.last().text.contains(
+                u("Текст в поле Prostoi_v_puti таблицы List_Cars.cds слишком длинный, программа не сможет его показать: "
+                  "длина 67108865, наибольшая длина 67108864.")))
+                << ui.last().text.left(300).toStdString();
+            EXPECT_EQ(filesUnder(dir.filePath(u("Base"))), before);
+        } else {
+            EXPECT_EQ(ui.last().text, u("1 файлов извлечено из архива."));
+            EXPECT_EQ(dm->clPutevki.fieldByName(u("Prostoi_v_puti"))->asString().size(), length);
+        }
+    }
 }
 
 TEST_F(MaintenanceTest, ClearingRestoresTheEmptyTablesArchive)

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <system_error>
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -59,8 +62,44 @@ TEST(TableDocumentTest, KnowsWhetherTheTableChangedSinceItsFile)
     EXPECT_FALSE(doc.changed());
 }
 
+// A file made elsewhere whose text is longer than its String field declares (a plate of 10
+// characters in a field of 3): the field is widened to hold it, and the text is written
+// back whole.
+TEST(TableDocumentTest, ATextLongerThanItsFieldIsKeptWhole)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Spravka_Cars.cds"));
+    TablePacket packet{{{QStringLiteral("Poradk_N"), FieldType::Integer, 0}, {QStringLiteral("Gos_N"), FieldType::String, 255}},
+                       {{1, QStringLiteral("WIDE-GOS-1")}, {2, QStringLiteral("А1")}}};
+    QByteArray bytes = buildTablePacket(packet);
+    // Gos_N's "WIDTH": its name, length and type, then the 16-bit width.
+    const qsizetype width = bytes.indexOf("\x05WIDTH", bytes.indexOf("\x05Gos_N")) + 6 + 4;
+    bytes[width] = 3;
+    bytes[width + 1] = 0;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(readTableColumns(path).fields().at(1).size, 3);
+
+    Dataset table(QStringLiteral("clCars"));
+    TableDocument doc(&table, path);
+    doc.load();
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Gos_N"))->asString(), QStringLiteral("WIDE-GOS-1"));
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Gos_N"))->size(), 10);
+    table.last();
+    table.edit();
+    table.fieldByName(QStringLiteral("Gos_N"))->setAsString(QStringLiteral("В777ОР"));
+    doc.save();
+    const TablePacket saved = readTableFile(path);
+    ASSERT_EQ(saved.rows.size(), 2u);
+    EXPECT_EQ(saved.rows[0][1].toString(), QStringLiteral("WIDE-GOS-1"));
+    EXPECT_EQ(saved.rows[1][1].toString(), QStringLiteral("В777ОР"));
+}
+
 // Files read ahead on worker threads give what reading them gives, taken in any order,
-// each once; a read that failed throws when taken, with the reader's message.
+// each once; a read that failed throws when taken, with the reader's message. So also
+// when threads cannot be started: the reads fall to those that run, or to the caller.
 TEST(TablePrefetchTest, GivesWhatReadingGivesAndThrowsWhatReadingThrows)
 {
     QTemporaryDir dir;
@@ -89,8 +128,27 @@ TEST(TablePrefetchTest, GivesWhatReadingGivesAndThrowsWhatReadingThrows)
         }
         return QString();
     };
-    for (int threads : {1, 3}) {
-        TablePrefetch prefetch(paths, threads);
+    struct Case {
+        const char *name;
+        int threads;
+        int startable; // threads that can be started
+    };
+    const Case cases[] = {
+        {"one thread", 1, 1},
+        {"three threads", 3, 3},
+        {"the second thread cannot start", 2, 1},
+        {"no thread can start", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int started = 0;
+        const auto start = [&](std::function<void()> work) {
+            if (started == c.startable)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::thread(std::move(work));
+        };
+        TablePrefetch prefetch(paths, c.threads, start);
         EXPECT_FALSE(prefetch.holds(file("other.cds")));
         // The smallest first: the order of the reads is the biggest first.
         for (int i = 5; i >= 0; --i) {

@@ -3,6 +3,9 @@
 #include "platform/skin/testing/scriptedui.h"
 #include "platform/widgets/controlevents.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/dataset/tablefile.h"
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -152,6 +155,45 @@ TEST_F(Controls, CheckBoxMemoAndDateEdit)
     EXPECT_EQ(notes.fieldByName(u("Date_Car_Vozvr"))->isNull(), true);
     notes.last();
     EXPECT_EQ(date.date(), QDate(2008, 3, 7));
+}
+
+// A text longer than a memo can show is shown cut and read-only; the field keeps it whole,
+// also through a save. A shorter one on the next row is editable again.
+TEST_F(Controls, AMemoShowsATextTooLongForItCutAndKeepsItsValue)
+{
+    DBMemo::setLongestShownText(10);
+    const auto restore = qScopeGuard([] { DBMemo::setLongestShownText(kLongestShownText); });
+    const QString longText = u("0123456789ABCDEF");
+    Dataset notes;
+    TablePacket p;
+    p.fields = {def("Prostoi_v_puti", FieldType::Memo)};
+    p.rows = {{longText}, {u("коротко")}};
+    notes.loadFromPacket(std::move(p));
+    DataSource notesSrc(QString(), &notes);
+    DBMemo memo;
+    memo.setDataSource(&notesSrc);
+    memo.setDataField(u("Prostoi_v_puti"));
+    memo.show();
+
+    EXPECT_EQ(memo.toPlainText(), u("0123456789"));
+    EXPECT_TRUE(memo.isReadOnly());
+    QTest::keyClicks(&memo, u("x"));
+    EXPECT_EQ(notes.state(), DatasetState::Browse);
+
+    notes.next();
+    EXPECT_FALSE(memo.isReadOnly());
+    memo.setPlainText(u("простой"));
+    notes.post();
+    notes.first();
+    EXPECT_TRUE(memo.isReadOnly());
+    EXPECT_EQ(memo.toPlainText(), u("0123456789"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u("notes.cds"));
+    notes.saveToFile(file);
+    const TablePacket saved = readTableFile(file);
+    ASSERT_EQ(saved.rows.size(), 2u);
+    EXPECT_EQ(saved.rows[0][0].toString(), longText);
+    EXPECT_EQ(saved.rows[1][0].toString(), u("простой"));
 }
 
 // A fixed list over a text field: a choice or typing writes, the arrow keys do not
