@@ -1,3 +1,4 @@
+#include "tests/support/files.h"
 #include "tests/support/tables.h"
 #include "tests/support/killedchild.h"
 #include "app/programstart.h"
@@ -514,11 +515,7 @@ TEST_F(StartupTest, ASecondCopyEndsAtOnceShowingAndWritingNothing)
 
 // --- an interrupted replacement of the tables ---------------------------------------------
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using fixtures::bytesOf;
 
 // A restore killed when the journal of the archive is in and the legs are not: the start
 // puts the tables back before any is read and says so once.

@@ -1,4 +1,5 @@
 #include "tests/data/olddata.h"
+#include "tests/support/files.h"
 #include "tests/support/killedchild.h"
 
 #include "data/archive.h"
@@ -23,23 +24,9 @@ namespace {
 using olddata::u;
 using Outcome = data::ReplaceRecovery::Outcome;
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using fixtures::bytesOf;
+using fixtures::filesUnder;
 
-// Names and bytes of every file under a folder.
-QMap<QString, QByteArray> filesUnder(const QString &folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out[QDir(folder).relativeFilePath(path)] = bytesOf(path);
-    }
-    return out;
-}
 
 QStringList entriesOf(const QString &folder)
 {
