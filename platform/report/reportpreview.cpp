@@ -220,7 +220,10 @@ public:
     }
     int indexOfPage(const QAccessibleInterface *iface) const
     {
-        return iface ? int(m_pageIds.indexOf(QAccessible::uniqueId(const_cast<QAccessibleInterface *>(iface)))) : -1;
+        for (qsizetype i = 0; iface && i < m_pageIds.size(); ++i)
+            if (m_pageIds[i] && QAccessible::accessibleInterface(m_pageIds[i]) == iface)
+                return int(i);
+        return -1;
     }
 
 protected:
