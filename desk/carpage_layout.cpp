@@ -534,6 +534,9 @@ QWidget *TCarPage::createBottomStrip()
     row->addWidget(btPrint);
     row->addStretch();
     row->addWidget(bsSkinSpeedButton9);
+    // The strip shows no focus and has no name: the focus given to it (after a print)
+    // goes to its print button.
+    Panel_Bottom->setFocusProxy(btPrint);
     return Panel_Bottom;
 }
 

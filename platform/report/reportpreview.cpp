@@ -8,6 +8,7 @@
 #include "platform/skin/messageboxes.h"
 #include "platform/skin/uiseam.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QPageRanges>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -137,6 +139,34 @@ private:
     QRectF m_mark;
 };
 
+class ReportPageArea;
+
+// One page of the report over the accessibility bus, a child of the page area. Turning
+// the page moves the focus to the page now shown, which a screen reader then says (a
+// change of the area's own name is not read out).
+class PageAccessible : public QAccessibleInterface {
+public:
+    PageAccessible(ReportPageArea *area, int page) : m_area(area), m_page(page) {}
+
+    bool isValid() const override { return !m_area.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Client; }
+    QAccessible::State state() const override;
+
+private:
+    QPointer<ReportPageArea> m_area;
+    int m_page;
+};
+
 // The page area: a stop of its own, named by the page it shows. Page Up and Page Down
 // turn the page; an arrow scrolls while there is more of the page that way, then turns
 // the page (Up to the end of the page before).
@@ -148,6 +178,52 @@ public:
     {
         setObjectName(QStringLiteral("pageArea"));
         setFocusPolicy(Qt::StrongFocus);
+    }
+    ~ReportPageArea() override
+    {
+        for (QAccessible::Id id : std::as_const(m_pageIds))
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+    }
+
+    static QString pageName(int page, int count) { return QStringLiteral("Страница %1 из %2").arg(page + 1).arg(count); }
+
+    // Shows page `page` (0-based) of `count`.
+    void showPage(int page, int count)
+    {
+        const bool turned = page != m_page || count != m_count;
+        if (count != m_count) {
+            for (QAccessible::Id id : std::as_const(m_pageIds))
+                if (id)
+                    QAccessible::deleteAccessibleInterface(id);
+            m_pageIds = QList<QAccessible::Id>(std::max(0, count), 0);
+        }
+        m_page = page;
+        m_count = count;
+        setAccessibleName(pageName(page, count));
+        if (turned && hasFocus() && QAccessible::isActive())
+            if (QAccessibleInterface *shown = pageInterface(page)) {
+                QAccessibleEvent event(shown, QAccessible::Focus);
+                QAccessible::updateAccessibility(&event);
+            }
+    }
+    int shownPage() const { return m_page; }
+    int pageCount() const { return m_count; }
+
+    QAccessibleInterface *pageInterface(int page)
+    {
+        if (page < 0 || page >= m_pageIds.size())
+            return nullptr;
+        if (!m_pageIds[page])
+            m_pageIds[page] = QAccessible::registerAccessibleInterface(new PageAccessible(this, page));
+        return QAccessible::accessibleInterface(m_pageIds[page]);
+    }
+    int indexOfPage(const QAccessibleInterface *iface) const
+    {
+        for (qsizetype i = 0; iface && i < m_pageIds.size(); ++i)
+            if (m_pageIds[i] && QAccessible::accessibleInterface(m_pageIds[i]) == iface)
+                return int(i);
+        return -1;
     }
 
 protected:
@@ -196,7 +272,73 @@ private:
         QScrollBar *bar = verticalScrollBar();
         bar->setValue(atEnd ? bar->maximum() : bar->minimum());
     }
+
+    int m_page = -1;
+    int m_count = -1;
+    QList<QAccessible::Id> m_pageIds; // registered on first use
 };
+
+QWindow *PageAccessible::window() const
+{
+    return m_area ? m_area->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface *PageAccessible::parent() const
+{
+    return m_area ? QAccessible::queryAccessibleInterface(m_area.data()) : nullptr;
+}
+
+QString PageAccessible::text(QAccessible::Text t) const
+{
+    return m_area && t == QAccessible::Name ? ReportPageArea::pageName(m_page, m_area->pageCount()) : QString();
+}
+
+QRect PageAccessible::rect() const
+{
+    if (!m_area || m_page != m_area->shownPage())
+        return {};
+    const QWidget *port = m_area->viewport();
+    return QRect(port->mapToGlobal(QPoint(0, 0)), port->size());
+}
+
+QAccessible::State PageAccessible::state() const
+{
+    QAccessible::State s;
+    s.focusable = true;
+    const bool shown = m_area && m_page == m_area->shownPage();
+    s.focused = shown && m_area->hasFocus();
+    s.invisible = !shown || !m_area->isVisible();
+    s.offscreen = s.invisible;
+    return s;
+}
+
+// The page area with its pages after Qt's own children (viewport, scroll bars).
+class PageAreaAccessible : public QAccessibleWidget {
+public:
+    explicit PageAreaAccessible(ReportPageArea *area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+    int childCount() const override { return QAccessibleWidget::childCount() + area()->pageCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        return index < own ? QAccessibleWidget::child(index) : area()->pageInterface(index - own);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int page = area()->indexOfPage(child);
+        return page < 0 ? QAccessibleWidget::indexOfChild(child) : QAccessibleWidget::childCount() + page;
+    }
+
+private:
+    ReportPageArea *area() const { return static_cast<ReportPageArea *>(widget()); }
+};
+
+QAccessibleInterface *pageAreaFactory(const QString &, QObject *object)
+{
+    if (auto *area = dynamic_cast<ReportPageArea *>(object))
+        return new PageAreaAccessible(area);
+    return nullptr;
+}
 
 // --- the window ---------------------------------------------------------------
 
@@ -283,6 +425,11 @@ ReportPreview::ReportPreview(const PreparedReport &report, PreviewButtons button
         }
 
     m_view = new ReportPageView(report, this);
+    static const bool pagesOnTheBus = [] {
+        QAccessible::installFactory(pageAreaFactory);
+        return true;
+    }();
+    Q_UNUSED(pagesOnTheBus);
     auto *area = new ReportPageArea(this);
     area->turn = [this](int step) { setCurrentPage(m_page + step); };
     m_scroll = area;
@@ -326,10 +473,9 @@ void ReportPreview::updatePage()
     if (m_foundPage == m_page && m_foundItem >= 0)
         mark = m_report.pages[m_page].items[m_foundItem].rect;
     m_view->show(m_page, m_zoom, mark);
-    const QString shown = QStringLiteral("Страница %1 из %2").arg(m_page + 1).arg(m_report.pageCount());
-    m_scroll->setAccessibleName(shown);
+    static_cast<ReportPageArea *>(m_scroll)->showPage(m_page, m_report.pageCount());
     if (m_pageLabel)
-        m_pageLabel->setText(u' ' + shown + u' ');
+        m_pageLabel->setText(u' ' + ReportPageArea::pageName(m_page, m_report.pageCount()) + u' ');
 }
 
 bool ReportPreview::eventFilter(QObject *watched, QEvent *event)

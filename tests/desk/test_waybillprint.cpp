@@ -2,6 +2,7 @@
 // the journal's group print and list, and the correction explanation.
 #include "tests/desk/pagedump.h"
 #include "tests/desk/printfixture.h"
+#include "tests/support/keys.h"
 
 #include "data/settings.h"
 #include "desk/menubutton.h"
@@ -247,6 +248,21 @@ TEST_F(WaybillPrint, ThePagePrintsItsWaybillOnTheBlankOfTheSetting)
     EXPECT_EQ(previews.last().pages.pages.front().paperHeight, 297);
     EXPECT_EQ(printed("Probeg"), QStringList{u("165")});
     EXPECT_EQ(printed("mZaprav_List_Litrov"), QStringList{u("25,000")});
+}
+
+// Printed by keys: the focus comes back to a control that shows it and is named, the
+// print button, not to the bare strip it sits on.
+TEST_F(WaybillPrint, AfterThePrintByKeysTheFocusIsOnThePrintButton)
+{
+    addTrip(1, "А123ВС", {}, {});
+    gotoWaybill(1);
+    openCurrent();
+    QApplication::setActiveWindow(page.get());
+    page->btPrint->setFocus();
+    ASSERT_TRUE(page->btPrint->hasFocus());
+    fixtures::key(Qt::Key_Space);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), page->btPrint);
 }
 
 // A template that does not load ends the program; the print touches nothing more.

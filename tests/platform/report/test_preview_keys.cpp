@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -173,6 +174,86 @@ TEST_F(KeyedPreview, PageKeysTurnThePagesInThePageArea)
     key(Qt::Key_PageDown);
     EXPECT_EQ(preview.currentPage(), 2);
     EXPECT_EQ(QApplication::focusWidget(), area);
+}
+
+namespace {
+
+// Focus events go out only through the platform's accessibility bridge, that is on a
+// desktop with the AT-SPI bus: offscreen this test skips (see tests/support/with_a11y_bus.sh).
+struct PreviewOnTheBus : KeyedPreview {
+    void SetUp() override
+    {
+        QElapsedTimer wait;
+        wait.start();
+        while (!QAccessible::isActive() && wait.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!QAccessible::isActive())
+            GTEST_SKIP() << "no accessibility bridge on this platform";
+        KeyedPreview::SetUp();
+        pageArea()->setFocus();
+        focused().clear();
+        m_previous = QAccessible::installUpdateHandler(&PreviewOnTheBus::record);
+    }
+    void TearDown() override
+    {
+        if (QAccessible::isActive())
+            QAccessible::installUpdateHandler(m_previous);
+    }
+
+    static std::vector<QAccessibleInterface *> &focused()
+    {
+        static std::vector<QAccessibleInterface *> list;
+        return list;
+    }
+    static void record(QAccessibleEvent *e)
+    {
+        if (e->type() == QAccessible::Focus)
+            focused().push_back(e->accessibleInterface());
+    }
+    // The names of what took the focus since the last call.
+    static QString said()
+    {
+        QStringList names;
+        for (QAccessibleInterface *i : focused())
+            names << (i ? i->text(QAccessible::Name) : QStringLiteral("?"));
+        focused().clear();
+        return names.join(u'|');
+    }
+
+private:
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// A page turned in the page area is told to a screen reader: each page is a child of
+// the area over the bus, and the page now shown takes the focus (a change of the area's
+// own name is not read out). A key that turns no page tells nothing; a page turned from
+// the bar leaves the focus on its button.
+TEST_F(PreviewOnTheBus, TheTurnedPageTakesTheFocus)
+{
+    QAccessibleInterface *area = QAccessible::queryAccessibleInterface(pageArea());
+    key(Qt::Key_PageDown);
+    ASSERT_EQ(focused().size(), 1u);
+    QAccessibleInterface *page = focused().front();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->parent(), area);
+    EXPECT_EQ(area->child(area->indexOfChild(page)), page);
+    EXPECT_TRUE(page->state().focused);
+    EXPECT_EQ(said(), "Страница 2 из 3");
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown); // no page after the last
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(said(), "Страница 3 из 3|Страница 2 из 3");
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(said(), "Страница 1 из 3");
+    EXPECT_FALSE(page->state().focused) << "a page no longer shown";
+
+    ASSERT_TRUE(tabToName(QStringLiteral("Последняя страница")));
+    said();
+    key(Qt::Key_Space);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_EQ(said(), "");
 }
 
 // Ctrl+P prints, Ctrl+S saves, Ctrl+F goes to the find field; wherever the focus is.
