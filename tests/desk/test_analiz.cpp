@@ -237,14 +237,15 @@ TEST_F(AnalysisTest, AReportWalkRefreshesNoWindowPerWaybillAndLeavesEachOnItsRow
     struct Seen {
         int editTexts = 0, journalResets = 0, legResets = 0, legScrolls = 0, fuelScrolls = 0;
     } seen;
-    QObject::connect(&issued, &QLineEdit::textChanged, [&] { ++seen.editTexts; });
+    QObject counting; // the counters' connections end with the test, before the tables go
+    QObject::connect(&issued, &QLineEdit::textChanged, &counting, [&] { ++seen.editTexts; });
     for (auto *model : {zurnal->Grid_Zurnal->datasetModel(), legs.datasetModel()}) {
         int &resets = model == legs.datasetModel() ? seen.legResets : seen.journalResets;
-        QObject::connect(model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, [&resets] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, &counting, [&resets] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &counting, [&resets] { ++resets; });
     }
-    QObject::connect(&dm->clRez_Car, &platform::Dataset::afterScroll, [&] { ++seen.legScrolls; });
-    QObject::connect(&dm->clFuel_Benzin, &platform::Dataset::afterScroll, [&] { ++seen.fuelScrolls; });
+    QObject::connect(&dm->clRez_Car, &platform::Dataset::afterScroll, &counting, [&] { ++seen.legScrolls; });
+    QObject::connect(&dm->clFuel_Benzin, &platform::Dataset::afterScroll, &counting, [&] { ++seen.fuelScrolls; });
 
     const auto report = [&] {
         seen = Seen();
