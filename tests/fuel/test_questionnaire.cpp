@@ -1,5 +1,7 @@
 #include "tests/fuel/questionnairefixture.h"
 
+#include "tests/support/keys.h"
+
 #include "fuel/printpopravka.h"
 #include "platform/richtext/richview.h"
 #include "platform/skin/testing/scriptedui.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -286,6 +289,42 @@ TEST_F(QuestionnaireTest, AWindowManagersCloseActsAsTheBackButton)
     EXPECT_FALSE(F_1->close());
     EXPECT_EQ(shownStep(), nullptr);
     EXPECT_EQ(pageShown, 1);
+}
+
+// Every step opens with the focus on "Далее", Tab goes on to "Назад", and Space right
+// after opening goes forward, also when a step is shown again after it was left backwards.
+TEST_F(QuestionnaireTest, EachStepOpensOnTheForwardButton)
+{
+    addWaybill(u("Э=3;Д=1;"));
+    open();
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    };
+    const auto opensOnForward = [&](fuel::TQuestionnaireStep *step) {
+        SCOPED_TRACE(step->objectName().toStdString());
+        ASSERT_EQ(shownStep(), step);
+        QApplication::setActiveWindow(step);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), step->Hand_rigth);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), step->Hand_left) << fixtures::focusName();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), step->Hand_rigth);
+    };
+    opensOnForward(F_1);
+    press(Qt::Key_Space);
+    opensOnForward(F_2);
+    press(Qt::Key_Space);
+    opensOnForward(F_3);
+    // Left backwards from its back button, step 3 opens on the forward button again.
+    F_3->Hand_left->setFocus();
+    press(Qt::Key_Space);
+    opensOnForward(F_2);
+    press(Qt::Key_Space);
+    opensOnForward(F_3);
+    press(Qt::Key_Space);
+    opensOnForward(F_4);
 }
 
 TEST_F(QuestionnaireTest, AfterTheFinishTheAnswersAreAtTheirDefaultsAndTheNextStartShowsTheStoredOnes)
