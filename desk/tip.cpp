@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,6 +80,18 @@ void TTip_of_Day::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
+void TTip_of_Day::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QWidget *focused = focusWidget();
+    if (enter && (focused == btLeft || focused == btRight)
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        static_cast<QToolButton *>(focused)->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TTip_of_Day::FormShow()
 {
     m_tips = QStringList{
@@ -120,5 +133,10 @@ void TTip_of_Day::btRightClick()
 
 void TTip_of_Day::showCurrent()
 {
-    TipBox1->setText(m_tips.value(m_current - 1));
+    const QString text = m_tips.value(m_current - 1);
+    TipBox1->setText(text);
+    // The buttons that step through the tips describe the tip shown: the one pressed
+    // has the focus, and a screen reader reads its description when it changes.
+    btLeft->setAccessibleDescription(text);
+    btRight->setAccessibleDescription(text);
 }
