@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 
@@ -607,11 +609,22 @@ public:
     }
 };
 
+// The tab widget whose pages the stack holds, or null.
+QTabWidget *tabsOfStack(const QWidget *stack)
+{
+    return qobject_cast<const QStackedWidget *>(stack) ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+}
+
 // A widget Qt has no better interface for: a window when it is one, a plain framed panel
-// a grouping (Qt's "border" reads as a window), a line a separator.
+// a grouping (Qt's "border" reads as a window), a line a separator. A page of a tab
+// widget is a page tab named by its tab, so that entering it tells which page it is;
+// the stack that holds the pages only lays them out (Qt's "layered pane" is read out).
 class PlainAccessible : public QAccessibleWidget {
 public:
     explicit PlainAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Client) {}
+
+    // The tab widget of which this is a page, or null.
+    QTabWidget *tabs() const { return widget()->parentWidget() ? tabsOfStack(widget()->parentWidget()) : nullptr; }
 
     QAccessible::Role role() const override
     {
@@ -619,6 +632,10 @@ public:
         const QVariant declared = w->property(kRoleProperty);
         if (declared.isValid())
             return QAccessible::Role(declared.toInt());
+        if (tabsOfStack(w))
+            return QAccessible::Client;
+        if (tabs())
+            return QAccessible::PageTab;
         if (w->isWindow()) {
             if (w->windowType() == Qt::Dialog)
                 return QAccessible::Dialog;
@@ -635,6 +652,9 @@ public:
     QString text(QAccessible::Text t) const override
     {
         QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            if (QTabWidget *pages = tabs())
+                return stripAmpersands(pages->tabText(pages->indexOf(widget())));
         if (t == QAccessible::Name && role() == QAccessible::StaticText) {
             const QString more = widget()->accessibleDescription();
             if (!more.isEmpty())
@@ -664,7 +684,8 @@ QAccessibleInterface *factory(const QString &key, QObject *object)
         return new CheckAccessible(static_cast<QAbstractButton *>(w), QAccessible::RadioButton);
     if (key == QLatin1String("QToolButton"))
         return new ToolButtonAccessible(static_cast<QToolButton *>(w));
-    if (key == QLatin1String("QWidget") || key == QLatin1String("QFrame"))
+    if (key == QLatin1String("QWidget") || key == QLatin1String("QFrame")
+        || (key == QLatin1String("QStackedWidget") && tabsOfStack(w)))
         return new PlainAccessible(w);
     return nullptr;
 }

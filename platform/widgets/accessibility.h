@@ -16,7 +16,8 @@ namespace platform {
 // - a check box or radio button toggled through its action is clicked, as by the user,
 //   so that its handlers run;
 // - a tool button with a face and a drop-down menu offers both press and show-menu;
-// - a top-level widget is a window, a plain framed panel a grouping;
+// - a top-level widget is a window, a plain framed panel a grouping, the page of a tab
+//   widget a page tab named by its tab;
 // - a picture-only tool button is named by its hint.
 void installAccessibility();
 
