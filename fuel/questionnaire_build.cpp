@@ -311,7 +311,10 @@ TF_3::TF_3() : TQuestionnaireStep(QStringLiteral("F_3"), QStringLiteral("Оце�
                             QStringLiteral("Высота над уровнем моря в горных местностях, где авто выполняет задачу."));
     QLabel *heightText = explanation(QStringLiteral("      При работе автомобиля в ГОРНЫХ местностях: городских и сельских "
                                                     "поселениях и пригородных зонах, укажите высоту над уровнем моря"));
-    heightText->setBuddy(Visota_nad_morem);
+    // Without a caption of its own, the list is named by what it holds, the words its
+    // hint opens with; the explanation beside it describes it.
+    Visota_nad_morem->setAccessibleName(QStringLiteral("Высота над уровнем моря"));
+    Visota_nad_morem->setAccessibleDescription(heightText->text().trimmed());
     height->addWidget(heightText, 1);
     height->addWidget(Visota_nad_morem);
     area->addWidget(Gora_Panel);

@@ -408,10 +408,17 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // QAccessibleTextInterface, read-only over the shown text
+    // QAccessibleTextInterface, read-only over the shown text. The shown text of a list
+    // without typing is selected as a whole: it is replaced as a whole when the value
+    // changes, and a screen reader reads a replacement that is selected.
     QString shown() const override { return text(QAccessible::Value); }
-    void selection(int, int *start, int *end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && selectionCount() == 1)
+            *end = characterCount();
+    }
+    int selectionCount() const override { return !box()->isEditable() && characterCount() > 0 ? 1 : 0; }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
@@ -706,6 +713,32 @@ public:
     }
 };
 
+// A list without typing whose value changes by the keys while it has the focus announces
+// its new shown text. Qt 6.4 offers no selection over the bus for a screen reader to
+// find the chosen item by, and the name, which a screen reader would also read, is the
+// caption here; so the new text is told as text put in the box.
+class ValueAnnouncer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *box = qobject_cast<QComboBox *>(watched))
+                QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { announce(box); });
+        return false;
+    }
+    static void announce(QComboBox *box)
+    {
+        if (box->isEditable() || !box->hasFocus() || !box->isVisible() || (box->view() && box->view()->isVisible()))
+            return;
+        const QString shown = box->currentText();
+        if (shown.isEmpty())
+            return;
+        QAccessibleTextInsertEvent event(box, 0, shown);
+        QAccessible::updateAccessibility(&event);
+    }
+};
+
 } // namespace
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
@@ -720,8 +753,10 @@ void installAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(factory);
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(new CaretPrimer(QCoreApplication::instance()));
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->installEventFilter(new CaretPrimer(app));
+        app->installEventFilter(new ValueAnnouncer(app));
+    }
 }
 
 } // namespace platform

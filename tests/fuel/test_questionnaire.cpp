@@ -1,10 +1,12 @@
 #include "tests/fuel/questionnairefixture.h"
 
+#include "tests/support/accessevents.h"
 #include "tests/support/keys.h"
 
 #include "fuel/printpopravka.h"
 #include "platform/richtext/richview.h"
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/wrapcheckbox.h"
 
 #include <QAccessible>
@@ -325,6 +327,50 @@ TEST_F(QuestionnaireTest, EachStepOpensOnTheForwardButton)
     opensOnForward(F_3);
     press(Qt::Key_Space);
     opensOnForward(F_4);
+}
+
+// The altitude is named by its caption and described by its explanation; Down on it
+// tells the new value where the focus is, a value set from code tells nothing.
+class QuestionnaireEvents : public QuestionnaireTest {
+protected:
+    // As the program does, before any window is made.
+    void SetUp() override
+    {
+        platform::installAccessibility();
+        QuestionnaireTest::SetUp();
+    }
+};
+
+TEST_F(QuestionnaireEvents, DownOnTheAltitudeTellsTheNewValue)
+{
+    fixtures::AccessEvents told;
+    addWaybill(QString());
+    open();
+    F_1->Hand_rigth->click();
+    ASSERT_EQ(shownStep(), F_3);
+    QApplication::setActiveWindow(F_3);
+    QComboBox *altitude = F_3->Visota_nad_morem;
+    altitude->setFocus();
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(altitude);
+    EXPECT_EQ(box->text(QAccessible::Name), u("Высота над уровнем моря"));
+    EXPECT_EQ(box->text(QAccessible::Description),
+              u("При работе автомобиля в ГОРНЫХ местностях: городских и сельских поселениях и пригородных зонах, укажите "
+                "высоту над уровнем моря"));
+    told.clear();
+    QTest::keyClick(altitude, Qt::Key_Down);
+    ASSERT_EQ(altitude->currentText(), u("до 300 м."));
+    EXPECT_EQ(box->text(QAccessible::Value), u("до 300 м."));
+    // The new text is the shown text, selected as a whole.
+    QAccessibleTextInterface *text = box->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end), u("до 300 м."));
+    F_3->Urban->setCurrentIndex(2);
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the names checked, the events not";
+    EXPECT_EQ(told.count(altitude, QAccessible::TextInserted), 1);
+    EXPECT_EQ(told.count(F_3->Urban, QAccessible::TextInserted), 0);
 }
 
 TEST_F(QuestionnaireTest, AfterTheFinishTheAnswersAreAtTheirDefaultsAndTheNextStartShowsTheStoredOnes)
