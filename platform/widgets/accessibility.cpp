@@ -739,7 +739,37 @@ public:
     }
 };
 
+// Gives a control its own description back when it is next entered, before the focus is
+// announced.
+class DescriptionRestorer : public QObject {
+public:
+    DescriptionRestorer(QWidget *control, const QString &own) : QObject(control), m_own(own) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            static_cast<QWidget *>(watched)->setAccessibleDescription(m_own);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString m_own;
+};
+
 } // namespace
+
+void announceAt(QWidget *control, const QString &text)
+{
+    if (!control || !control->hasFocus())
+        return;
+    auto *restorer = control->findChild<DescriptionRestorer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!restorer) {
+        restorer = new DescriptionRestorer(control, control->accessibleDescription());
+        control->installEventFilter(restorer);
+    }
+    control->setAccessibleDescription(text);
+}
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {

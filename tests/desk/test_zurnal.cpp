@@ -1,3 +1,4 @@
+#include "tests/support/accessevents.h"
 #include "tests/support/tables.h"
 #include "desk/menubutton.h"
 #include "desk/mycalendar.h"
@@ -34,6 +35,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -650,6 +652,41 @@ TEST_F(JournalTest, ClearingTheFilterLeavesTheSeriesCellAndSelectsToday)
     EXPECT_EQ(zurnal->MyCalendar1->Date(), QDate::currentDate());
     EXPECT_EQ(zurnal->MyCalendar1->EndDate(), QDate::currentDate());
     EXPECT_TRUE(zurnal->MyCalendar1->MultiSelect());
+}
+
+// "Очистить фильтр" pressed by keys tells what the journal then holds where the focus
+// is; entered again, the button is described by its hint. Clicked without the focus, it
+// tells nothing.
+using JournalEvents = JournalTest;
+TEST_F(JournalEvents, ClearingTheFilterByKeysTellsTheWaybillsShown)
+{
+    fixtures::AccessEvents told;
+    fillJournal();
+    zurnal->show();
+    QApplication::setActiveWindow(zurnal.get());
+    QToolButton *clear = zurnal->bsSkinButton2;
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(clear);
+    grid()->setFilterExpression(0, u(">=58"));
+    ASSERT_TRUE(grid()->applyFilter());
+    clear->click();
+    EXPECT_EQ(button->text(QAccessible::Description), u("Отмена фильтрации записей в журнале путевых листов"));
+
+    grid()->setFilterExpression(0, u(">=58"));
+    ASSERT_TRUE(grid()->applyFilter());
+    clear->setFocus();
+    told.clear();
+    QTest::keyClick(clear, Qt::Key_Space);
+    EXPECT_EQ(numbers(dm->clPutevki).size(), 5);
+    EXPECT_EQ(button->text(QAccessible::Description), u("Фильтр отменён. Путевых листов в журнале: 5"));
+    if (told.active()) {
+        EXPECT_EQ(told.count(clear, QAccessible::DescriptionChanged), 1);
+    }
+
+    grid()->setFocus();
+    clear->setFocus();
+    EXPECT_EQ(button->text(QAccessible::Description), u("Отмена фильтрации записей в журнале путевых листов"));
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the texts checked, the events not";
 }
 
 TEST_F(JournalTest, FindOpensTheGridsDialogWithTheTextAndEnterActsAsTheButton)
