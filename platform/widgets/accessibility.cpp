@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -739,6 +741,39 @@ public:
     }
 };
 
+// A text or date field left with its text selected (as Tab enters it) unselects it, as
+// Qt's line edit does on leaving, but without telling: the event would reach a screen
+// reader still on the field, which says "text unselected" on the way out. Qt's line edit
+// tells the change from its line control; that is quiet while the field deselects.
+class QuietDeselect : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusOut || !watched->isWidgetType())
+            return false;
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit && (qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w)))
+            edit = w->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!edit || !edit->hasSelectedText())
+            return false;
+        QObject *control = nullptr;
+        for (QObject *child : edit->children())
+            if (child->inherits("QWidgetLineControl"))
+                control = child;
+        if (!control)
+            return false;
+        const QSignalBlocker quiet(control);
+        edit->deselect();
+        edit->update();
+        return false;
+    }
+};
+
 // Gives a control its own description back when it is next entered, before the focus is
 // announced.
 class DescriptionRestorer : public QObject {
@@ -786,6 +821,7 @@ void installAccessibility()
     if (QCoreApplication *app = QCoreApplication::instance()) {
         app->installEventFilter(new CaretPrimer(app));
         app->installEventFilter(new ValueAnnouncer(app));
+        app->installEventFilter(new QuietDeselect(app));
     }
 }
 

@@ -400,6 +400,41 @@ TEST_F(AccessibilityEvents, FieldTakingTheFocusBackIsAnnouncedLast)
     EXPECT_EQ(focused.back(), number);
 }
 
+// Leaving a text or date field entered by Tab (its text selected) unselects the text
+// without telling: a screen reader still on the field would say "text unselected" on the
+// way out.
+TEST_F(AccessibilityEvents, LeavingAFieldUnselectsItsTextSilently)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit(u("Иванов И.И."));
+    auto *date = new QDateEdit(QDate(2026, 12, 14));
+    auto *last = new QLineEdit(u("Склад"));
+    layout->addWidget(first);
+    layout->addWidget(date);
+    layout->addWidget(last);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasFocus());
+    ASSERT_TRUE(first->hasSelectedText());
+    QLineEdit *dateText = date->findChild<QLineEdit *>();
+    for (QWidget *next : std::initializer_list<QWidget *>{date, last}) {
+        QWidget *left = QApplication::focusWidget();
+        QObject *leftText = left == date ? static_cast<QObject *>(dateText) : left;
+        SCOPED_TRACE(left->metaObject()->className());
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(leftText)->hasSelectedText());
+        events().clear();
+        next->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(next->hasFocus());
+        for (const Event &e : events())
+            EXPECT_FALSE(e.type == QAccessible::TextSelectionChanged && e.object == leftText);
+    }
+    EXPECT_FALSE(first->hasSelectedText());
+}
+
 // A cell tells its column's title through its header cell; an open cell editor is named
 // by it.
 TEST_F(Accessibility, GridCellsAndTheirEditorCarryTheColumnTitle)
