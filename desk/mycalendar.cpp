@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
@@ -134,8 +135,13 @@ void TMyCalendar::selectRange(QDate from, QDate to)
 void TMyCalendar::showSelection()
 {
     // The widget's own selected date is the first selected day; setting it shows its month.
+    // Qt's day grid would announce its new current day as the focus even without the
+    // focus, taking a screen reader off the control the user is on: it is not told.
     m_syncing = true;
-    setSelectedDate(m_date);
+    {
+        const QSignalBlocker quiet(m_view && !m_view->hasFocus() ? m_view->selectionModel() : nullptr);
+        setSelectedDate(m_date);
+    }
     m_syncing = false;
     if (m_view)
         m_view->viewport()->update();

@@ -1,7 +1,11 @@
+#include "tests/support/accessevents.h"
+
 #include "desk/mycalendar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -182,6 +186,41 @@ TEST_F(CalendarFixture, KeyboardMovesTheSelectionToOneDayWithoutAClick)
     EXPECT_EQ(cal.EndDate(), QDate(2008, 3, 2));
     EXPECT_EQ(cal.Expr_for_Filter(), ">=01.03.2008 and <=05.03.2008");
     EXPECT_EQ(seen.size(), 1);
+}
+
+// A day set from code while another control has the focus moves the grid's current day
+// without announcing it as the focus: a screen reader stays on the control. Arrows in the
+// grid still announce the day.
+TEST(CalendarEvents, ADaySetFromCodeTakesNoFocusAway)
+{
+    fixtures::AccessEvents told;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit;
+    auto *cal = new Calendar;
+    layout->addWidget(field);
+    layout->addWidget(cal);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    told.clear();
+    cal->setMultiSelect(false);
+    cal->setDate(QDate(2008, 3, 20));
+    cal->setMultiSelect(true);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(cal->dayView()->currentIndex().data().toString(), "20");
+    EXPECT_EQ(cal->selectedDate(), QDate(2008, 3, 20));
+
+    cal->dayView()->setFocus();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(cal->dayView(), &right);
+    EXPECT_EQ(cal->Date(), QDate(2008, 3, 21));
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the days checked, the events not";
+    const std::vector<QObject *> focused = told.focused();
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(std::count(focused.begin(), focused.end(), cal->dayView()), 2); // entered, then the arrow
+    EXPECT_EQ(focused.front(), cal->dayView());
 }
 
 } // namespace
