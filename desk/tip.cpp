@@ -3,6 +3,7 @@
 
 #include "data/settings.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/widgets/accessibility.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -123,20 +124,17 @@ void TTip_of_Day::btLeftClick()
 {
     m_current = m_current < 2 ? 6 : m_current - 1;
     showCurrent();
+    platform::announce(this, TipBox1->Text());
 }
 
 void TTip_of_Day::btRightClick()
 {
     m_current = m_current > 5 ? 1 : m_current + 1;
     showCurrent();
+    platform::announce(this, TipBox1->Text());
 }
 
 void TTip_of_Day::showCurrent()
 {
-    const QString text = m_tips.value(m_current - 1);
-    TipBox1->setText(text);
-    // The buttons that step through the tips describe the tip shown: the one pressed
-    // has the focus, and a screen reader reads its description when it changes.
-    btLeft->setAccessibleDescription(text);
-    btRight->setAccessibleDescription(text);
+    TipBox1->setText(m_tips.value(m_current - 1));
 }

@@ -700,8 +700,8 @@ void TZurnal::bsSkinButton1Click()
     // The series cell keeps its expression.
     Grid_Zurnal->clearFilterExpressions({ColNumber, ColDate, ColDriver, ColCar});
     Grid_Zurnal->applyFilter();
-    platform::announceAt(bsSkinButton2, QStringLiteral("Фильтр отменён. Путевых листов в журнале: %1")
-                                            .arg(Grid_Zurnal->model() ? Grid_Zurnal->model()->rowCount() : 0));
+    platform::announce(bsSkinButton2, QStringLiteral("Фильтр отменён. Путевых листов в журнале: %1")
+                                          .arg(Grid_Zurnal->model() ? Grid_Zurnal->model()->rowCount() : 0));
 }
 
 void TZurnal::btFind_AClick()

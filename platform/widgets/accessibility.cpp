@@ -774,36 +774,28 @@ public:
     }
 };
 
-// Gives a control its own description back when it is next entered, before the focus is
-// announced.
-class DescriptionRestorer : public QObject {
-public:
-    DescriptionRestorer(QWidget *control, const QString &own) : QObject(control), m_own(own) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            static_cast<QWidget *>(watched)->setAccessibleDescription(m_own);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QString m_own;
-};
+constexpr char kAnnouncerName[] = "platform_announcer";
 
 } // namespace
 
-void announceAt(QWidget *control, const QString &text)
+void announce(QWidget *context, const QString &text)
 {
-    if (!control || !control->hasFocus())
+    QWidget *window = context ? context->window() : nullptr;
+    if (!window || !window->isVisible() || text.isEmpty())
         return;
-    auto *restorer = control->findChild<DescriptionRestorer *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!restorer) {
-        restorer = new DescriptionRestorer(control, control->accessibleDescription());
-        control->installEventFilter(restorer);
+    auto *notice = window->findChild<QWidget *>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        // Takes no room, no focus and no mouse: it is there only to be read.
+        notice = new QWidget(window);
+        notice->setObjectName(QLatin1String(kAnnouncerName));
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setGeometry(0, 0, 0, 0);
+        setAccessibleRole(notice, QAccessible::Notification);
     }
-    control->setAccessibleDescription(text);
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();
 }
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)

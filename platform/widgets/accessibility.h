@@ -25,10 +25,11 @@ void installAccessibility();
 // description (the text under its heading).
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
-// Tells a screen reader the result of what the focused control just did: the control's
-// description is the text until the control is next entered (a screen reader reads a
-// changed description of the control it is on). Nothing when the control has no focus.
-void announceAt(QWidget *control, const QString &text);
+// Tells a screen reader a text at once, wherever its focus is: a notification of the
+// window of `context` that shows with the text (a screen reader reads a notification
+// that shows). For the result of an action that moves no focus. Nothing when the window
+// is not shown.
+void announce(QWidget *context, const QString &text);
 
 // Which piece of a text an assistive tool asks for, relative to an offset.
 enum class TextPiece { Before, At, After };

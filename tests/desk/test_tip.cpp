@@ -4,6 +4,7 @@
 #include "desk/about.h"
 #include "desk/tip.h"
 #include "desk/tipbox.h"
+#include "platform/widgets/accessibility.h"
 
 #include "data/settings.h"
 #include "platform/system/inifile.h"
@@ -103,14 +104,15 @@ TEST_F(TipTest, EveryShowingStartsAtTheFirstTipAndTheButtonsWrapBothWays)
     EXPECT_EQ(tip.TipBox1->Text(), seen[0]);
 }
 
-// Enter on a focused arrow steps like Space, and the tip now shown is told where the focus
-// is: the pressed button's description changes to it.
+// Enter on a focused arrow steps like Space, and the tip now shown is announced.
 using TipEvents = TipTest;
-TEST_F(TipEvents, EnterStepsLikeSpaceAndTheFocusedButtonTellsTheNewTip)
+TEST_F(TipEvents, EnterStepsLikeSpaceAndTheNewTipIsAnnounced)
 {
+    platform::installAccessibility();
     fixtures::AccessEvents told;
     tip.show();
     QApplication::setActiveWindow(&tip);
+    EXPECT_TRUE(told.announced(&tip).isEmpty());
     const struct {
         QToolButton *button;
         Qt::Key key;
@@ -130,10 +132,9 @@ TEST_F(TipEvents, EnterStepsLikeSpaceAndTheFocusedButtonTellsTheNewTip)
         QTest::keyClick(p.button, p.key, p.modifiers);
         EXPECT_EQ(tip.CurrentTip(), p.tip);
         EXPECT_TRUE(tip.isVisible());
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(p.button)->text(QAccessible::Description), tip.TipBox1->Text());
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(p.button)->text(QAccessible::Name), p.button->toolTip());
+        EXPECT_EQ(told.announced(&tip), tip.TipBox1->Text());
         if (told.active()) {
-            EXPECT_EQ(told.count(p.button, QAccessible::DescriptionChanged), p.modifiers == Qt::ShiftModifier ? 0 : 1);
+            EXPECT_EQ(told.count(QAccessible::ObjectShow), p.modifiers == Qt::ShiftModifier ? 0 : 1);
         }
     }
     if (!told.active())

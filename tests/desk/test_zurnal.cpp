@@ -14,6 +14,7 @@
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/finddialog.h"
 
@@ -654,39 +655,29 @@ TEST_F(JournalTest, ClearingTheFilterLeavesTheSeriesCellAndSelectsToday)
     EXPECT_TRUE(zurnal->MyCalendar1->MultiSelect());
 }
 
-// "Очистить фильтр" pressed by keys tells what the journal then holds where the focus
-// is; entered again, the button is described by its hint. Clicked without the focus, it
-// tells nothing.
+// "Очистить фильтр" announces what the journal then holds, the calendar taking no focus
+// on the way.
 using JournalEvents = JournalTest;
-TEST_F(JournalEvents, ClearingTheFilterByKeysTellsTheWaybillsShown)
+TEST_F(JournalEvents, ClearingTheFilterAnnouncesTheWaybillsShown)
 {
+    platform::installAccessibility();
     fixtures::AccessEvents told;
     fillJournal();
     zurnal->show();
     QApplication::setActiveWindow(zurnal.get());
     QToolButton *clear = zurnal->bsSkinButton2;
-    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(clear);
-    grid()->setFilterExpression(0, u(">=58"));
-    ASSERT_TRUE(grid()->applyFilter());
-    clear->click();
-    EXPECT_EQ(button->text(QAccessible::Description), u("Отмена фильтрации записей в журнале путевых листов"));
-
     grid()->setFilterExpression(0, u(">=58"));
     ASSERT_TRUE(grid()->applyFilter());
     clear->setFocus();
     told.clear();
     QTest::keyClick(clear, Qt::Key_Space);
     EXPECT_EQ(numbers(dm->clPutevki).size(), 5);
-    EXPECT_EQ(button->text(QAccessible::Description), u("Фильтр отменён. Путевых листов в журнале: 5"));
-    if (told.active()) {
-        EXPECT_EQ(told.count(clear, QAccessible::DescriptionChanged), 1);
-    }
-
-    grid()->setFocus();
-    clear->setFocus();
-    EXPECT_EQ(button->text(QAccessible::Description), u("Отмена фильтрации записей в журнале путевых листов"));
+    EXPECT_EQ(told.announced(zurnal.get()), u("Фильтр отменён. Путевых листов в журнале: 5"));
+    EXPECT_TRUE(clear->hasFocus());
     if (!told.active())
-        GTEST_SKIP() << "no accessibility bridge on this platform: the texts checked, the events not";
+        GTEST_SKIP() << "no accessibility bridge on this platform: the text checked, the events not";
+    EXPECT_EQ(told.count(QAccessible::ObjectShow), 1);
+    EXPECT_EQ(told.focused(), std::vector<QObject *>{});
 }
 
 TEST_F(JournalTest, FindOpensTheGridsDialogWithTheTextAndEnterActsAsTheButton)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -71,6 +72,17 @@ public:
             if (e.type == QAccessible::Focus)
                 out.push_back(e.object);
         return out;
+    }
+
+    // The text a window announces at the moment: the name of its shown notification.
+    static QString announced(const QWidget *window)
+    {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            if (w->isVisible() && iface && iface->role() == QAccessible::Notification)
+                return iface->text(QAccessible::Name);
+        }
+        return QString();
     }
 
 private:
