@@ -179,13 +179,17 @@ public:
         return s;
     }
 
-    // The text as the field shows it (masked for a password).
+    // The text as the field shows it (masked for a password). A field with an input mask
+    // and nothing typed holds only the mask's separators (":" of a time): it is empty.
     QString shown() const override
     {
         QLineEdit *e = edit();
         if (!e)
             return QString();
-        return e->echoMode() == QLineEdit::Normal ? e->text() : e->displayText();
+        const QString text = e->echoMode() == QLineEdit::Normal ? e->text() : e->displayText();
+        if (!e->inputMask().isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return QString();
+        return text;
     }
 
     // Replaces a span as typing does, so that the field's handlers see the user's input.
@@ -206,12 +210,12 @@ public:
     {
         *start = *end = 0;
         QLineEdit *e = edit();
-        if (index == 0 && e && e->hasSelectedText()) {
+        if (index == 0 && selectionCount() == 1) {
             *start = e->selectionStart();
             *end = *start + int(e->selectedText().size());
         }
     }
-    int selectionCount() const override { return edit() && edit()->hasSelectedText() ? 1 : 0; }
+    int selectionCount() const override { return edit() && edit()->hasSelectedText() && !shown().isEmpty() ? 1 : 0; }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override
     {
@@ -774,6 +778,37 @@ public:
     }
 };
 
+// A table entered tells its current cell: Qt announces the table alone, and a screen
+// reader then says nothing of where the user is in it. The cell follows the table's own
+// announcement, which comes after the focus event.
+class CurrentCellOnEntry : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto *view = qobject_cast<QAbstractItemView *>(watched))
+                if (view->currentIndex().isValid())
+                    QMetaObject::invokeMethod(view, [view] { announce(view); }, Qt::QueuedConnection);
+        return false;
+    }
+    static void announce(QAbstractItemView *view)
+    {
+        const QModelIndex current = view->currentIndex();
+        if (!view->hasFocus() || !current.isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+        QAccessibleInterface *cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
+        const int child = cell ? table->indexOfChild(cell) : -1;
+        if (child < 0)
+            return;
+        QAccessibleEvent focus(view, QAccessible::Focus);
+        focus.setChild(child);
+        QAccessible::updateAccessibility(&focus);
+    }
+};
+
 constexpr char kAnnouncerName[] = "platform_announcer";
 
 } // namespace
@@ -814,6 +849,7 @@ void installAccessibility()
         app->installEventFilter(new CaretPrimer(app));
         app->installEventFilter(new ValueAnnouncer(app));
         app->installEventFilter(new QuietDeselect(app));
+        app->installEventFilter(new CurrentCellOnEntry(app));
     }
 }
 
