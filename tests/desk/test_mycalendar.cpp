@@ -1,6 +1,8 @@
 #include "tests/support/accessevents.h"
 
 #include "desk/mycalendar.h"
+#include "platform/widgets/accessibility.h"
+#include "tests/support/text.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using fixtures::u;
 
 // Reaches the click notification the way the platform calls it.
 class Calendar : public TMyCalendar {
@@ -24,6 +28,7 @@ struct CalendarFixture : ::testing::Test {
     QStringList seen; // Expr_for_Filter as the click handler found it
     void SetUp() override
     {
+        platform::installAccessibility(); // as the program does, before a window shows
         cal.setDate(QDate(2008, 3, 10));
         cal.show();
         QApplication::processEvents();
@@ -186,6 +191,22 @@ TEST_F(CalendarFixture, KeyboardMovesTheSelectionToOneDayWithoutAClick)
     EXPECT_EQ(cal.EndDate(), QDate(2008, 3, 2));
     EXPECT_EQ(cal.Expr_for_Filter(), ">=01.03.2008 and <=05.03.2008");
     EXPECT_EQ(seen.size(), 1);
+}
+
+// Entering the grid of days announces the selected date; a move by keys into another
+// month announces the month.
+TEST_F(CalendarFixture, EnteringAnnouncesTheDateAndANewMonthTheMonth)
+{
+    QTableView *days = cal.dayView();
+    cal.setDate(QDate(2008, 3, 31));
+    QApplication::setActiveWindow(&cal);
+    days->clearFocus();
+    days->setFocus();
+    EXPECT_EQ(fixtures::AccessEvents::announced(&cal), QLocale().toString(QDate(2008, 3, 31), QLocale::LongFormat));
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(days, &right);
+    ASSERT_EQ(cal.Date(), QDate(2008, 4, 1));
+    EXPECT_EQ(fixtures::AccessEvents::announced(&cal), QLocale().standaloneMonthName(4) + u(" 2008"));
 }
 
 // A day set from code while another control has the focus moves the grid's current day
