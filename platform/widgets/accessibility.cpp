@@ -724,13 +724,17 @@ public:
 // find the chosen item by, and the name, which a screen reader would also read, is the
 // caption here; so the new text is told as text put in the box.
 class ValueAnnouncer : public QObject {
+    static constexpr char kAnnounced[] = "platformValueAnnounced";
+
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Polish)
-            if (auto *box = qobject_cast<QComboBox *>(watched))
+            if (auto *box = qobject_cast<QComboBox *>(watched); box && !box->property(kAnnounced).toBool()) {
+                box->setProperty(kAnnounced, true);
                 QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { announce(box); });
+            }
         return false;
     }
     static void announce(QComboBox *box)

@@ -18,7 +18,10 @@ namespace platform {
 // - a tool button with a face and a drop-down menu offers both press and show-menu;
 // - a top-level widget is a window, a plain framed panel a grouping, the page of a tab
 //   widget a page tab named by its tab;
-// - a picture-only tool button is named by its hint.
+// - a picture-only tool button is named by its hint;
+// - a list without typing tells its new text when the keys change it, a text or date
+//   field left unselects its text without telling, and a table entered tells its
+//   current cell.
 void installAccessibility();
 
 // A widget that paints what it shows tells what it is: a static text is read with its
