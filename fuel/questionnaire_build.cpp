@@ -390,11 +390,13 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
     extreme->setContentsMargins(0, 0, 0, 0);
     const QString extremeHint = QStringLiteral("Применяется при работе в чрезвычайных климатических и тяжелых дорожных "
                                                "условиях.");
-    // The long titles of these groups wrap, as headings inside their boxes.
-    const auto titledGroup = [&](const QString &name, const QString &title) {
+    // The long titles of these groups wrap, as headings inside their boxes. Each heading
+    // labels what it heads (a screen reader reads a label of nothing with whatever
+    // control of the column of operating modes is entered first).
+    const auto titledGroup = [&](const QString &name, const QString &title, QWidget *headed) {
         QGroupBox *g = group(name, QString());
         auto *rows = new QGridLayout(g);
-        QLabel *heading = label(title);
+        QLabel *heading = label(title, headed ? headed : g);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
@@ -403,7 +405,7 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
         return std::pair{g, rows};
     };
     const auto extremeGroup = [&](const QString &name, const QString &title, QComboBox *answer) {
-        const auto [g, rows] = titledGroup(name, title);
+        const auto [g, rows] = titledGroup(name, title, answer);
         rows->addWidget(answer, 1, 0, 1, 2);
         answer->setAccessibleName(title);
         return g;
@@ -417,9 +419,10 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
     const QString offRoadHint = QStringLiteral("Применяется при движении авто вне основной дороги общего пользования.");
     snar = list(QStringLiteral("snar"), kOffRoadItems, offRoadHint);
     zagruz = list(QStringLiteral("zagruz"), kOffRoadItems, offRoadHint);
-    const auto [levelGroup, level] =
-        titledGroup(QStringLiteral("Dorogi45_Panel"), QStringLiteral("Работа на горизонтальных участках дорог IV и V категории"));
+    const auto [levelGroup, level] = titledGroup(
+        QStringLiteral("Dorogi45_Panel"), QStringLiteral("Работа на горизонтальных участках дорог IV и V категории"), nullptr);
     Dorogi45_Panel = levelGroup;
+    Dorogi45_Panel->setAccessibleName(QStringLiteral("Работа на горизонтальных участках дорог IV и V категории"));
     // Each answer under its caption, which keeps the box's width.
     level->addWidget(label(QStringLiteral("В снаряженном состоянии без груза"), snar), 1, 0, 1, 2);
     level->addWidget(snar, 2, 0, 1, 2);

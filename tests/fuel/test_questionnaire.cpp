@@ -373,6 +373,21 @@ TEST_F(QuestionnaireEvents, DownOnTheAltitudeTellsTheNewValue)
     EXPECT_EQ(told.count(F_3->Urban, QAccessible::TextInserted), 0);
 }
 
+// Every caption of step 4 labels what it heads: a screen reader reads a label of nothing
+// among the captions of the first control entered in its group ("Перевозка грузов с
+// низкой скоростью" after the headings of the extreme conditions).
+TEST_F(QuestionnaireTest, EveryCaptionOfStepFourLabelsWhatItHeads)
+{
+    for (QLabel *caption : F_4->findChildren<QLabel *>()) {
+        if (caption->text().isEmpty())
+            continue;
+        QAccessibleInterface *label = QAccessible::queryAccessibleInterface(caption);
+        EXPECT_FALSE(label->relations(QAccessible::Labelled).isEmpty()) << caption->text().toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(F_4->Dorogi45_Panel)->text(QAccessible::Name),
+              u("Работа на горизонтальных участках дорог IV и V категории"));
+}
+
 TEST_F(QuestionnaireTest, AfterTheFinishTheAnswersAreAtTheirDefaultsAndTheNextStartShowsTheStoredOnes)
 {
     addWaybill(QString());
