@@ -411,3 +411,25 @@ TEST_F(PageEvents, TheSheetKeysTakeTheFocusIntoTheSheetShownNamedByItsTab)
 }
 
 } // namespace
+namespace {
+
+// Leaving the waybill's number, its text selected as Tab leaves it, tells nothing of its
+// text: the number check searches the journal and the field shows its value again, the
+// same, without a change a screen reader would read out ("selection deleted").
+TEST_F(PageEvents, LeavingTheNumberTellsNothingOfItsText)
+{
+    platform::installAccessibility();
+    fixtures::AccessEvents told;
+    open("А123ВС");
+    page->N_put_list->setFocus(Qt::TabFocusReason);
+    page->N_put_list->selectAll();
+    told.clear();
+    page->ser_put_list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(page->N_put_list->text(), "11");
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform";
+    for (const auto &e : told.events())
+        EXPECT_FALSE(e.object == page->N_put_list && e.type != QAccessible::Focus) << std::hex << e.type;
+}
+
+} // namespace
