@@ -1,10 +1,13 @@
 #include "desk/mycalendar.h"
 
 #include "platform/system/numfmt.h"
+#include "platform/widgets/accessibility.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
@@ -37,8 +40,10 @@ TMyCalendar::TMyCalendar(QWidget *parent) : QCalendarWidget(parent)
     m_view = findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
     if (!m_view)
         m_view = findChild<QTableView *>();
-    if (m_view)
+    if (m_view) {
         m_view->viewport()->installEventFilter(this);
+        m_view->installEventFilter(this);
+    }
 
     m_date = m_endDate = m_anchor = selectedDate();
     connect(this, &QCalendarWidget::selectionChanged, this, &TMyCalendar::followSelectedDate);
@@ -134,8 +139,13 @@ void TMyCalendar::selectRange(QDate from, QDate to)
 void TMyCalendar::showSelection()
 {
     // The widget's own selected date is the first selected day; setting it shows its month.
+    // Qt's day grid would announce its new current day as the focus even without the
+    // focus, taking a screen reader off the control the user is on: it is not told.
     m_syncing = true;
-    setSelectedDate(m_date);
+    {
+        const QSignalBlocker quiet(m_view && !m_view->hasFocus() ? m_view->selectionModel() : nullptr);
+        setSelectedDate(m_date);
+    }
     m_syncing = false;
     if (m_view)
         m_view->viewport()->update();
@@ -146,7 +156,11 @@ void TMyCalendar::followSelectedDate()
     // The keyboard (or code using the widget's own API) moved the selection: one day.
     if (m_syncing)
         return;
+    const QDate before = m_date;
     m_date = m_endDate = m_anchor = selectedDate();
+    // A move by keys into another month tells the month.
+    if (m_view && m_view->hasFocus() && (before.month() != m_date.month() || before.year() != m_date.year()))
+        platform::announce(this, QLocale().standaloneMonthName(m_date.month()) + u' ' + QString::number(m_date.year()));
     if (m_view)
         m_view->viewport()->update();
 }
@@ -163,6 +177,9 @@ void TMyCalendar::Click()
 
 bool TMyCalendar::eventFilter(QObject *watched, QEvent *event)
 {
+    // A day cell reads its number alone: entering the grid tells the whole date.
+    if (m_view && watched == m_view && event->type() == QEvent::FocusIn)
+        platform::announce(this, QLocale().toString(m_date, QLocale::LongFormat));
     if (!m_view || watched != m_view->viewport())
         return QCalendarWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -3,10 +3,12 @@
 
 #include "data/settings.h"
 #include "platform/skin/messageboxes.h"
+#include "platform/widgets/accessibility.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,6 +81,18 @@ void TTip_of_Day::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
+void TTip_of_Day::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QWidget *focused = focusWidget();
+    if (enter && (focused == btLeft || focused == btRight)
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        static_cast<QToolButton *>(focused)->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TTip_of_Day::FormShow()
 {
     m_tips = QStringList{
@@ -110,12 +124,14 @@ void TTip_of_Day::btLeftClick()
 {
     m_current = m_current < 2 ? 6 : m_current - 1;
     showCurrent();
+    platform::announce(this, TipBox1->Text());
 }
 
 void TTip_of_Day::btRightClick()
 {
     m_current = m_current > 5 ? 1 : m_current + 1;
     showCurrent();
+    platform::announce(this, TipBox1->Text());
 }
 
 void TTip_of_Day::showCurrent()

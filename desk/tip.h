@@ -33,6 +33,10 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    // Enter on a focused arrow button presses it, as Space does.
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     void showCurrent();
 

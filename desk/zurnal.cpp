@@ -19,6 +19,7 @@
 #include "platform/system/programfolder.h"
 #include "platform/system/singleinstance.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/controlevents.h"
 #include "platform/widgets/datagrid.h"
 
@@ -699,6 +700,8 @@ void TZurnal::bsSkinButton1Click()
     // The series cell keeps its expression.
     Grid_Zurnal->clearFilterExpressions({ColNumber, ColDate, ColDriver, ColCar});
     Grid_Zurnal->applyFilter();
+    platform::announce(bsSkinButton2, QStringLiteral("Фильтр отменён. Путевых листов в журнале: %1")
+                                          .arg(Grid_Zurnal->model() ? Grid_Zurnal->model()->rowCount() : 0));
 }
 
 void TZurnal::btFind_AClick()

@@ -311,7 +311,10 @@ TF_3::TF_3() : TQuestionnaireStep(QStringLiteral("F_3"), QStringLiteral("Оце�
                             QStringLiteral("Высота над уровнем моря в горных местностях, где авто выполняет задачу."));
     QLabel *heightText = explanation(QStringLiteral("      При работе автомобиля в ГОРНЫХ местностях: городских и сельских "
                                                     "поселениях и пригородных зонах, укажите высоту над уровнем моря"));
-    heightText->setBuddy(Visota_nad_morem);
+    // Without a caption of its own, the list is named by what it holds, the words its
+    // hint opens with; the explanation beside it describes it.
+    Visota_nad_morem->setAccessibleName(QStringLiteral("Высота над уровнем моря"));
+    Visota_nad_morem->setAccessibleDescription(heightText->text().trimmed());
     height->addWidget(heightText, 1);
     height->addWidget(Visota_nad_morem);
     area->addWidget(Gora_Panel);
@@ -387,11 +390,13 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
     extreme->setContentsMargins(0, 0, 0, 0);
     const QString extremeHint = QStringLiteral("Применяется при работе в чрезвычайных климатических и тяжелых дорожных "
                                                "условиях.");
-    // The long titles of these groups wrap, as headings inside their boxes.
-    const auto titledGroup = [&](const QString &name, const QString &title) {
+    // The long titles of these groups wrap, as headings inside their boxes. Each heading
+    // labels what it heads (a screen reader reads a label of nothing with whatever
+    // control of the column of operating modes is entered first).
+    const auto titledGroup = [&](const QString &name, const QString &title, QWidget *headed) {
         QGroupBox *g = group(name, QString());
         auto *rows = new QGridLayout(g);
-        QLabel *heading = label(title);
+        QLabel *heading = label(title, headed ? headed : g);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
@@ -400,7 +405,7 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
         return std::pair{g, rows};
     };
     const auto extremeGroup = [&](const QString &name, const QString &title, QComboBox *answer) {
-        const auto [g, rows] = titledGroup(name, title);
+        const auto [g, rows] = titledGroup(name, title, answer);
         rows->addWidget(answer, 1, 0, 1, 2);
         answer->setAccessibleName(title);
         return g;
@@ -414,9 +419,10 @@ TF_4::TF_4() : TQuestionnaireStep(QStringLiteral("F_4"), QStringLiteral("Оце�
     const QString offRoadHint = QStringLiteral("Применяется при движении авто вне основной дороги общего пользования.");
     snar = list(QStringLiteral("snar"), kOffRoadItems, offRoadHint);
     zagruz = list(QStringLiteral("zagruz"), kOffRoadItems, offRoadHint);
-    const auto [levelGroup, level] =
-        titledGroup(QStringLiteral("Dorogi45_Panel"), QStringLiteral("Работа на горизонтальных участках дорог IV и V категории"));
+    const auto [levelGroup, level] = titledGroup(
+        QStringLiteral("Dorogi45_Panel"), QStringLiteral("Работа на горизонтальных участках дорог IV и V категории"), nullptr);
     Dorogi45_Panel = levelGroup;
+    Dorogi45_Panel->setAccessibleName(QStringLiteral("Работа на горизонтальных участках дорог IV и V категории"));
     // Each answer under its caption, which keeps the box's width.
     level->addWidget(label(QStringLiteral("В снаряженном состоянии без груза"), snar), 1, 0, 1, 2);
     level->addWidget(snar, 2, 0, 1, 2);

@@ -82,11 +82,14 @@ TQuestionnaireStep::TQuestionnaireStep(const QString &objectName, const QString 
     bottom->setFrameShape(QFrame::StyledPanel);
     auto *row = new QHBoxLayout(bottom);
     row->setContentsMargins(4, 2, 4, 2);
-    // Created forward first: the forward button comes first in the tab order.
     Hand_rigth = questionnaire::pictureButton(QStringLiteral("Hand_rigth"), QStringLiteral("Далее"), QStyle::SP_ArrowForward, 32);
     Hand_left = questionnaire::pictureButton(QStringLiteral("Hand_left"), QStringLiteral("Назад"), QStyle::SP_ArrowBack, 32);
     Hand_rigth->setAutoRaise(true);
     Hand_left->setAutoRaise(true);
+    // Parented forward first: the forward button comes first in the tab order, and the
+    // step's controls, made later, follow the two buttons.
+    Hand_rigth->setParent(bottom);
+    Hand_left->setParent(bottom);
     row->addWidget(Hand_left);
     row->addStretch();
     row->addWidget(Hand_rigth);
@@ -113,6 +116,8 @@ void TQuestionnaireStep::showEvent(QShowEvent *e)
                 resize(width(), needed);
         }
         questionnaire::centreOnScreen(this);
+        // Each showing starts on the forward button.
+        Hand_rigth->setFocus(Qt::OtherFocusReason);
     }
     QWidget::showEvent(e);
 }

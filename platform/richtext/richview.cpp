@@ -35,6 +35,12 @@ RichView::RichView(RichStyles styles, QWidget *parent)
     setUndoRedoEnabled(false);
     setDocument(m_content.textDocument());
     connect(m_content.textDocument(), &QTextDocument::contentsChanged, this, &RichView::fitRulesLater);
+    // The document is filled from its end, which carries the caret along: it goes back to
+    // the start, where a reader begins.
+    connect(m_content.textDocument(), &QTextDocument::contentsChanged, this, [this] {
+        if (textCursor().position() != 0)
+            moveCursor(QTextCursor::Start);
+    });
 }
 
 RichView::~RichView()

@@ -9,6 +9,7 @@ namespace platform {
 // Read-only view of a rich-text document for the windows. A paragraph that is a rule (a
 // row of one repeated sign, as "-----") is drawn on one line as wide as the view at most:
 // its signs close up when the view is narrower than the row, the text stays as written.
+// Whenever the text changes, the caret goes back to its start.
 class RichView : public QTextEdit {
     Q_OBJECT
 public:

@@ -8,11 +8,15 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 
@@ -175,13 +179,17 @@ public:
         return s;
     }
 
-    // The text as the field shows it (masked for a password).
+    // The text as the field shows it (masked for a password). A field with an input mask
+    // and nothing typed holds only the mask's separators (":" of a time): it is empty.
     QString shown() const override
     {
         QLineEdit *e = edit();
         if (!e)
             return QString();
-        return e->echoMode() == QLineEdit::Normal ? e->text() : e->displayText();
+        const QString text = e->echoMode() == QLineEdit::Normal ? e->text() : e->displayText();
+        if (!e->inputMask().isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return QString();
+        return text;
     }
 
     // Replaces a span as typing does, so that the field's handlers see the user's input.
@@ -202,12 +210,12 @@ public:
     {
         *start = *end = 0;
         QLineEdit *e = edit();
-        if (index == 0 && e && e->hasSelectedText()) {
+        if (index == 0 && selectionCount() == 1) {
             *start = e->selectionStart();
             *end = *start + int(e->selectedText().size());
         }
     }
-    int selectionCount() const override { return edit() && edit()->hasSelectedText() ? 1 : 0; }
+    int selectionCount() const override { return edit() && edit()->hasSelectedText() && !shown().isEmpty() ? 1 : 0; }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override
     {
@@ -406,10 +414,17 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // QAccessibleTextInterface, read-only over the shown text
+    // QAccessibleTextInterface, read-only over the shown text. The shown text of a list
+    // without typing is selected as a whole: it is replaced as a whole when the value
+    // changes, and a screen reader reads a replacement that is selected.
     QString shown() const override { return text(QAccessible::Value); }
-    void selection(int, int *start, int *end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && selectionCount() == 1)
+            *end = characterCount();
+    }
+    int selectionCount() const override { return !box()->isEditable() && characterCount() > 0 ? 1 : 0; }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
@@ -632,11 +647,22 @@ public:
     }
 };
 
+// The tab widget whose pages the stack holds, or null.
+QTabWidget *tabsOfStack(const QWidget *stack)
+{
+    return qobject_cast<const QStackedWidget *>(stack) ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+}
+
 // A widget Qt has no better interface for: a window when it is one, a plain framed panel
-// a grouping (Qt's "border" reads as a window), a line a separator.
+// a grouping (Qt's "border" reads as a window), a line a separator. A page of a tab
+// widget is a page tab named by its tab, so that entering it tells which page it is;
+// the stack that holds the pages only lays them out (Qt's "layered pane" is read out).
 class PlainAccessible : public QAccessibleWidget {
 public:
     explicit PlainAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Client) {}
+
+    // The tab widget of which this is a page, or null.
+    QTabWidget *tabs() const { return widget()->parentWidget() ? tabsOfStack(widget()->parentWidget()) : nullptr; }
 
     QAccessible::Role role() const override
     {
@@ -644,6 +670,10 @@ public:
         const QVariant declared = w->property(kRoleProperty);
         if (declared.isValid())
             return QAccessible::Role(declared.toInt());
+        if (tabsOfStack(w))
+            return QAccessible::Client;
+        if (tabs())
+            return QAccessible::PageTab;
         if (w->isWindow()) {
             if (w->windowType() == Qt::Dialog)
                 return QAccessible::Dialog;
@@ -660,6 +690,9 @@ public:
     QString text(QAccessible::Text t) const override
     {
         QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            if (QTabWidget *pages = tabs())
+                return stripAmpersands(pages->tabText(pages->indexOf(widget())));
         if (t == QAccessible::Name && role() == QAccessible::StaticText) {
             const QString more = widget()->accessibleDescription();
             if (!more.isEmpty())
@@ -689,7 +722,8 @@ QAccessibleInterface *factory(const QString &key, QObject *object)
         return new CheckAccessible(static_cast<QAbstractButton *>(w), QAccessible::RadioButton);
     if (key == QLatin1String("QToolButton"))
         return new ToolButtonAccessible(static_cast<QToolButton *>(w));
-    if (key == QLatin1String("QWidget") || key == QLatin1String("QFrame"))
+    if (key == QLatin1String("QWidget") || key == QLatin1String("QFrame")
+        || (key == QLatin1String("QStackedWidget") && tabsOfStack(w)))
         return new PlainAccessible(w);
     return nullptr;
 }
@@ -710,6 +744,102 @@ public:
     }
 };
 
+// A list without typing whose value changes by the keys while it has the focus announces
+// its new shown text. Qt 6.4 offers no selection over the bus for a screen reader to
+// find the chosen item by, and the name, which a screen reader would also read, is the
+// caption here; so the new text is told as text put in the box.
+class ValueAnnouncer : public QObject {
+    static constexpr char kAnnounced[] = "platformValueAnnounced";
+
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *box = qobject_cast<QComboBox *>(watched); box && !box->property(kAnnounced).toBool()) {
+                box->setProperty(kAnnounced, true);
+                QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { announce(box); });
+            }
+        return false;
+    }
+    static void announce(QComboBox *box)
+    {
+        if (box->isEditable() || !box->hasFocus() || !box->isVisible() || (box->view() && box->view()->isVisible()))
+            return;
+        const QString shown = box->currentText();
+        if (shown.isEmpty())
+            return;
+        QAccessibleTextInsertEvent event(box, 0, shown);
+        QAccessible::updateAccessibility(&event);
+    }
+};
+
+// A text or date field left with its text selected (as Tab enters it) unselects it, as
+// Qt's line edit does on leaving, but without telling: the event would reach a screen
+// reader still on the field, which says "text unselected" on the way out. Qt's line edit
+// tells the change from its line control; that is quiet while the field deselects.
+class QuietDeselect : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusOut || !watched->isWidgetType())
+            return false;
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit && (qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w)))
+            edit = w->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!edit || !edit->hasSelectedText())
+            return false;
+        QObject *control = nullptr;
+        for (QObject *child : edit->children())
+            if (child->inherits("QWidgetLineControl"))
+                control = child;
+        if (!control)
+            return false;
+        const QSignalBlocker quiet(control);
+        edit->deselect();
+        edit->update();
+        return false;
+    }
+};
+
+// A table entered tells its current cell: Qt announces the table alone, and a screen
+// reader then says nothing of where the user is in it. The cell follows the table's own
+// announcement, which comes after the focus event.
+class CurrentCellOnEntry : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto *view = qobject_cast<QAbstractItemView *>(watched))
+                if (view->currentIndex().isValid())
+                    QMetaObject::invokeMethod(view, [view] { announce(view); }, Qt::QueuedConnection);
+        return false;
+    }
+    static void announce(QAbstractItemView *view)
+    {
+        const QModelIndex current = view->currentIndex();
+        if (!view->hasFocus() || !current.isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+        QAccessibleInterface *cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
+        const int child = cell ? table->indexOfChild(cell) : -1;
+        if (child < 0)
+            return;
+        QAccessibleEvent focus(view, QAccessible::Focus);
+        focus.setChild(child);
+        QAccessible::updateAccessibility(&focus);
+    }
+};
+
+constexpr char kAnnouncerName[] = "platform_announcer";
+
 } // namespace
 
 void dropMenu(QToolButton *button)
@@ -725,6 +855,26 @@ void dropMenu(QToolButton *button)
         menu->setActiveAction(*first);
 }
 
+void announce(QWidget *context, const QString &text)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    if (!window || !window->isVisible() || text.isEmpty())
+        return;
+    auto *notice = window->findChild<QWidget *>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        // Takes no room, no focus and no mouse: it is there only to be read.
+        notice = new QWidget(window);
+        notice->setObjectName(QLatin1String(kAnnouncerName));
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setGeometry(0, 0, 0, 0);
+        setAccessibleRole(notice, QAccessible::Notification);
+    }
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();
+}
+
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {
     widget->setProperty(kRoleProperty, int(role));
@@ -737,8 +887,12 @@ void installAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(factory);
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(new CaretPrimer(QCoreApplication::instance()));
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->installEventFilter(new CaretPrimer(app));
+        app->installEventFilter(new ValueAnnouncer(app));
+        app->installEventFilter(new QuietDeselect(app));
+        app->installEventFilter(new CurrentCellOnEntry(app));
+    }
 }
 
 } // namespace platform

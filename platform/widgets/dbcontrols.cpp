@@ -168,7 +168,11 @@ void DBEdit::refresh()
     const Field *f = m_link.field();
     const bool active = m_link.isActive();
     setReadOnly(m_ownReadOnly || !active);
-    setMaxLength(f && f->dataType() == FieldType::String && f->size() > 0 && !f->isLookup() ? f->size() : 32767);
+    // Qt's edit sets its text again on a new maximum, telling assistive technology of a
+    // change: only a new length is set.
+    const int length = f && f->dataType() == FieldType::String && f->size() > 0 && !f->isLookup() ? f->size() : 32767;
+    if (length != maxLength())
+        setMaxLength(length);
     const QString value = active ? f->asString() : QString();
     m_pending = false;
     if (value != text())

@@ -2,14 +2,33 @@
 
 #include "platform/skin/uiseam.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace platform {
 
 namespace {
+
+// Into a page: the control last focused there, else its first Tab stop.
+void enter(QWidget *page)
+{
+    QWidget *target = page->focusWidget();
+    if (!target || !page->isAncestorOf(target) || !target->isVisibleTo(page) || !target->isEnabled()) {
+        target = nullptr;
+        for (QWidget *w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(page) && w->isEnabled()
+                && page->isAncestorOf(w)) {
+                target = w;
+                break;
+            }
+    }
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
+}
 
 void turn(QTabWidget *pages, int step)
 {
@@ -17,6 +36,12 @@ void turn(QTabWidget *pages, int step)
     for (int i = 1; i < count; ++i) {
         const int page = ((pages->currentIndex() + step * i) % count + count) % count;
         if (pages->isTabEnabled(page) && pages->isTabVisible(page)) {
+            // The focus goes into the page first, from the page left as from the rest of
+            // the window, so that the page is announced with the control entered; Qt
+            // would move it on to the next control outside the page on the way. On the
+            // tabs themselves it stays: the tab is announced.
+            if (QApplication::focusWidget() != pages->tabBar())
+                enter(pages->widget(page));
             pages->setCurrentIndex(page);
             return;
         }

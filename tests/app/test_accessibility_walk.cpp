@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,27 @@ TEST_F(ProgramWindows, NoPanelIsATabStop)
             panels << path(w) + u(" ") + QString::number(role, 16);
     }
     EXPECT_TRUE(panels.isEmpty()) << panels.join(u("\n")).toStdString();
+}
+
+// No container is read out by what lays it out ("layered pane" around the sheets of a
+// page), and each sheet of a page is a page tab named by its tab.
+TEST_F(ProgramWindows, NoLayeredPaneAndSheetsNamedByTheirTabs)
+{
+    QStringList panes;
+    int sheets = 0;
+    for (QWidget *w : QApplication::allWidgets()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (iface->role() == QAccessible::LayeredPane)
+            panes << path(w);
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < tabs->count(); ++i, ++sheets) {
+                QAccessibleInterface *sheet = QAccessible::queryAccessibleInterface(tabs->widget(i));
+                EXPECT_EQ(sheet->role(), QAccessible::PageTab) << path(tabs->widget(i)).toStdString();
+                EXPECT_EQ(sheet->text(QAccessible::Name), tabs->tabText(i).remove(u'&')) << path(tabs->widget(i)).toStdString();
+            }
+    }
+    EXPECT_TRUE(panes.isEmpty()) << panes.join(u("\n")).toStdString();
+    EXPECT_GE(sheets, 4);
 }
 
 TEST_F(ProgramWindows, SplitButtonsPressAndShowTheirMenuAndCheckBoxesToggle)

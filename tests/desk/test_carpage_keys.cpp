@@ -1,6 +1,10 @@
 // The waybill page from the keyboard: Enter through the page, the number check when the
 // number is left, the tariff boxes, emptied times, the expected return odometer.
+#include "tests/support/accessevents.h"
+#include "tests/support/keys.h"
 #include "tests/support/waybilldesk.h"
+
+#include "platform/widgets/accessibility.h"
 
 #include "platform/skin/testing/scriptedui.h"
 
@@ -404,3 +408,88 @@ TEST_F(PageKeys, ARefusedNumberShowsOneBox)
         EXPECT_EQ(field->text(), "1000");
     }
 }
+
+namespace {
+
+// The sheet keys take the focus into the sheet shown, from a control of another sheet or
+// from outside the sheets (the page opens on the date of departure), and the sheet is
+// named by its tab where the focus goes in: a screen reader tells it. What lays the
+// sheets out is no "layered pane".
+using PageEvents = PageKeys;
+TEST_F(PageEvents, TheSheetKeysTakeTheFocusIntoTheSheetShownNamedByItsTab)
+{
+    platform::installAccessibility();
+    fixtures::AccessEvents told;
+    open("А123ВС");
+    QTabWidget *sheets = page->PageControl1;
+    const struct {
+        int sheet;
+        QWidget *from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int shown;
+    } turns[] = {
+        {0, page->DatTim_viezd, Qt::Key_Tab, Qt::ControlModifier, 1},
+        {0, page->Whom, Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {1, page->Grid_Zadanie, Qt::Key_Tab, Qt::ControlModifier, 2},
+        {2, page->N_put_list, Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {0, page->DatTim_viezd, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+    };
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.from->objectName().toStdString() + " " + std::to_string(t.key));
+        sheets->setCurrentIndex(t.sheet);
+        t.from->setFocus();
+        ASSERT_TRUE(t.from->hasFocus());
+        told.clear();
+        QTest::keyClick(t.from, t.key, t.modifiers);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sheets->currentIndex(), t.shown);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && sheets->currentWidget()->isAncestorOf(focus)) << fixtures::focusName();
+        QStringList pages, panes;
+        for (QAccessibleInterface *up = QAccessible::queryAccessibleInterface(focus); up; up = up->parent()) {
+            if (up->role() == QAccessible::PageTab)
+                pages << up->text(QAccessible::Name);
+            if (up->role() == QAccessible::LayeredPane)
+                panes << up->text(QAccessible::Name);
+        }
+        EXPECT_EQ(pages, QStringList{sheets->tabText(t.shown)});
+        EXPECT_TRUE(panes.isEmpty());
+        if (told.active()) {
+            // One announcement of the control entered, none of a control on the way.
+            EXPECT_EQ(told.focused(), std::vector<QObject *>{focus});
+        }
+    }
+    // Back on a sheet, the focus is where it was there.
+    sheets->setCurrentIndex(0);
+    page->Whom->setFocus();
+    QTest::keyClick(page->Whom, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), page->Whom) << fixtures::focusName();
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the focus checked, the events not";
+}
+
+} // namespace
+namespace {
+
+// Leaving the waybill's number, its text selected as Tab leaves it, tells nothing of its
+// text: the number check searches the journal and the field shows its value again, the
+// same, without a change a screen reader would read out ("selection deleted").
+TEST_F(PageEvents, LeavingTheNumberTellsNothingOfItsText)
+{
+    platform::installAccessibility();
+    fixtures::AccessEvents told;
+    open("А123ВС");
+    page->N_put_list->setFocus(Qt::TabFocusReason);
+    page->N_put_list->selectAll();
+    told.clear();
+    page->ser_put_list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(page->N_put_list->text(), "11");
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform";
+    for (const auto &e : told.events())
+        EXPECT_FALSE(e.object == page->N_put_list && e.type != QAccessible::Focus) << std::hex << e.type;
+}
+
+} // namespace

@@ -21,7 +21,7 @@ using fixtures::u;
 
 // Events go out only through the platform's accessibility bridge, that is on a desktop
 // with the AT-SPI bus: offscreen these tests skip (see tests/support/with_a11y_bus.sh).
-class MenuButtonOnTheBus : public ::testing::Test {
+class MenuButtonEvents : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
         if (!QAccessible::isActive())
             GTEST_SKIP() << "no accessibility bridge on this platform";
         events().clear();
-        m_previous = QAccessible::installUpdateHandler(&MenuButtonOnTheBus::record);
+        m_previous = QAccessible::installUpdateHandler(&MenuButtonEvents::record);
     }
     void TearDown() override
     {
@@ -87,7 +87,7 @@ private:
     QAccessible::UpdateHandler m_previous = nullptr;
 };
 
-TEST_F(MenuButtonOnTheBus, TheCurrentItemTheChoiceAndTheButtonAgainAreAnnounced)
+TEST_F(MenuButtonEvents, TheCurrentItemTheChoiceAndTheButtonAgainAreAnnounced)
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);

@@ -1,12 +1,20 @@
+#include "tests/support/accessevents.h"
+
 #include "desk/mycalendar.h"
+#include "platform/widgets/accessibility.h"
+#include "tests/support/text.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
+
+using fixtures::u;
 
 // Reaches the click notification the way the platform calls it.
 class Calendar : public TMyCalendar {
@@ -20,6 +28,7 @@ struct CalendarFixture : ::testing::Test {
     QStringList seen; // Expr_for_Filter as the click handler found it
     void SetUp() override
     {
+        platform::installAccessibility(); // as the program does, before a window shows
         cal.setDate(QDate(2008, 3, 10));
         cal.show();
         QApplication::processEvents();
@@ -182,6 +191,57 @@ TEST_F(CalendarFixture, KeyboardMovesTheSelectionToOneDayWithoutAClick)
     EXPECT_EQ(cal.EndDate(), QDate(2008, 3, 2));
     EXPECT_EQ(cal.Expr_for_Filter(), ">=01.03.2008 and <=05.03.2008");
     EXPECT_EQ(seen.size(), 1);
+}
+
+// Entering the grid of days announces the selected date; a move by keys into another
+// month announces the month.
+TEST_F(CalendarFixture, EnteringAnnouncesTheDateAndANewMonthTheMonth)
+{
+    QTableView *days = cal.dayView();
+    cal.setDate(QDate(2008, 3, 31));
+    QApplication::setActiveWindow(&cal);
+    days->clearFocus();
+    days->setFocus();
+    EXPECT_EQ(fixtures::AccessEvents::announced(&cal), QLocale().toString(QDate(2008, 3, 31), QLocale::LongFormat));
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(days, &right);
+    ASSERT_EQ(cal.Date(), QDate(2008, 4, 1));
+    EXPECT_EQ(fixtures::AccessEvents::announced(&cal), QLocale().standaloneMonthName(4) + u(" 2008"));
+}
+
+// A day set from code while another control has the focus moves the grid's current day
+// without announcing it as the focus: a screen reader stays on the control. Arrows in the
+// grid still announce the day.
+TEST(CalendarEvents, ADaySetFromCodeTakesNoFocusAway)
+{
+    fixtures::AccessEvents told;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit;
+    auto *cal = new Calendar;
+    layout->addWidget(field);
+    layout->addWidget(cal);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    told.clear();
+    cal->setMultiSelect(false);
+    cal->setDate(QDate(2008, 3, 20));
+    cal->setMultiSelect(true);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(cal->dayView()->currentIndex().data().toString(), "20");
+    EXPECT_EQ(cal->selectedDate(), QDate(2008, 3, 20));
+
+    cal->dayView()->setFocus();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(cal->dayView(), &right);
+    EXPECT_EQ(cal->Date(), QDate(2008, 3, 21));
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the days checked, the events not";
+    const std::vector<QObject *> focused = told.focused();
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(std::count(focused.begin(), focused.end(), cal->dayView()), 2); // entered, then the arrow
+    EXPECT_EQ(focused.front(), cal->dayView());
 }
 
 } // namespace

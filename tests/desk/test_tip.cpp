@@ -1,8 +1,10 @@
 // The tip of the day with its card, and the about box.
+#include "tests/support/accessevents.h"
 #include "tests/support/text.h"
 #include "desk/about.h"
 #include "desk/tip.h"
 #include "desk/tipbox.h"
+#include "platform/widgets/accessibility.h"
 
 #include "data/settings.h"
 #include "platform/system/inifile.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -99,6 +102,43 @@ TEST_F(TipTest, EveryShowingStartsAtTheFirstTipAndTheButtonsWrapBothWays)
     tip.show();
     EXPECT_EQ(tip.CurrentTip(), 1);
     EXPECT_EQ(tip.TipBox1->Text(), seen[0]);
+}
+
+// Enter on a focused arrow steps like Space, and the tip now shown is announced.
+using TipEvents = TipTest;
+TEST_F(TipEvents, EnterStepsLikeSpaceAndTheNewTipIsAnnounced)
+{
+    platform::installAccessibility();
+    fixtures::AccessEvents told;
+    tip.show();
+    QApplication::setActiveWindow(&tip);
+    EXPECT_TRUE(told.announced(&tip).isEmpty());
+    const struct {
+        QToolButton *button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tip;
+    } presses[] = {
+        {tip.btRight, Qt::Key_Return, Qt::NoModifier, 2},
+        {tip.btRight, Qt::Key_Enter, Qt::KeypadModifier, 3},
+        {tip.btRight, Qt::Key_Space, Qt::NoModifier, 4},
+        {tip.btLeft, Qt::Key_Return, Qt::NoModifier, 3},
+        {tip.btRight, Qt::Key_Return, Qt::ShiftModifier, 3}, // not Enter alone
+    };
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.button->objectName().toStdString() + " " + std::to_string(p.key));
+        p.button->setFocus();
+        told.clear();
+        QTest::keyClick(p.button, p.key, p.modifiers);
+        EXPECT_EQ(tip.CurrentTip(), p.tip);
+        EXPECT_TRUE(tip.isVisible());
+        EXPECT_EQ(told.announced(&tip), tip.TipBox1->Text());
+        if (told.active()) {
+            EXPECT_EQ(told.count(QAccessible::ObjectShow), p.modifiers == Qt::ShiftModifier ? 0 : 1);
+        }
+    }
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the keys checked, the events not";
 }
 
 TEST_F(TipTest, ClosingWritesFalseOnlyWhenTheBoxIsTicked)

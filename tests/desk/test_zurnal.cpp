@@ -1,3 +1,4 @@
+#include "tests/support/accessevents.h"
 #include "tests/support/tables.h"
 #include "desk/menubutton.h"
 #include "desk/mycalendar.h"
@@ -13,6 +14,7 @@
 #include "platform/system/inifile.h"
 #include "platform/system/programfolder.h"
 #include "platform/system/terminate.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/finddialog.h"
 
@@ -34,6 +36,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -650,6 +653,31 @@ TEST_F(JournalTest, ClearingTheFilterLeavesTheSeriesCellAndSelectsToday)
     EXPECT_EQ(zurnal->MyCalendar1->Date(), QDate::currentDate());
     EXPECT_EQ(zurnal->MyCalendar1->EndDate(), QDate::currentDate());
     EXPECT_TRUE(zurnal->MyCalendar1->MultiSelect());
+}
+
+// "Очистить фильтр" announces what the journal then holds, the calendar taking no focus
+// on the way.
+using JournalEvents = JournalTest;
+TEST_F(JournalEvents, ClearingTheFilterAnnouncesTheWaybillsShown)
+{
+    platform::installAccessibility();
+    fixtures::AccessEvents told;
+    fillJournal();
+    zurnal->show();
+    QApplication::setActiveWindow(zurnal.get());
+    QToolButton *clear = zurnal->bsSkinButton2;
+    grid()->setFilterExpression(0, u(">=58"));
+    ASSERT_TRUE(grid()->applyFilter());
+    clear->setFocus();
+    told.clear();
+    QTest::keyClick(clear, Qt::Key_Space);
+    EXPECT_EQ(numbers(dm->clPutevki).size(), 5);
+    EXPECT_EQ(told.announced(zurnal.get()), u("Фильтр отменён. Путевых листов в журнале: 5"));
+    EXPECT_TRUE(clear->hasFocus());
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the text checked, the events not";
+    EXPECT_EQ(told.count(QAccessible::ObjectShow), 1);
+    EXPECT_EQ(told.focused(), std::vector<QObject *>{});
 }
 
 TEST_F(JournalTest, FindOpensTheGridsDialogWithTheTextAndEnterActsAsTheButton)

@@ -1,8 +1,12 @@
 #include "tests/fuel/questionnairefixture.h"
 
+#include "tests/support/accessevents.h"
+#include "tests/support/keys.h"
+
 #include "fuel/printpopravka.h"
 #include "platform/richtext/richview.h"
 #include "platform/skin/testing/scriptedui.h"
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/wrapcheckbox.h"
 
 #include <QAccessible>
@@ -12,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -286,6 +291,101 @@ TEST_F(QuestionnaireTest, AWindowManagersCloseActsAsTheBackButton)
     EXPECT_FALSE(F_1->close());
     EXPECT_EQ(shownStep(), nullptr);
     EXPECT_EQ(pageShown, 1);
+}
+
+// Every step opens with the focus on "Далее", Tab goes on to "Назад", and Space right
+// after opening goes forward, also when a step is shown again after it was left backwards.
+TEST_F(QuestionnaireTest, EachStepOpensOnTheForwardButton)
+{
+    addWaybill(u("Э=3;Д=1;"));
+    open();
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    };
+    const auto opensOnForward = [&](fuel::TQuestionnaireStep *step) {
+        SCOPED_TRACE(step->objectName().toStdString());
+        ASSERT_EQ(shownStep(), step);
+        QApplication::setActiveWindow(step);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), step->Hand_rigth);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), step->Hand_left) << fixtures::focusName();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), step->Hand_rigth);
+    };
+    opensOnForward(F_1);
+    press(Qt::Key_Space);
+    opensOnForward(F_2);
+    press(Qt::Key_Space);
+    opensOnForward(F_3);
+    // Left backwards from its back button, step 3 opens on the forward button again.
+    F_3->Hand_left->setFocus();
+    press(Qt::Key_Space);
+    opensOnForward(F_2);
+    press(Qt::Key_Space);
+    opensOnForward(F_3);
+    press(Qt::Key_Space);
+    opensOnForward(F_4);
+}
+
+// The altitude is named by its caption and described by its explanation; Down on it
+// tells the new value where the focus is, a value set from code tells nothing.
+class QuestionnaireEvents : public QuestionnaireTest {
+protected:
+    // As the program does, before any window is made.
+    void SetUp() override
+    {
+        platform::installAccessibility();
+        QuestionnaireTest::SetUp();
+    }
+};
+
+TEST_F(QuestionnaireEvents, DownOnTheAltitudeTellsTheNewValue)
+{
+    fixtures::AccessEvents told;
+    addWaybill(QString());
+    open();
+    F_1->Hand_rigth->click();
+    ASSERT_EQ(shownStep(), F_3);
+    QApplication::setActiveWindow(F_3);
+    QComboBox *altitude = F_3->Visota_nad_morem;
+    altitude->setFocus();
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(altitude);
+    EXPECT_EQ(box->text(QAccessible::Name), u("Высота над уровнем моря"));
+    EXPECT_EQ(box->text(QAccessible::Description),
+              u("При работе автомобиля в ГОРНЫХ местностях: городских и сельских поселениях и пригородных зонах, укажите "
+                "высоту над уровнем моря"));
+    told.clear();
+    QTest::keyClick(altitude, Qt::Key_Down);
+    ASSERT_EQ(altitude->currentText(), u("до 300 м."));
+    EXPECT_EQ(box->text(QAccessible::Value), u("до 300 м."));
+    // The new text is the shown text, selected as a whole.
+    QAccessibleTextInterface *text = box->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end), u("до 300 м."));
+    F_3->Urban->setCurrentIndex(2);
+    if (!told.active())
+        GTEST_SKIP() << "no accessibility bridge on this platform: the names checked, the events not";
+    EXPECT_EQ(told.count(altitude, QAccessible::TextInserted), 1);
+    EXPECT_EQ(told.count(F_3->Urban, QAccessible::TextInserted), 0);
+}
+
+// Every caption of step 4 labels what it heads: a screen reader reads a label of nothing
+// among the captions of the first control entered in its group ("Перевозка грузов с
+// низкой скоростью" after the headings of the extreme conditions).
+TEST_F(QuestionnaireTest, EveryCaptionOfStepFourLabelsWhatItHeads)
+{
+    for (QLabel *caption : F_4->findChildren<QLabel *>()) {
+        if (caption->text().isEmpty())
+            continue;
+        QAccessibleInterface *label = QAccessible::queryAccessibleInterface(caption);
+        EXPECT_FALSE(label->relations(QAccessible::Labelled).isEmpty()) << caption->text().toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(F_4->Dorogi45_Panel)->text(QAccessible::Name),
+              u("Работа на горизонтальных участках дорог IV и V категории"));
 }
 
 TEST_F(QuestionnaireTest, AfterTheFinishTheAnswersAreAtTheirDefaultsAndTheNextStartShowsTheStoredOnes)

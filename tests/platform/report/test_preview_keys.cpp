@@ -180,7 +180,7 @@ namespace {
 
 // Focus events go out only through the platform's accessibility bridge, that is on a
 // desktop with the AT-SPI bus: offscreen this test skips (see tests/support/with_a11y_bus.sh).
-struct PreviewOnTheBus : KeyedPreview {
+struct PreviewEvents : KeyedPreview {
     void SetUp() override
     {
         QElapsedTimer wait;
@@ -192,7 +192,7 @@ struct PreviewOnTheBus : KeyedPreview {
         KeyedPreview::SetUp();
         pageArea()->setFocus();
         focused().clear();
-        m_previous = QAccessible::installUpdateHandler(&PreviewOnTheBus::record);
+        m_previous = QAccessible::installUpdateHandler(&PreviewEvents::record);
     }
     void TearDown() override
     {
@@ -230,7 +230,7 @@ private:
 // the area over the bus, and the page now shown takes the focus (a change of the area's
 // own name is not read out). A key that turns no page tells nothing; a page turned from
 // the bar leaves the focus on its button.
-TEST_F(PreviewOnTheBus, TheTurnedPageTakesTheFocus)
+TEST_F(PreviewEvents, TheTurnedPageTakesTheFocus)
 {
     QAccessibleInterface *area = QAccessible::queryAccessibleInterface(pageArea());
     key(Qt::Key_PageDown);

@@ -179,6 +179,24 @@ TEST(RichViewTest, ShowsItsDocumentReadOnly)
     delete view;
 }
 
+// The caret stays at the start of the text however the text is filled, refilled
+// included, so that a screen reader entering the view reads it from its first line.
+TEST(RichViewTest, TheCaretStaysAtTheStart)
+{
+    platform::RichView view(platform::questionnaireStyles());
+    for (int fill = 0; fill < 2; ++fill) {
+        view.content().clear();
+        view.content().addParagraph(QStringLiteral("ДОБРЫЙ ДЕНЬ."), 1, 1);
+        view.content().addParagraph(QStringLiteral("   Это  приложение"), 0);
+        view.content().addText(QStringLiteral(" поможет"), 2);
+        view.content().format();
+        view.show();
+        QApplication::processEvents();
+        EXPECT_EQ(view.textCursor().position(), 0) << fill;
+        EXPECT_EQ(view.textCursor().block().text(), "ДОБРЫЙ ДЕНЬ.");
+    }
+}
+
 // A row of dashes, stars or the like stays on one line, however narrow the view, and keeps
 // its text; a word paragraph still wraps.
 TEST(RichViewTest, RulesKeepToOneLineAtTheViewsWidth)

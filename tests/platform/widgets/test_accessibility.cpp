@@ -154,6 +154,24 @@ TEST_F(Accessibility, EditFieldsAnswerWordAndSentenceAtTheirEnd)
     EXPECT_EQ(iface(spin)->valueInterface()->currentValue().toInt(), 125);
 }
 
+// A time field with nothing typed reads as empty, not as the separator of its mask, and
+// has nothing selected to tell; typed, it reads as shown.
+TEST_F(Accessibility, AnEmptyMaskedFieldReadsEmpty)
+{
+    QLineEdit time;
+    time.setInputMask(u("09:99"));
+    time.selectAll();
+    QAccessibleInterface *field = iface(&time);
+    EXPECT_EQ(time.text(), u(":"));
+    EXPECT_EQ(field->text(QAccessible::Value), QString());
+    EXPECT_EQ(field->textInterface()->characterCount(), 0);
+    EXPECT_EQ(field->textInterface()->selectionCount(), 0);
+    time.setText(u("0930"));
+    time.selectAll();
+    EXPECT_EQ(field->text(QAccessible::Value), u("09:30"));
+    EXPECT_EQ(field->textInterface()->selectionCount(), 1);
+}
+
 // Text written over the bus reaches the field as typing does.
 TEST_F(Accessibility, TextWrittenOverTheBusIsTyped)
 {
@@ -314,13 +332,14 @@ protected:
     struct Event {
         QObject *object;
         QAccessible::Event type;
+        int child;
     };
     static std::vector<Event> &events()
     {
         static std::vector<Event> list;
         return list;
     }
-    static void record(QAccessibleEvent *e) { events().push_back({e->object(), e->type()}); }
+    static void record(QAccessibleEvent *e) { events().push_back({e->object(), e->type(), e->child()}); }
     static int focusEvents(QObject *o)
     {
         return int(std::count_if(events().begin(), events().end(),
@@ -410,6 +429,75 @@ TEST_F(AccessibilityEvents, FieldTakingTheFocusBackIsAnnouncedLast)
             focused.push_back(e.object);
     ASSERT_FALSE(focused.empty());
     EXPECT_EQ(focused.back(), number);
+}
+
+// Leaving a text or date field entered by Tab (its text selected) unselects the text
+// without telling: a screen reader still on the field would say "text unselected" on the
+// way out.
+TEST_F(AccessibilityEvents, LeavingAFieldUnselectsItsTextSilently)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit(u("Иванов И.И."));
+    auto *date = new QDateEdit(QDate(2026, 12, 14));
+    auto *last = new QLineEdit(u("Склад"));
+    layout->addWidget(first);
+    layout->addWidget(date);
+    layout->addWidget(last);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasFocus());
+    ASSERT_TRUE(first->hasSelectedText());
+    QLineEdit *dateText = date->findChild<QLineEdit *>();
+    for (QWidget *next : std::initializer_list<QWidget *>{date, last}) {
+        QWidget *left = QApplication::focusWidget();
+        QObject *leftText = left == date ? static_cast<QObject *>(dateText) : left;
+        SCOPED_TRACE(left->metaObject()->className());
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(leftText)->hasSelectedText());
+        events().clear();
+        next->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(next->hasFocus());
+        for (const Event &e : events())
+            EXPECT_FALSE(e.type == QAccessible::TextSelectionChanged && e.object == leftText);
+    }
+    EXPECT_FALSE(first->hasSelectedText());
+}
+
+// A grid entered tells its current cell after itself, where a screen reader takes it as
+// the place of the focus.
+TEST_F(AccessibilityEvents, AGridEnteredTellsItsCurrentCell)
+{
+    Dataset ds{u("clPutevki")};
+    DataSource src{u("dsPutevki"), &ds};
+    loadJournal(ds, journalRows());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit;
+    auto *grid = new DataGrid;
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    grid->setColumns({gridColumn("N_Car_List", "№", 60), gridColumn("Voditel", "Водитель", 120)});
+    grid->setDataSource(&src);
+    grid->setReadOnly(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    before->setFocus();
+    events().clear();
+    grid->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QAccessibleInterface *table = iface(grid);
+    const int cell = table->indexOfChild(table->tableInterface()->cellAt(2, 1));
+    ASSERT_GE(cell, 0);
+    ASSERT_FALSE(events().empty());
+    const auto last = std::find_if(events().rbegin(), events().rend(), [](const Event &e) { return e.type == QAccessible::Focus; });
+    ASSERT_NE(last, events().rend());
+    EXPECT_EQ(last->object, grid);
+    EXPECT_EQ(last->child, cell);
 }
 
 // A cell tells its column's title through its header cell; an open cell editor is named
