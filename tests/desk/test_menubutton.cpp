@@ -1,5 +1,6 @@
 // A menu button as a screen reader hears it: the item made current in its menu, the
 // choice, and the button again once the menu has gone.
+#include "tests/support/accessevents.h"
 #include "tests/support/keys.h"
 #include "tests/support/text.h"
 
@@ -7,11 +8,11 @@
 #include "platform/widgets/accessibility.h"
 
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,33 +27,15 @@ protected:
     void SetUp() override
     {
         platform::installAccessibility();
-        QElapsedTimer wait;
-        wait.start();
-        while (!QAccessible::isActive() && wait.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!QAccessible::isActive())
+        told.emplace();
+        if (!told->active())
             GTEST_SKIP() << "no accessibility bridge on this platform";
-        events().clear();
-        m_previous = QAccessible::installUpdateHandler(&MenuButtonEvents::record);
     }
-    void TearDown() override
-    {
-        if (QAccessible::isActive())
-            QAccessible::installUpdateHandler(m_previous);
-    }
+    void TearDown() override { told.reset(); }
 
-    struct Event {
-        QObject *object;
-        QAccessible::Event type;
-        int child;
-    };
-    static std::vector<Event> &events()
-    {
-        static std::vector<Event> list;
-        return list;
-    }
-    static void record(QAccessibleEvent *e) { events().push_back({e->object(), e->type(), e->child()}); }
-    static std::vector<Event> focusEvents()
+    using Event = fixtures::AccessEvents::Event;
+    const std::vector<Event> &events() const { return told->events(); }
+    std::vector<Event> focusEvents() const
     {
         std::vector<Event> out;
         for (const Event &e : events())
@@ -63,7 +46,7 @@ protected:
 
     // The button's focus is the last event, after the menu has gone and, when an item was
     // chosen, after the button's new name: a screen reader says the button as it is now.
-    static ::testing::AssertionResult buttonAnnouncedLast(QObject *button, QObject *menu, bool renamed)
+    ::testing::AssertionResult buttonAnnouncedLast(QObject *button, QObject *menu, bool renamed) const
     {
         const std::vector<Event> &all = events();
         const auto at = [&](QObject *o, QAccessible::Event type) {
@@ -83,8 +66,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-private:
-    QAccessible::UpdateHandler m_previous = nullptr;
+    std::optional<fixtures::AccessEvents> told;
 };
 
 TEST_F(MenuButtonEvents, TheCurrentItemTheChoiceAndTheButtonAgainAreAnnounced)
@@ -102,7 +84,7 @@ TEST_F(MenuButtonEvents, TheCurrentItemTheChoiceAndTheButtonAgainAreAnnounced)
     QMenu *menu = button->itemsMenu();
 
     // Chosen by Enter: the items made current, the new name, then the button.
-    events().clear();
+    told->clear();
     key(Qt::Key_F4);
     ASSERT_TRUE(menu->isVisible());
     key(Qt::Key_Down);
@@ -119,7 +101,7 @@ TEST_F(MenuButtonEvents, TheCurrentItemTheChoiceAndTheButtonAgainAreAnnounced)
     EXPECT_TRUE(buttonAnnouncedLast(button, menu, true));
 
     // Closed by Escape: the button again, as it was.
-    events().clear();
+    told->clear();
     key(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(menu->isVisible());
     key(Qt::Key_Escape);
