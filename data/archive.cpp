@@ -1,4 +1,5 @@
 #include "data/archive.h"
+#include "data/basereplace.h"
 #include "data/settings.h"
 #include "data/tableschema.h"
 
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
-#include <filesystem>
 
 namespace data {
 
@@ -193,13 +193,6 @@ namespace {
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-bool moveFile(const QString &from, const QString &to)
-{
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
-    return !error;
 }
 
 } // namespace

@@ -65,13 +65,6 @@ QString planPath()
     return QDir(tmpFolder()).filePath(kPlanName);
 }
 
-bool moveFile(const QString &from, const QString &to)
-{
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
-    return !error;
-}
-
 bool linkFile(const QString &from, const QString &to)
 {
     std::error_code error;
@@ -240,6 +233,13 @@ void removeLeftovers(const QString &keep)
 }
 
 } // namespace
+
+bool moveFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+    return !error;
+}
 
 void setReplaceStepHook(std::function<void(int step)> hook)
 {

@@ -37,4 +37,7 @@ ReplaceRecovery recoverInterruptedReplace();
 // process can be stopped there as a kill would stop it. Empty: none.
 void setReplaceStepHook(std::function<void(int step)> hook);
 
+// Renames a file, replacing a file of the target's name in one step. False on failure.
+bool moveFile(const QString &from, const QString &to);
+
 } // namespace data

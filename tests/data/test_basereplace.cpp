@@ -99,12 +99,7 @@ protected:
     QString tmp(const QString &file = QString()) const { return dir.filePath(u("Tmp/") + file); }
     QString zipOf(const QString &name, const std::function<void(const QString &)> &fill) const
     {
-        QTemporaryDir content;
-        fill(content.path());
-        const QString path = dir.filePath(u("in/") + name);
-        QDir().mkpath(dir.filePath(u("in")));
-        platform::zipFolder(content.path(), path);
-        return path;
+        return fixtures::zipOf(dir, name, fill);
     }
 
     QTemporaryDir dir;

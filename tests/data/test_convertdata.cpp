@@ -112,15 +112,9 @@ protected:
         ASSERT_TRUE(window->Prepare(page));
         window->show();
     }
-    // An archive of the given tables in a file of that name.
-    QString zipOf(const QString &name, const std::function<void(const QString &)> &fill)
+    QString zipOf(const QString &name, const std::function<void(const QString &)> &fill) const
     {
-        QTemporaryDir content;
-        fill(content.path());
-        const QString path = dir.filePath(u("in/") + name);
-        QDir().mkpath(dir.filePath(u("in")));
-        platform::zipFolder(content.path(), path);
-        return path;
+        return fixtures::zipOf(dir, name, fill);
     }
 
     QTemporaryDir dir;

@@ -1,6 +1,9 @@
 #pragma once
 
-// The bytes of files, to compare folders before and after an operation.
+// The bytes of files, to compare folders before and after an operation, and archives
+// of files made for a test.
+
+#include "platform/system/ziparchive.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,6 +11,9 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
 
 namespace fixtures {
 
@@ -27,6 +33,17 @@ inline QMap<QString, QByteArray> filesUnder(const QString &folder)
         out[QDir(folder).relativeFilePath(path)] = bytesOf(path);
     }
     return out;
+}
+
+// An archive named `name` in the folder in/ of `dir`, of the files `fill` writes.
+inline QString zipOf(const QTemporaryDir &dir, const QString &name, const std::function<void(const QString &)> &fill)
+{
+    QTemporaryDir content;
+    fill(content.path());
+    QDir().mkpath(dir.filePath(QStringLiteral("in")));
+    const QString path = dir.filePath(QStringLiteral("in/") + name);
+    platform::zipFolder(content.path(), path);
+    return path;
 }
 
 } // namespace fixtures
