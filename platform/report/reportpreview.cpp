@@ -178,6 +178,9 @@ public:
     {
         setObjectName(QStringLiteral("pageArea"));
         setFocusPolicy(Qt::StrongFocus);
+        // Room inside the frame for the whole two-pixel focus frame, which the pages
+        // would cover.
+        setViewportMargins(1, 1, 1, 1);
     }
     ~ReportPageArea() override
     {

@@ -170,7 +170,8 @@ private:
 
 // The focus frame: the highlight colour where it stands out from the background, else
 // its nearest shade that does; on a selected cell the selection's text colour.
-QColor focusColour(const QStyleOption *option, const QColor &background)
+// `inside`: a colour the frame also borders (the fill of a scroll area's view).
+QColor focusColour(const QStyleOption *option, const QColor &background, const QColor &inside = QColor())
 {
     const QPalette &pal = option->palette;
     const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
@@ -179,6 +180,8 @@ QColor focusColour(const QStyleOption *option, const QColor &background)
     QList<QColor> behind{pal.color(QPalette::Window), pal.color(QPalette::Base), pal.color(QPalette::Button)};
     if (background.isValid())
         behind = {background};
+    if (inside.isValid())
+        behind << inside;
     return readableOn(highlight, behind, 3.0);
 }
 
@@ -220,10 +223,14 @@ void SchemeStyle::drawControl(ControlElement element, const QStyleOption *option
     QProxyStyle::drawControl(element, option, painter, widget);
     if (!(option->state & State_HasFocus))
         return;
-    // A list, grid or text with the focus: its frame in the focus colour. A push button
+    // A list, grid or text with the focus: its frame in the focus colour, standing out
+    // from the window and from what the view is filled with. A push button
     // (which Fusion marks only after Tab): a frame inside its edge.
-    if (element == CE_ShapedFrame && qobject_cast<const QAbstractScrollArea *>(widget))
-        drawFocusFrame(painter, option->rect, focusColour(option, QColor()));
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget); area && element == CE_ShapedFrame) {
+        const QWidget *view = area->viewport();
+        drawFocusFrame(painter, option->rect,
+                       focusColour(option, QColor(), view->palette().color(view->backgroundRole())));
+    }
     else if (element == CE_PushButton)
         drawFocusFrame(painter, option->rect.adjusted(2, 2, -2, -2), focusColour(option, QColor()));
 }

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -205,6 +206,43 @@ TEST(FocusMark, EveryControlShowsItsFocusUnderEveryScheme)
             EXPECT_NE(focused, unfocused) << control->metaObject()->className() << " under "
                                           << skin.name().toStdString();
         }
+    }
+    skin.loadBuiltin();
+}
+
+// A view filled with a dark colour (the pages of a report preview): its focus frame
+// stands out from that fill as from the window, under every scheme.
+TEST(FocusMark, AFrameStandsOutFromADarkView)
+{
+    QStringList schemes{QString()};
+    for (const char *name : {"Graphite", "Pine", "Sand", "Steel"})
+        schemes << QStringLiteral(KELVORAN_SOURCE_DIR "/resources/Skins/%1/skin.ini").arg(QLatin1String(name));
+    SkinData skin;
+    for (const QString &scheme : schemes) {
+        if (scheme.isEmpty())
+            skin.loadBuiltin();
+        else
+            ASSERT_TRUE(skin.loadFromFile(scheme)) << scheme.toStdString();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        struct PagesArea : QScrollArea {
+            PagesArea() { setViewportMargins(1, 1, 1, 1); } // room for the frame's inner line
+        };
+        auto *area = new PagesArea;
+        area->setBackgroundRole(QPalette::Dark);
+        area->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(area);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        area->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(area->hasFocus());
+        const QImage image = area->grab().toImage();
+        const QColor frame = image.pixelColor(1, image.height() / 2);
+        const QColor fill = area->palette().color(QPalette::Dark);
+        const QColor around = window.palette().color(QPalette::Window);
+        EXPECT_GE(contrastRatio(frame, fill), 3.0) << skin.name().toStdString() << " " << frame.name().toStdString();
+        EXPECT_GE(contrastRatio(frame, around), 3.0) << skin.name().toStdString() << " " << frame.name().toStdString();
     }
     skin.loadBuiltin();
 }
